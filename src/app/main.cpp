@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("hydral: nothing built yet");
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// What a display does, and nothing more: present the framebuffer, deliver keys, report an
+// interrupt, and give the user back a clean text state. Everything drawn is the kit's business.
+#include "platform/framebuffer.h"
+#include "platform/keys.h"
+
+namespace hydral {
+
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // Shows the frame. Called by the kit before every key wait and at most about every 16 ms while
+    // drawing goes on. The caller owns the framebuffer; it is only read during the call.
+    virtual void present(const Framebuffer& frame) = 0;
+
+    // Returns the next key. With wait set, blocks until a key or an interrupt arrives; without it,
+    // returns InputKind::None when no key is pending. Never echoes.
+    virtual KeyInput readKey(bool wait) = 0;
+
+    // Back to a clean text state (window closed, terminal restored, screen blank). Called once by
+    // the orderly exit and by the interrupt path; must be safe to call again.
+    virtual void close() = 0;
+};
+
+}  // namespace hydral
