@@ -1,0 +1,29 @@
+#pragma once
+// The interactive program's command line (the batch mode parses its own options).
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hydral {
+
+enum class DisplayChoice { Default, Window, Terminal, Headless };
+
+struct AppOptions {
+    DisplayChoice display = DisplayChoice::Default;
+    std::optional<std::string> keysFile;       // "-" = standard input
+    std::optional<std::string> screenLogFile;
+    std::optional<std::string> screenshotFile;
+    bool batch = false;  // everything else then belongs to the batch mode
+    bool help = false;
+};
+
+struct ParseResult {
+    AppOptions options;
+    std::string error;  // one line, empty when the arguments are good
+};
+
+ParseResult parseCommandLine(const std::vector<std::string>& args);
+
+extern const char* const kUsage;
+
+}  // namespace hydral

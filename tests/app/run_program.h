@@ -1,0 +1,62 @@
+#pragma once
+// Runs the hydral executable as a user would, capturing both output streams and the exit status.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace hydral::testing {
+
+struct ProgramResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string shellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+inline std::string hydralPath() { return std::string(HYDRAL_BUILD_DIR) + "/src/app/hydral"; }
+
+inline std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// env is a list of NAME=VALUE put in front of the command; cwd the directory it runs in.
+inline ProgramResult runProgram(const std::string& exe, const std::vector<std::string>& args,
+                                const std::filesystem::path& cwd = std::filesystem::temp_directory_path(),
+                                const std::vector<std::string>& env = {},
+                                const std::string& stdinText = "") {
+    static int counter = 0;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("hydral-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "stdin") << stdinText;
+    std::string cmd = "cd " + shellQuote(cwd.string()) + " && env";
+    for (const auto& e : env) cmd += " " + shellQuote(e);
+    cmd += " " + shellQuote(exe);
+    for (const auto& a : args) cmd += " " + shellQuote(a);
+    cmd += " <" + shellQuote((dir / "stdin").string()) + " >" + shellQuote((dir / "out").string()) +
+           " 2>" + shellQuote((dir / "err").string());
+    ProgramResult r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = readFile(dir / "out");
+    r.err = readFile(dir / "err");
+    std::filesystem::remove_all(dir);
+    return r;
+}
+
+}  // namespace hydral::testing
