@@ -7,7 +7,7 @@
 namespace hydral {
 
 class Display {
-public:
+  public:
     virtual ~Display() = default;
 
     // Shows the frame. Called by the kit before every key wait and at most about every 16 ms while

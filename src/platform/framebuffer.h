@@ -39,7 +39,8 @@ struct Framebuffer {
         cellHeight = h / 25;
         columns = cellWidth > 0 ? w / cellWidth : 0;
         rows = cellHeight > 0 ? h / cellHeight : 0;
-        cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), TextCell{});
+        cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows),
+                     TextCell{});
     }
     std::uint8_t pixel(int x, int y) const {
         return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +

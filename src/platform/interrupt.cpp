@@ -1,0 +1,153 @@
+// All process-wide signal state of the program lives in this file: the interrupt flag, and the
+// pre-built record the fatal-signal handlers use to give the terminal back.
+#include "platform/interrupt.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/terminal_restore.h"
+
+namespace hydral {
+
+namespace {
+
+volatile std::sig_atomic_t gInterruptFlag = 0;
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+constexpr std::size_t kFatalSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+
+// Filled in before `armed` is set and read only while it is set, so a handler never sees a
+// half-written record.
+struct TerminalRestoreRecord {
+    volatile std::sig_atomic_t armed = 0;
+    volatile std::sig_atomic_t hooksInstalled = 0;
+    int fd = -1;
+    termios saved{};
+    char text[96] = {};
+    std::size_t length = 0;
+    // The handlers that were in force before ours (the default, or a sanitizer's), given the
+    // signal back once the terminal is restored.
+    struct sigaction previous[kFatalSignalCount] = {};
+};
+TerminalRestoreRecord gRestore;
+
+void writeAll(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+bool isFaultSignal(int signalNumber) {
+    return signalNumber == SIGSEGV || signalNumber == SIGBUS || signalNumber == SIGFPE ||
+           signalNumber == SIGILL;
+}
+
+// Restores the terminal, then lets the signal do what it would have done without us: the earlier
+// handler is put back, a fault re-executes the faulting instruction into it, and any other signal
+// is raised again (delivered as soon as this handler returns).
+void onFatalSignal(int signalNumber) {
+    const int savedErrno = errno;
+    runTerminalRestore();
+    for (std::size_t i = 0; i < kFatalSignalCount; ++i) {
+        if (kFatalSignals[i] == signalNumber)
+            ::sigaction(signalNumber, &gRestore.previous[i], nullptr);
+    }
+    if (!isFaultSignal(signalNumber)) ::raise(signalNumber);
+    errno = savedErrno;
+}
+
+void onInterruptSignal(int signalNumber) {
+    if (gInterruptFlag == 0) {
+        gInterruptFlag = 1;
+        return;
+    }
+    const int savedErrno = errno;
+    runTerminalRestore();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigemptyset(&fallback.sa_mask);
+    ::sigaction(signalNumber, &fallback, nullptr);
+    ::raise(signalNumber);
+    errno = savedErrno;
+}
+
+void installHandler(int signalNumber, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    ::sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    ::sigaction(signalNumber, &action, nullptr);
+}
+
+void restoreAtExit() {
+    runTerminalRestore();
+}
+
+void installRestoreHooks() {
+    if (gRestore.hooksInstalled != 0) return;
+    gRestore.hooksInstalled = 1;
+    for (std::size_t i = 0; i < kFatalSignalCount; ++i) {
+        ::sigaction(kFatalSignals[i], nullptr, &gRestore.previous[i]);
+        // A signal the parent told us to ignore stays ignored (nohup, for one).
+        if (gRestore.previous[i].sa_handler == SIG_IGN) continue;
+        installHandler(kFatalSignals[i], onFatalSignal, 0);
+    }
+    std::atexit(restoreAtExit);
+}
+
+}  // namespace
+
+void installInterruptSignal() {
+    // No SA_RESTART: a blocking read is woken up so a key wait can notice the request.
+    installHandler(SIGINT, onInterruptSignal, 0);
+}
+
+bool interruptRequested() {
+    return gInterruptFlag != 0;
+}
+
+void requestInterrupt() {
+    gInterruptFlag = 1;
+}
+
+void clearInterruptRequest() {
+    gInterruptFlag = 0;
+}
+
+void armTerminalRestore(int fd, const termios& saved, std::string_view restoreText) {
+    gRestore.armed = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    gRestore.fd = fd;
+    gRestore.saved = saved;
+    gRestore.length =
+        restoreText.size() < sizeof gRestore.text ? restoreText.size() : sizeof gRestore.text;
+    std::memcpy(gRestore.text, restoreText.data(), gRestore.length);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    gRestore.armed = 1;
+    installRestoreHooks();
+}
+
+void disarmTerminalRestore() {
+    gRestore.armed = 0;
+}
+
+void runTerminalRestore() {
+    if (gRestore.armed == 0) return;
+    gRestore.armed = 0;
+    writeAll(gRestore.fd, gRestore.text, gRestore.length);
+    ::tcsetattr(gRestore.fd, TCSAFLUSH, &gRestore.saved);
+}
+
+}  // namespace hydral

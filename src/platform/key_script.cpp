@@ -1,0 +1,196 @@
+#include "platform/key_script.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+namespace hydral {
+
+namespace {
+
+struct NamedKey {
+    std::string_view name;
+    KeyInput input;
+};
+
+constexpr std::array<NamedKey, 27> kNamedKeys{{
+    {"Enter", characterKey(charcode::kEnter)},
+    {"BS", characterKey(charcode::kBackspace)},
+    {"Del", extendedKey(scan::kDelete)},
+    {"Ins", extendedKey(scan::kInsert)},
+    {"Home", extendedKey(scan::kHome)},
+    {"End", extendedKey(scan::kEnd)},
+    {"Left", extendedKey(scan::kLeft)},
+    {"Right", extendedKey(scan::kRight)},
+    {"Up", extendedKey(scan::kUp)},
+    {"Down", extendedKey(scan::kDown)},
+    {"PgUp", extendedKey(scan::kPageUp)},
+    {"PgDn", extendedKey(scan::kPageDown)},
+    {"F1", extendedKey(scan::kF1)},
+    {"F2", extendedKey(scan::kF1 + 1)},
+    {"F3", extendedKey(scan::kF1 + 2)},
+    {"F4", extendedKey(scan::kF1 + 3)},
+    {"F5", extendedKey(scan::kF1 + 4)},
+    {"F6", extendedKey(scan::kF1 + 5)},
+    {"F7", extendedKey(scan::kF1 + 6)},
+    {"F8", extendedKey(scan::kF1 + 7)},
+    {"F9", extendedKey(scan::kF1 + 8)},
+    {"F10", extendedKey(scan::kF10)},
+    {"C-F1", extendedKey(scan::kCtrlF1)},
+    {"C-R", characterKey(charcode::kCtrlR)},
+    {"C-V", characterKey(charcode::kCtrlV)},
+    {"C-X", characterKey(charcode::kCtrlX)},
+    {"C-C", interruptInput()},
+}};
+
+const NamedKey* findNamedKey(std::string_view name) {
+    for (const NamedKey& key : kNamedKeys) {
+        if (key.name == name) return &key;
+    }
+    return nullptr;
+}
+
+std::string hexByte(unsigned char byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
+    return text;
+}
+
+// Walks the script once, tracking the position for error messages.
+class ScriptParser {
+  public:
+    explicit ScriptParser(std::string_view text) : text_(text) {}
+
+    bool run(std::deque<KeyInput>& keys, KeyScriptError& error) {
+        while (at_ < text_.size()) {
+            if (!parseOne(error)) return false;
+        }
+        keys.insert(keys.end(), parsed_.begin(), parsed_.end());
+        return true;
+    }
+
+  private:
+    bool parseOne(KeyScriptError& error) {
+        const auto byte = static_cast<unsigned char>(text_[at_]);
+        if (byte == '\n') return takeLineEnd(1);
+        if (byte == '\r') return takeLineEnd(next(1) == '\n' ? 2 : 1);
+        if (byte == '<') return parseAngle(error);
+        if (byte == 0 || byte > 127) {
+            return fail(error, column(), "not an ASCII character (byte " + hexByte(byte) + ")");
+        }
+        parsed_.push_back(characterKey(byte));
+        advance(1);
+        return true;
+    }
+
+    bool takeLineEnd(std::size_t length) {
+        parsed_.push_back(characterKey(charcode::kEnter));
+        at_ += length;
+        ++line_;
+        lineStart_ = at_;
+        return true;
+    }
+
+    bool parseAngle(KeyScriptError& error) {
+        if (next(1) == '<') {
+            parsed_.push_back(characterKey('<'));
+            advance(2);
+            return true;
+        }
+        const std::size_t close = text_.find_first_of(">\r\n", at_ + 1);
+        if (close == std::string_view::npos || text_[close] != '>') {
+            return fail(error, column(), "'<' without a closing '>' (write << for a literal <)");
+        }
+        const std::string_view name = text_.substr(at_ + 1, close - at_ - 1);
+        const NamedKey* key = findNamedKey(name);
+        if (key == nullptr) {
+            return fail(error, column(),
+                        "unknown key name <" + printable(name) + "> (write << for a literal <)");
+        }
+        parsed_.push_back(key->input);
+        advance(close + 1 - at_);
+        return true;
+    }
+
+    // Names are quoted back in messages; keep them on one readable line.
+    static std::string printable(std::string_view name) {
+        std::string out;
+        for (const char c : name) {
+            const auto byte = static_cast<unsigned char>(c);
+            out += (byte >= 32 && byte < 127) ? c : '?';
+        }
+        return out;
+    }
+
+    char next(std::size_t offset) const {
+        return at_ + offset < text_.size() ? text_[at_ + offset] : '\0';
+    }
+    void advance(std::size_t count) { at_ += count; }
+    int column() const { return static_cast<int>(at_ - lineStart_) + 1; }
+
+    bool fail(KeyScriptError& error, int atColumn, std::string message) const {
+        error.line = line_;
+        error.column = atColumn;
+        error.message = std::move(message);
+        return false;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::size_t lineStart_ = 0;
+    int line_ = 1;
+    std::deque<KeyInput> parsed_;
+};
+
+bool readWholeStream(std::istream& in, std::string& text) {
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return !in.bad();
+}
+
+bool readScriptText(const std::string& path, std::string& text, std::string& error) {
+    if (path == "-") {
+        if (readWholeStream(std::cin, text)) return true;
+        error = "cannot read the key script from standard input";
+        return false;
+    }
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        error = "cannot read key script '" + path + "': it is a directory";
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot open key script '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    if (readWholeStream(file, text)) return true;
+    error = "cannot read key script '" + path + "'";
+    return false;
+}
+
+}  // namespace
+
+bool parseKeyScript(std::string_view text, std::deque<KeyInput>& keys, KeyScriptError& error) {
+    return ScriptParser(text).run(keys, error);
+}
+
+bool readKeyScript(const std::string& path, std::deque<KeyInput>& keys, std::string& error) {
+    std::string text;
+    if (!readScriptText(path, text, error)) return false;
+    KeyScriptError syntax;
+    if (parseKeyScript(text, keys, syntax)) return true;
+    const std::string where = path == "-" ? std::string("standard input") : "'" + path + "'";
+    error = "key script " + where + ", line " + std::to_string(syntax.line) + ", column " +
+            std::to_string(syntax.column) + ": " + syntax.message;
+    return false;
+}
+
+}  // namespace hydral

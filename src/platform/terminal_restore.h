@@ -1,0 +1,21 @@
+#pragma once
+// The last-resort restore of a terminal left in raw mode: run from signal handlers (SIGTERM,
+// SIGHUP, crashes, an unanswered second Control-C) and at exit, so no road out of the program
+// leaves the user's terminal unusable. Private to the platform layer.
+#include <string_view>
+
+struct termios;
+
+namespace hydral {
+
+// Remembers the fd, the terminal settings to put back and the text that leaves the alternate
+// screen, then installs the handlers for the fatal signals and the exit hook (once).
+void armTerminalRestore(int fd, const termios& saved, std::string_view restoreText);
+
+// The orderly close has restored the terminal itself: forget it.
+void disarmTerminalRestore();
+
+// Puts the terminal back if armed; async-signal-safe (write(2) and tcsetattr only).
+void runTerminalRestore();
+
+}  // namespace hydral

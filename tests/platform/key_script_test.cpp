@@ -1,0 +1,144 @@
+#include "platform/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace hydral {
+namespace {
+
+std::deque<KeyInput> parsed(std::string_view text) {
+    std::deque<KeyInput> keys;
+    KeyScriptError error;
+    EXPECT_TRUE(parseKeyScript(text, keys, error)) << error.message;
+    return keys;
+}
+
+struct NamedKeyCase {
+    const char* script;
+    KeyInput expected;
+};
+
+class NamedKeys : public ::testing::TestWithParam<NamedKeyCase> {};
+
+TEST_P(NamedKeys, NameGivesItsKeyCodes) {
+    const auto keys = parsed(GetParam().script);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].kind, GetParam().expected.kind);
+    EXPECT_EQ(keys[0].key.charCode, GetParam().expected.key.charCode);
+    EXPECT_EQ(keys[0].key.scanCode, GetParam().expected.key.scanCode);
+}
+
+constexpr KeyInput kKey(std::uint8_t ch, std::uint8_t sc) {
+    return KeyInput{InputKind::Key, KeyEvent{ch, sc}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryName, NamedKeys,
+    ::testing::Values(NamedKeyCase{"<Enter>", kKey(13, 28)}, NamedKeyCase{"<BS>", kKey(8, 14)},
+                      NamedKeyCase{"<Del>", kKey(0, 83)}, NamedKeyCase{"<Ins>", kKey(0, 82)},
+                      NamedKeyCase{"<Home>", kKey(0, 71)}, NamedKeyCase{"<End>", kKey(0, 79)},
+                      NamedKeyCase{"<Left>", kKey(0, 75)}, NamedKeyCase{"<Right>", kKey(0, 77)},
+                      NamedKeyCase{"<Up>", kKey(0, 72)}, NamedKeyCase{"<Down>", kKey(0, 80)},
+                      NamedKeyCase{"<PgUp>", kKey(0, 73)}, NamedKeyCase{"<PgDn>", kKey(0, 81)},
+                      NamedKeyCase{"<F1>", kKey(0, 59)}, NamedKeyCase{"<F2>", kKey(0, 60)},
+                      NamedKeyCase{"<F3>", kKey(0, 61)}, NamedKeyCase{"<F4>", kKey(0, 62)},
+                      NamedKeyCase{"<F5>", kKey(0, 63)}, NamedKeyCase{"<F6>", kKey(0, 64)},
+                      NamedKeyCase{"<F7>", kKey(0, 65)}, NamedKeyCase{"<F8>", kKey(0, 66)},
+                      NamedKeyCase{"<F9>", kKey(0, 67)}, NamedKeyCase{"<F10>", kKey(0, 68)},
+                      NamedKeyCase{"<C-F1>", kKey(0, 94)}, NamedKeyCase{"<C-R>", kKey(18, 19)},
+                      NamedKeyCase{"<C-V>", kKey(22, 47)}, NamedKeyCase{"<C-X>", kKey(24, 45)},
+                      NamedKeyCase{"<C-C>", KeyInput{InputKind::Interrupt, {}}},
+                      NamedKeyCase{"<<", kKey('<', 0)}, NamedKeyCase{"\n", kKey(13, 28)},
+                      NamedKeyCase{"\r\n", kKey(13, 28)}, NamedKeyCase{">", kKey('>', 0)},
+                      NamedKeyCase{" ", kKey(' ', 0)}, NamedKeyCase{"~", kKey('~', 0)}));
+
+TEST(KeyScript, CharactersAndNamesMixInOrder) {
+    const auto keys = parsed("2\n<<x><Up>a<<<Enter>");
+    const std::string expectedChars = {'2', 13, '<', 'x', '>', 0, 'a', '<', 13};
+    ASSERT_EQ(keys.size(), expectedChars.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(keys[i].key.charCode, static_cast<std::uint8_t>(expectedChars[i])) << i;
+    }
+    EXPECT_EQ(keys[5].key.scanCode, scan::kUp);
+}
+
+TEST(KeyScript, EmptyScriptGivesNoKeys) {
+    EXPECT_TRUE(parsed("").empty());
+}
+
+struct BadScriptCase {
+    std::string_view script;
+    int line;
+    int column;
+    const char* messageStart;
+};
+
+class BadScripts : public ::testing::TestWithParam<BadScriptCase> {};
+
+TEST_P(BadScripts, ReportLineColumnAndCause) {
+    std::deque<KeyInput> keys{characterKey('z')};
+    KeyScriptError error;
+    EXPECT_FALSE(parseKeyScript(GetParam().script, keys, error));
+    EXPECT_EQ(error.line, GetParam().line);
+    EXPECT_EQ(error.column, GetParam().column);
+    EXPECT_EQ(error.message.rfind(GetParam().messageStart, 0), 0u) << error.message;
+    EXPECT_EQ(keys.size(), 1u) << "keys of a bad script must not be half-added";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, BadScripts,
+    ::testing::Values(BadScriptCase{"ab<Foo>", 1, 3, "unknown key name <Foo>"},
+                      BadScriptCase{"1\n22<enter>", 2, 3, "unknown key name <enter>"},
+                      BadScriptCase{"<>", 1, 1, "unknown key name <>"},
+                      BadScriptCase{"<F11>", 1, 1, "unknown key name <F11>"},
+                      BadScriptCase{"a<Up", 1, 2, "'<' without a closing '>'"},
+                      BadScriptCase{"a<Up\n>", 1, 2, "'<' without a closing '>'"},
+                      BadScriptCase{"x\r\ny<", 2, 2, "'<' without a closing '>'"},
+                      BadScriptCase{"1\n\xc3\xa9", 2, 1, "not an ASCII character (byte 0xC3)"},
+                      BadScriptCase{std::string_view("a\0b", 3), 1, 2,
+                                    "not an ASCII character (byte 0x00)"}));
+
+class KeyScriptFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path_ = ::testing::TempDir() + "hydral_key_script_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+    }
+    void TearDown() override { std::remove(path_.c_str()); }
+    void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::string path_;
+};
+
+TEST_F(KeyScriptFile, ReadsTheFile) {
+    write("1\n<PgDn>");
+    std::deque<KeyInput> keys;
+    std::string error;
+    ASSERT_TRUE(readKeyScript(path_, keys, error)) << error;
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[2].key.scanCode, scan::kPageDown);
+}
+
+TEST_F(KeyScriptFile, SyntaxErrorNamesFileLineAndColumn) {
+    write("1\n  <Bad>");
+    std::deque<KeyInput> keys;
+    std::string error;
+    ASSERT_FALSE(readKeyScript(path_, keys, error));
+    EXPECT_EQ(error, "key script '" + path_ +
+                         "', line 2, column 3: unknown key name <Bad> "
+                         "(write << for a literal <)");
+}
+
+TEST_F(KeyScriptFile, MissingFileAndDirectoryAreErrors) {
+    std::deque<KeyInput> keys;
+    std::string error;
+    EXPECT_FALSE(readKeyScript(path_ + ".absent", keys, error));
+    EXPECT_NE(error.find("cannot open key script"), std::string::npos) << error;
+    EXPECT_FALSE(readKeyScript(::testing::TempDir(), keys, error));
+    EXPECT_NE(error.find("is a directory"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace hydral
