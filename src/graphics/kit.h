@@ -3,6 +3,19 @@
 // over one indexed-colour Framebuffer. Pixel coordinates are 16-bit, origin top-left, y downward;
 // colours are palette numbers, -1 meaning every colour bit set. A Display only presents the
 // framebuffer and delivers keys.
+//
+// Choices of this kit (the program relies on none of them beyond what is said at each operation):
+// - Dash styles 1..7 start as the kit's own patterns (pixels on, off, ...):
+//     1: 1,1   2: 2,2   3: 4,4   4: 10,5   5: 1,3   6: 8,3,2,3,2,3   7: 12,4
+//   defineDashStyle replaces one; initDisplay restores them all.
+// - The dash phase runs on across consecutive lines (a polyline keeps its rhythm, and the shared
+//   corner pixel is not plotted or counted twice); a move, a text, a new or redefined style or
+//   initDisplay starts the pattern afresh.
+// - Built-in text records its character in the nearest text cell. Erasing or filling any part of a
+//   cell forgets it; inverting forgets only cells it covers entirely, so the cursor mark (the
+//   bottom eighth of a cell) leaves the character in the screen log. Lines never forget cells.
+// - Rectangles given with right < left or bottom < top are taken with their corners swapped.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -10,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/stroke_font.h"
 #include "platform/display.h"
 #include "platform/framebuffer.h"
 #include "platform/keys.h"
@@ -37,8 +51,19 @@ const DisplayModeInfo* findDisplayMode(int code);
 // (the --screen-log writer, tests).
 using KeyWaitObserver = std::function<void(const Framebuffer&)>;
 
+// Adaptor report bits (hexadecimal masks of the mode-choice rules). Ours reports a VGA-class
+// display: the EGA family (200) with the 640x480 modes (100) on a colour (20), enhanced-resolution
+// (40) monitor. It leaves out the monochrome bit (10), which would choose the 2-colour 640x480
+// mode, and the CGA (4) and Hercules (8) bits, which would send the rules to the 640x350 mode.
+inline constexpr std::uint16_t kAdaptorEga = 0x200;
+inline constexpr std::uint16_t kAdaptorVga = 0x100;
+inline constexpr std::uint16_t kAdaptorEnhancedMonitor = 0x40;
+inline constexpr std::uint16_t kAdaptorColourMonitor = 0x20;
+inline constexpr std::uint16_t kAdaptorReport =
+    kAdaptorEga | kAdaptorVga | kAdaptorEnhancedMonitor | kAdaptorColourMonitor;
+
 class Kit {
-public:
+  public:
     explicit Kit(Display& display);
 
     // --- display -------------------------------------------------------------------------
@@ -61,10 +86,14 @@ public:
     // Reads at most size bytes of the stroked font file into buffer. Not negative on success,
     // negative if the file cannot be opened or read or is not a font.
     int loadFont(const std::string& path, std::vector<std::uint8_t>& buffer, std::size_t size);
-    void setFont(const std::vector<std::uint8_t>* buffer);  // nullptr: the built-in font
-    void setTextSize(int width, int height);
-    void setTextFace(int face);
-    void setTextAlign(int horizontal, int vertical);  // h 0 left 1 centre 2 right; v 0 baseline 1 bottom 2 middle 3 top
+    // nullptr: the built-in font. The kit keeps its own copy of a stroked font, so the caller may
+    // release the buffer afterwards; a buffer that is not a valid font leaves the built-in font.
+    void setFont(const std::vector<std::uint8_t>* buffer);
+    void setTextSize(int width, int height);  // the stroked font's cell, in (virtual) pixels
+    void setTextFace(int face);               // 128: the plain face (the only one we draw)
+    void setTextAlign(
+        int horizontal,
+        int vertical);  // h 0 left 1 centre 2 right; v 0 baseline 1 bottom 2 middle 3 top
     void drawText(const char* text, int first, int count);  // opaque, pen advances
     void drawString(const char* text);
 
@@ -79,10 +108,10 @@ public:
 
     // --- rectangles ----------------------------------------------------------------------
     void frameRect(const Rect& rect);
-    void eraseRect(const Rect& rect);   // background colour
-    void fillRect(const Rect& rect, int pattern);  // pattern 0: background colour
-    void invertRect(const Rect& rect);  // every colour bit flipped
-    void protectRect(const Rect& rect);
+    void eraseRect(const Rect& rect);              // background colour
+    void fillRect(const Rect& rect, int pattern);  // pattern 0: background colour; others: pen
+    void invertRect(const Rect& rect);             // every colour bit flipped
+    void protectRect(const Rect& rect);            // no pointer is drawn: nothing to protect
     void showPointer();
 
     // --- keyboard ------------------------------------------------------------------------
@@ -90,7 +119,10 @@ public:
     void stopEvents();
     // Next key: first from the key script, then from the display. Presents the frame and tells
     // the key-wait observer before waiting. Returns false if wait is not set and no key is
-    // pending. An interrupt calls the interrupt handler (which does not return).
+    // pending. An interrupt (a scripted <C-C>, the display's, or the interrupt flag set by the
+    // signal handler) calls the interrupt handler, which does not return; should
+    // it return after all, or is none set, keyEvent returns false. Presents answer a pending
+    // interrupt flag too, so Control-C is heard while a long run draws.
     bool keyEvent(bool wait, KeyEvent& event);
     void setKeyScript(std::deque<KeyInput> script);
     void setKeyWaitObserver(KeyWaitObserver observer);
@@ -105,8 +137,90 @@ public:
     // The frame as last presented (what the user last saw).
     const Framebuffer& lastShownFrame() const;
 
-private:
-    // The kit helper fills this in.
+    // The kit's current dash pattern lengths of a style 1..7 (empty for 0 or out of range).
+    std::vector<std::uint8_t> dashPattern(int style) const;
+
+    static constexpr int kDashStyles = 7;
+    static constexpr int kMaxDashLengths = 8;
+
+  private:
+    struct DashPattern {
+        std::uint8_t lengths[kMaxDashLengths] = {};
+        int count = 0;
+    };
+    struct Point {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+    };
+    struct PixelBox {  // inclusive device pixels, already clipped or not
+        std::int32_t left, top, right, bottom;
+    };
+
+    // coordinate mapping (user -> device pixels and back)
+    std::int32_t toDeviceX(int x) const;
+    std::int32_t toDeviceY(int y) const;
+    std::int32_t scaleDX(int dx) const;
+    std::int32_t scaleDY(int dy) const;
+    PixelBox toDeviceBox(const Rect& rect) const;
+    bool clipToScreen(PixelBox& box) const;
+    void setPen(std::int64_t x, std::int64_t y);
+
+    // pixels
+    void plot(std::int32_t x, std::int32_t y, std::uint8_t colour);
+    void paintBox(const PixelBox& box, std::uint8_t colour);
+    void forgetCellsTouched(const PixelBox& box);
+    void forgetCellsCovered(const PixelBox& box);
+
+    // lines
+    void resetDashPatterns();
+    void drawLine(Point from, Point to, bool continuing);
+    void drawSolidLine(Point from, Point to);
+    bool dashOn() const;
+    void advanceDash(std::int64_t pixels);
+
+    bool answerInterrupt();
+
+    // text
+    void drawBuiltinText(const char* text, int count);
+    void drawBuiltinChar(std::uint8_t code, std::int32_t left, std::int32_t top);
+    void recordCell(char ch, std::int32_t left, std::int32_t top);
+    void drawStrokedText(const char* text, int count);
+
+    Display& display_;
+    Framebuffer frame_;
+    Framebuffer shown_;
+    const DisplayModeInfo* mode_ = nullptr;
+    int page_ = 0;
+
+    std::uint8_t pen_ = 15;
+    std::uint8_t background_ = 0;
+
+    bool virtualOn_ = false;
+    Rect virtual_{};
+
+    Point penAt_{};  // device pixels
+
+    DashPattern dashes_[kDashStyles + 1]{};
+    int dashStyle_ = 0;
+    int dashIndex_ = 0;      // which length of the pattern we are in
+    int dashRemaining_ = 0;  // pixels left in that length
+    bool dashLit_ = true;    // that length draws (on) or skips (off)
+    bool lineContinues_ = false;
+
+    StrokeFont strokeFont_{};
+    bool strokeFontCurrent_ = false;
+    int textWidth_ = 8;
+    int textHeight_ = 8;
+    int textFace_ = 0;
+    int alignH_ = 0;
+    int alignV_ = 0;
+
+    bool eventsOn_ = false;
+    std::deque<KeyInput> script_;
+    KeyWaitObserver keyWaitObserver_;
+    std::function<void()> interruptHandler_;
+    bool answeringInterrupt_ = false;
+    std::chrono::steady_clock::time_point lastPresent_{};
 };
 
 }  // namespace hydral
