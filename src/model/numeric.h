@@ -19,7 +19,11 @@ constexpr Int truncSaturate(double value) {
     return static_cast<Int>(value);
 }
 
-inline std::int16_t toInt16(double value) { return truncSaturate<std::int16_t>(value); }
-inline std::int32_t toInt32(double value) { return truncSaturate<std::int32_t>(value); }
+inline std::int16_t toInt16(double value) {
+    return truncSaturate<std::int16_t>(value);
+}
+inline std::int32_t toInt32(double value) {
+    return truncSaturate<std::int32_t>(value);
+}
 
 }  // namespace hydral

@@ -1,0 +1,72 @@
+#pragma once
+// The two small records that steer the program between runs, and the outcome codes of a run and
+// of the end-of-run dialogue. Both records are plain words: the snapshot copies RunSettings whole.
+#include <array>
+#include <cstdint>
+
+namespace hydral {
+
+enum class PatientStatus : std::int16_t { Alive = 1, Died = 2 };
+
+enum class RunChoice : std::int16_t { Restart = 1, Continue = 2, ContinueFreshPage = 3, Stop = 4 };
+
+// printCode values: which iterations take the display path.
+inline constexpr std::int16_t kPrintEvery = 1;
+inline constexpr std::int16_t kPrintEvery6th = 2;
+inline constexpr std::int16_t kPrintEvery24th = 3;
+
+// presetHistory values.
+inline constexpr std::int16_t kNoPresetHistory = 0;
+inline constexpr std::int16_t kPresetHistoryRunning = 2;
+
+// displayMode values.
+inline constexpr std::int16_t kGraphsAndText = 1;
+inline constexpr std::int16_t kGraphsOnly = 2;
+inline constexpr std::int16_t kSelectedValuesOnly = 3;
+inline constexpr std::int16_t kFullListing = 4;
+
+// 25 signed 16-bit words; the field order is the record's layout.
+struct RunSettings {
+    std::int16_t day = 0;                  // 1 for a new subject
+    std::int16_t hour = 0;                 // 0..23
+    std::int16_t minute = 0;               // 0..59
+    std::int16_t printCode = kPrintEvery;  // 1 every, 2 every 6th, 3 every 24th iteration
+    std::int16_t iterationsPerRun = 24;
+    std::int16_t presetHistory = kNoPresetHistory;
+    std::int16_t displayMode = kGraphsAndText;
+    std::array<std::int16_t, 8> selectedCodes{78, 77, 48, 32, 34, 74, 71, 35};
+    std::int16_t unused16 = 0;
+    std::int16_t lastSevere = 0;  // complaint memory
+    std::int16_t lastMild = 0;
+    std::int16_t tableLineCount = 0;
+    // -1 from midnight until the first iteration end at or after 06:00, then 1 until the next
+    // iteration has cleared the 24-hour totals, then 0.
+    std::int16_t newDay = 0;
+    std::array<std::int16_t, 5> unused21to25{};
+
+    friend bool operator==(const RunSettings&, const RunSettings&) = default;
+};
+static_assert(sizeof(RunSettings) == 25 * sizeof(std::int16_t));
+
+// 16 signed 16-bit words; words not named carry no meaning and stay 0.
+struct RunControl {
+    std::int16_t outputStream = 6;
+    std::int16_t listingStream = 6;
+    std::int16_t inputStream = 5;
+    std::int16_t textScreenActive = 2;
+    std::int16_t unused5 = 0;
+    std::int16_t typeAheadPos = 0;
+    std::int16_t questionHold = 0;
+    std::int16_t listMode = 0;
+    std::int16_t messageLevel = 1;  // display only when not 0
+    std::int16_t unused10 = 0;
+    std::int16_t listBudget = 0;
+    std::int16_t silentRun = 0;  // 1 while a preset subject's settling run executes: no display
+    std::int16_t scriptMode = 0;
+    std::array<std::int16_t, 3> unused14to16{};
+
+    friend bool operator==(const RunControl&, const RunControl&) = default;
+};
+static_assert(sizeof(RunControl) == 16 * sizeof(std::int16_t));
+
+}  // namespace hydral

@@ -1,0 +1,71 @@
+#pragma once
+// Putting a subject in place: the normal subject, the unit sets and the preset patients.
+#include <array>
+#include <cstdint>
+
+#include "model/run_model.h"
+
+namespace hydral {
+
+// Model side of a subject start: the first selected code back to 78, silentRun 0, the clock at
+// day 1, 06:00, complaint memory and newDay cleared, linesSinceOutput = 23 (so the settling
+// iteration is always shown) and iterationsThisRun = 1; V1..V120 copied from the reference table
+// in use with V81, V100 and V101 kept; V95 = -1 (the next iteration settles the subject). The
+// presentation store and the snapshot belong to the callers.
+void buildSubject(Patient& patient, std::int16_t& linesSinceOutput,
+                  std::int16_t& iterationsThisRun);
+
+// One variable whose unit differs between the g/mg set (the model's) and the SI set: the SI value
+// is the g/mg value times the factor.
+struct UnitConversion {
+    int code;
+    float factor;
+};
+
+inline constexpr std::array<UnitConversion, 9> kUnitConversionTable{{
+    {17, 0.016667f},  // total urea mass, mg -> mmol
+    {35, 0.16667f},   // blood urea, mg/dl -> mmol/l
+    {45, 10.0f},      // plasma albumin, g/dl -> g/l
+    {57, 166.67f},    // urine urea, g/dl -> mmol/l
+    {58, 16.667f},    // urea output of the iteration, g -> mmol
+    {70, 16.667f},    // 24 hr protein intake (urea equivalent), g -> mmol
+    {76, 16.667f},    // 24 hr urea output, g -> mmol
+    {84, 16.667f},    // body urea mass, g -> mmol
+    {97, 0.088f},     // plasma creatinine, mg/dl -> mmol/l
+}};
+
+enum class UnitDirection : std::int16_t { ToSi = 1, ToGramsAndMilligrams = 2 };
+
+// Converts the nine variables of the patient and of the reference table in use (by V101), so the
+// reference column stays in the shown unit set. Back to g/mg multiplies by the factor's reciprocal
+// computed as a 32-bit float, so a round trip may change the last bits.
+void convertUnits(Patient& patient, UnitDirection direction);
+
+struct FactorSetting {
+    int code;
+    float value;
+};
+
+struct PresetPatient {
+    std::array<FactorSetting, 2> factors;
+    int factorCount;
+    std::int16_t iterationsPerRun;  // length of the history run at 60-minute iterations
+};
+
+// Presets 1..4: acute renal failure (3 days), chronic renal failure, congestive heart failure,
+// nephrotic syndrome (10 days each). Entry n-1 is preset n.
+inline constexpr std::array<PresetPatient, 4> kPresetPatients{{
+    {{{{8, 0.00001f}, {0, 0.0f}}}, 1, 72},
+    {{{{8, 25.0f}, {11, 9.0f}}}, 2, 240},
+    {{{{4, 60.0f}, {0, 0.0f}}}, 1, 240},
+    {{{{11, 40.0f}, {0, 0.0f}}}, 1, 240},
+}};
+
+// Arms a preset's history on a freshly settled subject: its factors, its run length,
+// presetHistory = 2, the 60-minute interval and print code 2.
+void startPresetHistory(Patient& patient, const PresetPatient& preset);
+
+// After a history run the patient lived through: presetHistory = 0 and the clock at day 1, 06:00.
+void completePresetHistory(RunSettings& settings);
+
+}  // namespace hydral
