@@ -29,7 +29,8 @@ constexpr std::size_t kFatalSignalCount = sizeof kFatalSignals / sizeof kFatalSi
 struct TerminalRestoreRecord {
     volatile std::sig_atomic_t armed = 0;
     volatile std::sig_atomic_t hooksInstalled = 0;
-    int fd = -1;
+    int settingsFd = -1;
+    int textFd = -1;
     termios saved{};
     char text[96] = {};
     std::size_t length = 0;
@@ -100,8 +101,10 @@ void installRestoreHooks() {
     gRestore.hooksInstalled = 1;
     for (std::size_t i = 0; i < kFatalSignalCount; ++i) {
         ::sigaction(kFatalSignals[i], nullptr, &gRestore.previous[i]);
-        // A signal the parent told us to ignore stays ignored (nohup, for one).
-        if (gRestore.previous[i].sa_handler == SIG_IGN) continue;
+        // A signal the parent told us to ignore stays ignored (nohup, for one), and the
+        // interrupt handler, once installed, stays in charge of SIGINT.
+        const auto handler = gRestore.previous[i].sa_handler;
+        if (handler == SIG_IGN || handler == onInterruptSignal) continue;
         installHandler(kFatalSignals[i], onFatalSignal, 0);
     }
     std::atexit(restoreAtExit);
@@ -126,10 +129,12 @@ void clearInterruptRequest() {
     gInterruptFlag = 0;
 }
 
-void armTerminalRestore(int fd, const termios& saved, std::string_view restoreText) {
+void armTerminalRestore(int settingsFd, int textFd, const termios& saved,
+                        std::string_view restoreText) {
     gRestore.armed = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    gRestore.fd = fd;
+    gRestore.settingsFd = settingsFd;
+    gRestore.textFd = textFd;
     gRestore.saved = saved;
     gRestore.length =
         restoreText.size() < sizeof gRestore.text ? restoreText.size() : sizeof gRestore.text;
@@ -146,8 +151,8 @@ void disarmTerminalRestore() {
 void runTerminalRestore() {
     if (gRestore.armed == 0) return;
     gRestore.armed = 0;
-    writeAll(gRestore.fd, gRestore.text, gRestore.length);
-    ::tcsetattr(gRestore.fd, TCSAFLUSH, &gRestore.saved);
+    writeAll(gRestore.textFd, gRestore.text, gRestore.length);
+    ::tcsetattr(gRestore.settingsFd, TCSAFLUSH, &gRestore.saved);
 }
 
 }  // namespace hydral

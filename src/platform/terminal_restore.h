@@ -8,9 +8,10 @@ struct termios;
 
 namespace hydral {
 
-// Remembers the fd, the terminal settings to put back and the text that leaves the alternate
-// screen, then installs the handlers for the fatal signals and the exit hook (once).
-void armTerminalRestore(int fd, const termios& saved, std::string_view restoreText);
+// Remembers the terminal (settingsFd gets the saved settings back, textFd the text that leaves the
+// alternate screen), then installs the handlers for the fatal signals and the exit hook (once).
+void armTerminalRestore(int settingsFd, int textFd, const termios& saved,
+                        std::string_view restoreText);
 
 // The orderly close has restored the terminal itself: forget it.
 void disarmTerminalRestore();

@@ -1,0 +1,54 @@
+#include "platform/display_factory.h"
+
+#include "platform/headless_display.h"
+#include "platform/terminal_display.h"
+#include "platform/window_display.h"
+
+namespace hydral {
+
+namespace {
+constexpr const char* kNoDisplay =
+    "no display: no window can be opened and standard input and output are not a terminal "
+    "(use --display headless)";
+}  // namespace
+
+std::optional<DisplayKind> parseDisplayKind(std::string_view name) {
+    if (name == "window") return DisplayKind::Window;
+    if (name == "terminal") return DisplayKind::Terminal;
+    if (name == "headless") return DisplayKind::Headless;
+    return std::nullopt;
+}
+
+const char* displayKindName(DisplayKind kind) {
+    switch (kind) {
+        case DisplayKind::Window:
+            return "window";
+        case DisplayKind::Terminal:
+            return "terminal";
+        case DisplayKind::Headless:
+            return "headless";
+    }
+    return "headless";
+}
+
+std::optional<DisplayKind> chooseDefaultDisplay(std::string& error) {
+    if (windowDisplayAvailable()) return DisplayKind::Window;
+    if (standardStreamsAreTerminals()) return DisplayKind::Terminal;
+    error = kNoDisplay;
+    return std::nullopt;
+}
+
+std::unique_ptr<Display> makeDisplay(DisplayKind kind, std::string& error) {
+    switch (kind) {
+        case DisplayKind::Window:
+            return WindowDisplay::open(error);
+        case DisplayKind::Terminal:
+            return TerminalDisplay::open(error);
+        case DisplayKind::Headless:
+            return std::make_unique<HeadlessDisplay>();
+    }
+    error = "unknown display";
+    return nullptr;
+}
+
+}  // namespace hydral

@@ -1,0 +1,26 @@
+#pragma once
+// Choosing and opening the display (--display window|terminal|headless).
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/display.h"
+
+namespace hydral {
+
+enum class DisplayKind { Window, Terminal, Headless };
+
+// "window", "terminal" or "headless"; nullopt for anything else.
+std::optional<DisplayKind> parseDisplayKind(std::string_view name);
+const char* displayKindName(DisplayKind kind);
+
+// The display to use when none is asked for: the window when one can be opened, else the
+// terminal when standard input and output are terminals. Nullopt, with a one-line message that
+// names --display headless, when there is neither.
+std::optional<DisplayKind> chooseDefaultDisplay(std::string& error);
+
+// Opens the display. Null, with a one-line message, when it cannot be opened.
+std::unique_ptr<Display> makeDisplay(DisplayKind kind, std::string& error);
+
+}  // namespace hydral

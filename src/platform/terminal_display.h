@@ -1,0 +1,64 @@
+#pragma once
+// The screen in a text terminal: raw keyboard, the alternate screen, 16 ANSI colours. Text cells
+// are shown as real characters, everything else as braille dots (see terminal_screen.h); only
+// the cells that changed since the last present are written. The terminal is given back as it
+// was on close, at exit and on fatal signals.
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/terminal_keys.h"
+#include "platform/terminal_screen.h"
+
+namespace hydral {
+
+// The standard input and output are both terminals (what the default choice of display asks).
+bool standardStreamsAreTerminals();
+
+class TerminalDisplay final : public Display {
+  public:
+    // Takes over the terminal: standard input and output when they are terminals, otherwise the
+    // controlling terminal (/dev/tty). Null, with a one-line message, when there is none.
+    static std::unique_ptr<TerminalDisplay> open(std::string& error);
+    // The same on a given terminal (a pseudo-terminal in tests); the descriptors stay the caller's.
+    static std::unique_ptr<TerminalDisplay> openOn(int inputFd, int outputFd, std::string& error);
+    ~TerminalDisplay() override;
+    TerminalDisplay(const TerminalDisplay&) = delete;
+    TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+    void present(const Framebuffer& frame) override;
+    // Keys typed while the program was busy are kept (type-ahead); Control-C, or the terminal
+    // going away, is the interrupt.
+    KeyInput readKey(bool wait) override;
+    void close() override;
+
+  private:
+    struct Descriptors;
+    explicit TerminalDisplay(const Descriptors& descriptors);
+
+    bool enterRawMode(std::string& error);
+    void writeOut(const std::string& bytes);
+    void terminalSize(int& columns, int& rows) const;
+    void repaintIfResized();
+    // Reads what the terminal has sent so far (waiting at most timeoutMs) into the key queue.
+    void readInput(int timeoutMs);
+    void collectDecodedKeys();
+    int escapeTimeLeftMs() const;
+
+    int inputFd_ = -1;
+    int outputFd_ = -1;
+    int ownedFd_ = -1;  // /dev/tty, when we opened it
+    bool rawMode_ = false;
+    bool broken_ = false;  // the terminal hung up or cannot be written
+    struct SavedSettings;
+    std::unique_ptr<SavedSettings> saved_;
+    TerminalScreenWriter writer_;
+    TerminalKeyDecoder decoder_;
+    std::deque<KeyInput> keys_;
+    std::chrono::steady_clock::time_point lastInput_{};
+    std::string output_;
+};
+
+}  // namespace hydral

@@ -1,0 +1,56 @@
+#pragma once
+// The screen in a desktop window (SDL2): the framebuffer scaled up with crisp pixels, to the
+// largest whole multiple that fits, with the 350-, 348- and 200-line modes stretched to 4:3 as
+// their monitors showed them; the rest of the window is black. Closing the window, or Control-C
+// in it, is the interrupt.
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+
+namespace hydral {
+
+// A window can be opened here: a window system is named in the environment (DISPLAY or
+// WAYLAND_DISPLAY) and SDL's video starts on it. False in a build without the window display.
+bool windowDisplayAvailable();
+
+// Where the picture goes inside an output area: whole pixels, centred.
+struct Viewport {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Viewport&, const Viewport&) = default;
+};
+
+// The height a frame is shown at before scaling: 3/4 of its width for the modes whose pixels
+// were not square (350, 348 and 200 lines), else its own height.
+int aspectCorrectedHeight(int frameWidth, int frameHeight);
+
+// The frame (aspect corrected) scaled by the largest whole number that fits the output; in an
+// output smaller than the frame, scaled down to fit, keeping the aspect.
+Viewport fitViewport(int frameWidth, int frameHeight, int outputWidth, int outputHeight);
+
+class WindowDisplay final : public Display {
+  public:
+    // Opens the window "Hydral". Null, with a one-line message, when no window can be opened.
+    static std::unique_ptr<WindowDisplay> open(std::string& error);
+    ~WindowDisplay() override;
+    WindowDisplay(const WindowDisplay&) = delete;
+    WindowDisplay& operator=(const WindowDisplay&) = delete;
+
+    void present(const Framebuffer& frame) override;
+    // Keys typed while the program was busy are kept (type-ahead).
+    KeyInput readKey(bool wait) override;
+    void close() override;
+
+    // The window's identifier in the window system's events (tests address events with it).
+    unsigned windowId() const;
+
+  private:
+    struct Window;
+    explicit WindowDisplay(std::unique_ptr<Window> window);
+    std::unique_ptr<Window> window_;
+};
+
+}  // namespace hydral
