@@ -10,7 +10,8 @@
 //
 // Output format (also written down in src/graphics/stroke_font.h and tools/README.md), all
 // multi-byte numbers little-endian:
-//   "HYFN", version 1, first code, glyph count N, cell top, baseline, cell bottom (signed bytes),
+//   "HYFN", version 1, first code, glyph count N, cell width, then cell top, baseline and cell
+//   bottom (signed bytes),
 //   N 16-bit offsets of the glyph records from the start of the file; each glyph record: left and
 //   right edge (signed bytes), 16-bit length of its stroke commands, then the commands:
 //   0x80 x y = lift the pen and move to (x, y); 0x00 x y = draw to (x, y); any other byte = draw
@@ -27,9 +28,14 @@ namespace {
 
 constexpr int kFirstCode = 32;
 constexpr int kGlyphCount = 95;
-constexpr int kCellTop = -16;  // the Roman fonts span -16..16 with the baseline at 9
+// The character cell that setTextSize scales: 28 units across (a little wider than the average
+// advance) and 40 down, from 9 units above the capitals (which run from -12 to the baseline at 9)
+// to 3 below the deepest descender (16). Its middle, -1, is close to the middle of the capitals,
+// so middle-aligned titles sit centred on their line.
+constexpr int kCellWidth = 28;
+constexpr int kCellTop = -21;
 constexpr int kBaseline = 9;
-constexpr int kCellBottom = 16;
+constexpr int kCellBottom = 19;
 constexpr std::size_t kMaxFileSize = 9000;
 constexpr int kPenUp = ' ' - 'R';
 constexpr std::uint8_t kMove = 0x80;
@@ -124,6 +130,7 @@ std::vector<std::uint8_t> encodeFont(const std::vector<Glyph>& glyphs) {
                                      1,
                                      static_cast<std::uint8_t>(kFirstCode),
                                      static_cast<std::uint8_t>(glyphs.size()),
+                                     static_cast<std::uint8_t>(kCellWidth),
                                      byteOf(kCellTop),
                                      byteOf(kBaseline),
                                      byteOf(kCellBottom)};

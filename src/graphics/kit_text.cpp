@@ -100,18 +100,17 @@ void Kit::recordCell(char ch, std::int32_t left, std::int32_t top) {
 }
 
 // --- stroked font ------------------------------------------------------------------------
-// Font units scale to pixels by the text size over the font's cell height (in both directions,
-// so a square size keeps the letters' proportions); with virtual coordinates on, the text size is
-// in virtual pixels and scales with them. Strokes are solid lines in the pen colour; nothing is
+// Font units scale to pixels by the text size over the font's cell: width over the cell width
+// across, height over the cell height down. With virtual coordinates on, the text size is in
+// virtual pixels and scales with them. Strokes are solid lines in the pen colour; nothing is
 // painted behind them.
 
 void Kit::drawStrokedText(const char* text, int count) {
     const StrokeFont& font = strokeFont_;
-    const std::int64_t em = font.bottom - font.top;
     std::int64_t numX = textWidth_;
     std::int64_t numY = textHeight_;
-    std::int64_t denX = em;
-    std::int64_t denY = em;
+    std::int64_t denX = font.cellWidth;
+    std::int64_t denY = font.bottom - font.top;
     if (virtualOn_) {
         numX *= screenMaxX();
         denX *= std::int64_t{virtual_.right} - virtual_.left;

@@ -78,10 +78,13 @@ bool parseStrokeFont(const std::uint8_t* data, std::size_t size, StrokeFont& out
     StrokeFont font;
     font.firstCode = data[5];
     const std::size_t count = data[6];
-    font.top = asSigned(data[7]);
-    font.baseline = asSigned(data[8]);
-    font.bottom = asSigned(data[9]);
-    if (count == 0 || font.firstCode + count - 1 > 255 || font.top >= font.bottom) return false;
+    font.cellWidth = data[7];
+    font.top = asSigned(data[8]);
+    font.baseline = asSigned(data[9]);
+    font.bottom = asSigned(data[10]);
+    if (count == 0 || font.cellWidth == 0 || font.firstCode + count - 1 > 255 ||
+        font.top >= font.bottom)
+        return false;
     if (size - kStrokeHeaderSize < 2 * count) return false;
     font.glyphs.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
