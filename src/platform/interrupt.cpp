@@ -148,11 +148,26 @@ void disarmTerminalRestore() {
     gRestore.armed = 0;
 }
 
+void restoreTerminal(int settingsFd, int textFd, const termios& saved,
+                     std::string_view restoreText) {
+    // From a background process group the terminal would stop us (SIGTTOU) instead of being
+    // restored; for these few calls that signal is ignored.
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGTTOU, &ignore, &previous);
+    writeAll(textFd, restoreText.data(), restoreText.size());
+    // TCSAFLUSH drops what was typed but never read, so it does not spill into the shell.
+    ::tcsetattr(settingsFd, TCSAFLUSH, &saved);
+    ::sigaction(SIGTTOU, &previous, nullptr);
+}
+
 void runTerminalRestore() {
     if (gRestore.armed == 0) return;
     gRestore.armed = 0;
-    writeAll(gRestore.textFd, gRestore.text, gRestore.length);
-    ::tcsetattr(gRestore.settingsFd, TCSAFLUSH, &gRestore.saved);
+    restoreTerminal(gRestore.settingsFd, gRestore.textFd, gRestore.saved,
+                    std::string_view(gRestore.text, gRestore.length));
 }
 
 }  // namespace hydral

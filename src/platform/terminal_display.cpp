@@ -131,9 +131,7 @@ bool TerminalDisplay::enterRawMode(std::string& error) {
 void TerminalDisplay::close() {
     if (rawMode_) {
         rawMode_ = false;
-        writeAllBytes(outputFd_, kLeaveScreen.data(), kLeaveScreen.size());
-        // Flush what was typed but never read, so it does not spill into the shell.
-        ::tcsetattr(inputFd_, TCSAFLUSH, &saved_->settings);
+        restoreTerminal(inputFd_, outputFd_, saved_->settings, kLeaveScreen);
         disarmTerminalRestore();
     }
     if (ownedFd_ >= 0) ::close(ownedFd_);

@@ -16,7 +16,12 @@ void armTerminalRestore(int settingsFd, int textFd, const termios& saved,
 // The orderly close has restored the terminal itself: forget it.
 void disarmTerminalRestore();
 
-// Puts the terminal back if armed; async-signal-safe (write(2) and tcsetattr only).
+// Writes restoreText to textFd and puts the saved settings back on settingsFd, even from a
+// background process group; async-signal-safe.
+void restoreTerminal(int settingsFd, int textFd, const termios& saved,
+                     std::string_view restoreText);
+
+// Puts the armed terminal back (once); async-signal-safe (write(2) and tcsetattr only).
 void runTerminalRestore();
 
 }  // namespace hydral
