@@ -1,0 +1,60 @@
+#include "model/subject.h"
+
+#include "model/clock.h"
+
+namespace hydral {
+
+void buildSubject(Patient& patient, std::int16_t& linesSinceOutput,
+                  std::int16_t& iterationsThisRun) {
+    RunSettings& settings = patient.settings;
+    settings.selectedCodes[0] = 78;
+    patient.control.silentRun = 0;
+    setClockToDayOneMorning(settings);
+    settings.lastSevere = 0;
+    settings.lastMild = 0;
+    settings.newDay = 0;
+    // 23 so that the settling iteration takes the display path under every print code.
+    linesSinceOutput = 23;
+    iterationsThisRun = 1;
+
+    // The interval, the unit set and the diurnal choice belong to the user, not to the subject.
+    ModelState& state = patient.state;
+    const float interval = state.V(81);
+    const float unitSet = state.V(100);
+    const float diurnal = state.V(101);
+    state = referenceTableInUse(patient.references, diurnal);
+    state.V(81) = interval;
+    state.V(100) = unitSet;
+    state.V(101) = diurnal;
+    state.V(95) = kSettlingPending;
+}
+
+void convertUnits(Patient& patient, UnitDirection direction) {
+    // The reference table that the inspection column shows (and a new subject copies) follows
+    // the patient into the shown unit set.
+    ModelState& reference = referenceTableInUse(patient.references, patient.state.V(101));
+    for (const UnitConversion& unit : kUnitConversionTable) {
+        const float factor = direction == UnitDirection::ToSi ? unit.factor : 1.0f / unit.factor;
+        patient.state.V(unit.code) *= factor;
+        reference.V(unit.code) *= factor;
+    }
+}
+
+void startPresetHistory(Patient& patient, const PresetPatient& preset) {
+    for (int i = 0; i < preset.factorCount; ++i) {
+        const FactorSetting& factor = preset.factors[static_cast<std::size_t>(i)];
+        patient.state.V(factor.code) = factor.value;
+    }
+    RunSettings& settings = patient.settings;
+    settings.iterationsPerRun = preset.iterationsPerRun;
+    settings.presetHistory = kPresetHistoryRunning;
+    patient.state.V(81) = kOneHourInDays;
+    settings.printCode = kPrintEvery6th;
+}
+
+void completePresetHistory(RunSettings& settings) {
+    settings.presetHistory = kNoPresetHistory;
+    setClockToDayOneMorning(settings);
+}
+
+}  // namespace hydral
