@@ -173,6 +173,7 @@ class Kit {
 
     // lines
     void resetDashPatterns();
+    void restartDash();  // the current style's pattern from its first length
     void drawLine(Point from, Point to, bool continuing);
     void drawSolidLine(Point from, Point to);
     bool dashOn() const;

@@ -58,6 +58,10 @@ void Kit::defineDashStyle(int style, int count, const std::uint8_t* lengths) {
 
 void Kit::selectDashStyle(int style) {
     dashStyle_ = (style >= 1 && style <= kDashStyles) ? style : 0;
+    restartDash();
+}
+
+void Kit::restartDash() {
     dashIndex_ = 0;
     dashRemaining_ = dashStyle_ == 0 ? 0 : dashes_[dashStyle_].lengths[0];
     dashLit_ = true;
@@ -89,12 +93,12 @@ void Kit::advanceDash(std::int64_t pixels) {
 
 void Kit::moveTo(int x, int y) {
     setPen(toDeviceX(x), toDeviceY(y));
-    lineContinues_ = false;
+    restartDash();
 }
 
 void Kit::moveBy(int dx, int dy) {
     setPen(std::int64_t{penAt_.x} + scaleDX(dx), std::int64_t{penAt_.y} + scaleDY(dy));
-    lineContinues_ = false;
+    restartDash();
 }
 
 void Kit::lineTo(int x, int y) {

@@ -41,7 +41,7 @@ void Kit::drawText(const char* text, int first, int count) {
         drawStrokedText(text + first, count);
     else
         drawBuiltinText(text + first, count);
-    lineContinues_ = false;
+    restartDash();
     present(false);
 }
 
