@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/interrupt.h"
+
 namespace hydral {
 
 namespace {
@@ -116,9 +118,13 @@ constexpr CreditLine kCredits[] = {
     {192, 10, "Press any key to begin"},
 };
 
+// The program's own interrupt path is not in place yet (the text screen sets it up), so an
+// interrupt here ends the program as the platform ends it, with the display given back first.
 void waitForKey(Kit& kit) {
     KeyEvent key;
-    kit.keyEvent(true, key);
+    if (kit.keyEvent(true, key)) return;
+    kit.clearTextScreen();
+    endByDefaultInterrupt();
 }
 
 void clearTitlePage(Kit& kit) {
@@ -248,7 +254,11 @@ StartupFailure startGraphics(Kit& kit, const EnvironmentLookup& environment,
 
     kit.setVirtualRect(kTitleSpace);
     std::vector<std::uint8_t> fontBuffer;
-    if (loadTitleFont(kit, executableDir, fontBuffer) < 0) return StartupFailure::FontNotFound;
+    if (loadTitleFont(kit, executableDir, fontBuffer) < 0) {
+        // Back to text mode first, so the message is written where the user can read it.
+        kit.clearTextScreen();
+        return StartupFailure::FontNotFound;
+    }
     kit.setFont(&fontBuffer);
     kit.setTextFace(kPlainFace);
     showBannerPage(kit);

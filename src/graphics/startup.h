@@ -54,7 +54,7 @@ struct GraphicsStartup {
 enum class StartupFailure {
     None,
     NoGraphicsAdaptor,  // nothing has been drawn
-    FontNotFound,       // the display is already in graphics mode
+    FontNotFound,       // the display was in graphics mode, and is back in text mode
 };
 
 inline constexpr char kNoAdaptorMessage[] = "No graphics adaptor(s) located.";
@@ -69,7 +69,9 @@ std::string_view startupFailureMessage(StartupFailure failure);
 // The whole start-up: settings, display mode, title pages (each waits for one key), then the
 // display initialised again in plain pixels with the built-in font, the drawing area cleared in
 // the title colours and dash style 7 defined. The title font is looked for in the current
-// directory, then in executableDir (empty: the current directory only).
+// directory, then in executableDir (empty: the current directory only). On FontNotFound the
+// display has been returned to text mode (closed), so the caller writes the message and ends. An
+// interrupt at a title page ends the process as an unanswered SIGINT does.
 StartupFailure startGraphics(Kit& kit, const EnvironmentLookup& environment,
                              const std::string& executableDir, GraphicsStartup& out);
 

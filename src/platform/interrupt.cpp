@@ -129,6 +129,20 @@ void clearInterruptRequest() {
     gInterruptFlag = 0;
 }
 
+void endByDefaultInterrupt() {
+    runTerminalRestore();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigemptyset(&fallback.sa_mask);
+    ::sigaction(SIGINT, &fallback, nullptr);
+    sigset_t interrupt;
+    ::sigemptyset(&interrupt);
+    ::sigaddset(&interrupt, SIGINT);
+    ::sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+    ::raise(SIGINT);
+    ::_exit(128 + SIGINT);  // only if the signal could not end us
+}
+
 void armTerminalRestore(int settingsFd, int textFd, const termios& saved,
                         std::string_view restoreText) {
     gRestore.armed = 0;

@@ -17,4 +17,9 @@ void requestInterrupt();
 // Clears the flag (tests that provoke interrupts one after the other).
 void clearInterruptRequest();
 
+// Ends the process the way an unanswered SIGINT does (killed by the signal, as the shell expects
+// of Control-C), after giving back a terminal still in raw mode. For interrupts that come before
+// the program has its own interrupt path in place.
+[[noreturn]] void endByDefaultInterrupt();
+
 }  // namespace hydral
