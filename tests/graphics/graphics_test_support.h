@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the graphics tests: a kit over the headless display, a made-up
 // environment, and pixel counting.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -39,6 +40,38 @@ inline int countPixelsInRow(const Framebuffer& frame, int y, std::uint8_t colour
     int n = 0;
     for (int x = 0; x < frame.width; ++x) n += frame.pixel(x, y) == colour;
     return n;
+}
+
+// The smallest box holding every pixel of a colour; left > right when there is none.
+struct PixelBounds {
+    int left = 1 << 20;
+    int top = 1 << 20;
+    int right = -1;
+    int bottom = -1;
+    int count = 0;
+};
+
+inline PixelBounds boundsOf(const Framebuffer& frame, std::uint8_t colour) {
+    PixelBounds b;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            if (frame.pixel(x, y) != colour) continue;
+            b.left = std::min(b.left, x);
+            b.top = std::min(b.top, y);
+            b.right = std::max(b.right, x);
+            b.bottom = std::max(b.bottom, y);
+            ++b.count;
+        }
+    }
+    return b;
+}
+
+// Pixels x0..x1 of row y as '#' (the colour) and '.' (anything else).
+inline std::string rowPattern(const Framebuffer& frame, int y, int x0, int x1,
+                              std::uint8_t colour) {
+    std::string out;
+    for (int x = x0; x <= x1; ++x) out += frame.pixel(x, y) == colour ? '#' : '.';
+    return out;
 }
 
 // A kit over the headless display, in a mode, with the screen black and the pen white.

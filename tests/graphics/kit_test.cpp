@@ -1,0 +1,364 @@
+#include "graphics/kit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "graphics/startup.h"
+#include "graphics_test_support.h"
+
+namespace hydral {
+namespace {
+
+using testing::boundsOf;
+using testing::KitFixture;
+using testing::rowPattern;
+
+constexpr std::uint8_t kPen = 15;
+
+TEST(KitDisplayModes, EveryModeOfTheTableHasItsResolutionColoursAndDrawingArea) {
+    struct ModeCase {
+        int code;
+        int width, height, colours;
+        int plotHeight;
+    };
+    const ModeCase modes[] = {
+        {0x6, 640, 200, 2, 199},    {0x8, 720, 348, 2, 324},    {0x10, 720, 352, 2, 349},
+        {0x13, 640, 200, 16, 199},  {0x20, 640, 400, 16, 399},  {0x42, 640, 400, 2, 399},
+        {0x80, 640, 400, 2, 399},   {0x82, 640, 400, 16, 399},  {0x100, 640, 352, 2, 349},
+        {0x200, 640, 350, 16, 349}, {0x210, 640, 200, 16, 199}, {0x230, 640, 350, 16, 349},
+        {0x232, 640, 480, 16, 474}, {0x233, 640, 480, 2, 474},  {0x800, 720, 350, 2, 349},
+        {0x801, 360, 350, 4, 349},  {0x4000, 640, 400, 2, 399}, {0x2, 736, 1008, 2, 999},
+    };
+    HeadlessDisplay display;
+    Kit kit(display);
+    for (const ModeCase& m : modes) {
+        for (int code : {m.code, -m.code}) {
+            ASSERT_TRUE(kit.initDisplay(code)) << std::hex << code;
+            EXPECT_EQ(kit.screenMaxX(), m.width - 1) << std::hex << code;
+            EXPECT_EQ(kit.screenMaxY(), m.height - 1) << std::hex << code;
+            EXPECT_EQ(kit.frame().colours, m.colours) << std::hex << code;
+            const Rect screen = kit.screenRect();
+            EXPECT_EQ(screen.left, 0);
+            EXPECT_EQ(screen.top, 0);
+            EXPECT_EQ(screen.right, m.width - 1);
+            EXPECT_EQ(screen.bottom, m.height - 1);
+            const PlotArea area = plotAreaOf(kit);
+            EXPECT_EQ(area.plotWidth, m.width - 1) << std::hex << code;
+            EXPECT_EQ(area.plotHeight, m.plotHeight) << std::hex << code;
+        }
+    }
+    EXPECT_FALSE(kit.initDisplay(0x231));
+    EXPECT_FALSE(kit.initDisplay(0));
+}
+
+TEST(KitDisplayModes, InitialisingResetsTheDrawingState) {
+    KitFixture fixture;
+    Kit& kit = fixture.kit;
+    kit.setVirtualRect({0, 0, 640, 200});
+    kit.moveTo(320, 100);
+    constexpr std::uint8_t kLong[] = {30, 1};
+    kit.defineDashStyle(3, 2, kLong);
+    kit.selectDashStyle(3);
+    kit.setPenColour(4);
+    kit.initDisplay(-0x232);
+    std::int16_t x = -1;
+    std::int16_t y = -1;
+    kit.penPosition(x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(kit.dashPattern(3), (std::vector<std::uint8_t>{4, 4}));
+    kit.lineTo(10, 0);  // solid, in the brightest colour, in plain pixels
+    EXPECT_EQ(rowPattern(kit.frame(), 0, 0, 11, kPen), "###########.");
+}
+
+TEST(KitColours, MinusOneIsEveryBitAndInvertFlipsEveryBit) {
+    struct ColourCase {
+        int colour;
+        std::uint8_t stored;
+    };
+    for (const ColourCase& c : {ColourCase{-1, 15}, ColourCase{14, 14}, ColourCase{17, 1},
+                                ColourCase{-2, 14}, ColourCase{0, 0}}) {
+        KitFixture fixture;
+        fixture.kit.setPenColour(c.colour);
+        fixture.kit.fillRect({0, 0, 3, 3}, 1);
+        EXPECT_EQ(fixture.kit.frame().pixel(2, 2), c.stored) << "pen " << c.colour;
+        fixture.kit.setBackgroundColour(c.colour);
+        fixture.kit.eraseRect({0, 0, 3, 3});
+        EXPECT_EQ(fixture.kit.frame().pixel(2, 2), c.stored) << "background " << c.colour;
+    }
+    KitFixture fixture;
+    fixture.kit.setBackgroundColour(1);
+    fixture.kit.eraseRect({0, 0, 9, 9});
+    fixture.kit.invertRect({5, 0, 14, 9});
+    EXPECT_EQ(fixture.kit.frame().pixel(4, 4), 1);
+    EXPECT_EQ(fixture.kit.frame().pixel(5, 4), 14);   // 1 xor 15
+    EXPECT_EQ(fixture.kit.frame().pixel(14, 4), 15);  // 0 xor 15
+    fixture.kit.invertRect({5, 0, 14, 9});
+    EXPECT_EQ(fixture.kit.frame().pixel(5, 4), 1);
+    EXPECT_EQ(fixture.kit.frame().pixel(14, 4), 0);
+}
+
+// The first 40 pixels of a horizontal line in a dash style.
+std::string dashedRow(int style, const std::vector<std::uint8_t>& define = {}) {
+    KitFixture fixture;
+    if (!define.empty())
+        fixture.kit.defineDashStyle(style, static_cast<int>(define.size()), define.data());
+    fixture.kit.selectDashStyle(style);
+    fixture.kit.moveTo(0, 5);
+    fixture.kit.lineTo(39, 5);
+    return rowPattern(fixture.kit.frame(), 5, 0, 39, kPen);
+}
+
+TEST(KitDashes, PatternsRunAlongTheLine) {
+    struct DashCase {
+        int style;
+        std::vector<std::uint8_t> define;
+        const char* row;
+    };
+    const DashCase cases[] = {
+        {0, {}, "########################################"},
+        {7, {10, 4, 2, 4}, "##########....##....##########....##...."},
+        {2, {}, "##..##..##..##..##..##..##..##..##..##.."},
+        {4, {}, "##########.....##########.....##########"},
+        {5, {5}, "#####.....#####.....#####.....#####....."},  // odd count alternates
+        {6,
+         {0, 3, 2, 5},
+         "...##........##........##........##....."},         // a leading zero: starts off
+        {9, {}, "########################################"},  // unknown: solid
+    };
+    for (const DashCase& c : cases) EXPECT_EQ(dashedRow(c.style, c.define), c.row) << c.style;
+
+    // A pattern of nothing is refused; a count beyond 8 too.
+    KitFixture fixture;
+    constexpr std::uint8_t kNothing[] = {0, 0};
+    fixture.kit.defineDashStyle(7, 2, kNothing);
+    EXPECT_EQ(fixture.kit.dashPattern(7), (std::vector<std::uint8_t>{12, 4}));
+    constexpr std::uint8_t kNine[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    fixture.kit.defineDashStyle(7, 9, kNine);
+    EXPECT_EQ(fixture.kit.dashPattern(7), (std::vector<std::uint8_t>{12, 4}));
+}
+
+TEST(KitDashes, PhaseRunsOnAcrossJoinedLinesAndRestartsAfterAMove) {
+    constexpr std::uint8_t kDashDot[] = {10, 4, 2, 4};
+    KitFixture joined;
+    joined.kit.defineDashStyle(7, 4, kDashDot);
+    joined.kit.selectDashStyle(7);
+    joined.kit.moveTo(0, 5);
+    joined.kit.lineTo(12, 5);
+    joined.kit.lineTo(39, 5);
+    EXPECT_EQ(rowPattern(joined.kit.frame(), 5, 0, 39, kPen),
+              "##########....##....##########....##....");
+
+    joined.kit.moveTo(0, 7);
+    joined.kit.lineTo(14, 7);
+    joined.kit.moveTo(15, 7);  // a move starts the pattern afresh
+    joined.kit.lineTo(39, 7);
+    EXPECT_EQ(rowPattern(joined.kit.frame(), 7, 0, 39, kPen),
+              "##########....###########....##....#####");
+}
+
+TEST(KitClipping, WhatFallsOffTheScreenIsNotDrawn) {
+    KitFixture fixture;  // 640x480
+    Kit& kit = fixture.kit;
+    kit.moveTo(-100, -100);
+    kit.lineTo(100, 100);
+    testing::PixelBounds lit = boundsOf(kit.frame(), kPen);
+    EXPECT_EQ(lit.left, 0);
+    EXPECT_EQ(lit.top, 0);
+    EXPECT_EQ(lit.right, 100);
+    EXPECT_EQ(lit.count, 101);
+
+    KitFixture edges;
+    edges.kit.moveTo(-32768, 240);
+    edges.kit.lineTo(32767, 240);  // the whole 16-bit range, one row lit
+    edges.kit.moveTo(700, 10);
+    edges.kit.lineTo(900, 400);      // right of the screen entirely
+    edges.kit.lineBy(32767, 32767);  // the pen saturates at the 16-bit limit
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    edges.kit.penPosition(x, y);
+    EXPECT_EQ(x, 32767);
+    EXPECT_EQ(y, 32767);
+    edges.kit.fillRect({-10, -10, 5, 5}, 1);
+    edges.kit.fillRect({700, 500, 800, 600}, 1);
+    edges.kit.invertRect({-5, 470, -1, 479});
+    edges.kit.eraseRect({32767, 32767, -32768, -32768});  // corners swapped: the whole screen
+    EXPECT_EQ(testing::countPixels(edges.kit.frame(), 0), 640 * 480);
+    edges.kit.fillRect({635, 475, 700, 500}, 1);
+    lit = boundsOf(edges.kit.frame(), kPen);
+    EXPECT_EQ(lit.left, 635);
+    EXPECT_EQ(lit.top, 475);
+    EXPECT_EQ(lit.count, 25);
+}
+
+TEST(KitRectangles, FrameFillEraseCoverTheirInclusiveCorners) {
+    KitFixture fixture;
+    Kit& kit = fixture.kit;
+    kit.frameRect({10, 20, 13, 25});
+    EXPECT_EQ(boundsOf(kit.frame(), kPen).count, 2 * 4 + 2 * 6 - 4);
+    EXPECT_EQ(kit.frame().pixel(11, 21), 0);
+    kit.fillRect({10, 20, 13, 25}, 0);  // pattern 0: the background colour
+    EXPECT_EQ(boundsOf(kit.frame(), kPen).count, 0);
+    kit.fillRect({13, 25, 10, 20}, 1);  // corners given the other way round
+    EXPECT_EQ(boundsOf(kit.frame(), kPen).count, 4 * 6);
+}
+
+TEST(KitTextCells, BuiltinTextRecordsItsCellsAndErasingOrFillingForgetsThem) {
+    KitFixture fixture(0x230);  // 8x14 cells
+    Kit& kit = fixture.kit;
+    kit.setPenColour(14);
+    kit.setBackgroundColour(1);
+    kit.moveTo(0, 13);  // baseline on the bottom row of text row 1
+    kit.drawString("ABCD");
+    const Framebuffer& frame = kit.frame();
+    EXPECT_EQ(frame.cell(0, 0).ch, 'A');
+    EXPECT_EQ(frame.cell(0, 0).pen, 14);
+    EXPECT_EQ(frame.cell(0, 0).background, 1);
+    EXPECT_EQ(frame.cell(3, 0).ch, 'D');
+    EXPECT_EQ(boundsOf(frame, 1).right, 31) << "drawn opaque over the whole cells";
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    kit.penPosition(x, y);
+    EXPECT_EQ(x, 32);
+    EXPECT_EQ(y, 13);
+
+    kit.moveTo(0, 10);
+    kit.lineTo(31, 10);  // lines leave the characters
+    EXPECT_EQ(frame.cell(0, 0).ch, 'A');
+    kit.eraseRect({8, 13, 8, 13});  // one pixel of cell 2
+    EXPECT_EQ(frame.cell(1, 0).ch, 0);
+    EXPECT_EQ(frame.cell(0, 0).ch, 'A');
+    kit.fillRect({23, 0, 23, 0}, 1);  // one pixel of cell 3
+    EXPECT_EQ(frame.cell(2, 0).ch, 0);
+    kit.invertRect({24, 12, 31, 13});  // the cursor mark: the character stays
+    EXPECT_EQ(frame.cell(3, 0).ch, 'D');
+    kit.invertRect({0, 0, 7, 13});  // a whole cell inverted: forgotten
+    EXPECT_EQ(frame.cell(0, 0).ch, 0);
+}
+
+TEST(KitTextCells, TextOffTheGridGoesToTheNearestCell) {
+    struct OffGridCase {
+        int x, y;  // pen, baseline alignment
+        int column, row;
+    };
+    for (const OffGridCase& c :
+         {OffGridCase{3, 13, 0, 0}, OffGridCase{5, 13, 1, 0}, OffGridCase{80, 33, 10, 1},
+          OffGridCase{80, 34, 10, 2}, OffGridCase{-3, 13, 0, 0}}) {
+        KitFixture fixture(0x230);
+        fixture.kit.moveTo(c.x, c.y);
+        fixture.kit.drawText("QZ", 0, 1);
+        EXPECT_EQ(fixture.kit.frame().cell(c.column, c.row).ch, 'Q') << c.x << "," << c.y;
+    }
+    // Wholly off the screen: nothing recorded, nothing drawn, no fault.
+    KitFixture fixture(0x230);
+    fixture.kit.moveTo(-100, -100);
+    fixture.kit.drawString("far away");
+    fixture.kit.moveTo(32000, 13);
+    fixture.kit.drawString("far away");
+    EXPECT_EQ(testing::countPixels(fixture.kit.frame(), kPen), 0);
+}
+
+TEST(KitVirtualCoordinates, ScaleFromTheRectangleOntoTheScreen) {
+    KitFixture fixture;  // 640x480
+    Kit& kit = fixture.kit;
+    kit.setVirtualRect({0, 0, 640, 200});
+    kit.moveTo(640, 200);
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    kit.penPosition(x, y);
+    EXPECT_EQ(x, 640);
+    EXPECT_EQ(y, 200);
+    kit.fillRect({0, 0, 320, 100}, 1);  // (320, 100) lands on pixel (320, 240): halves go up
+    const testing::PixelBounds filled = boundsOf(kit.frame(), kPen);
+    EXPECT_EQ(filled.right, 320);
+    EXPECT_EQ(filled.bottom, 240);
+    EXPECT_EQ(filled.count, 321 * 241);
+    kit.moveTo(0, 0);
+    kit.lineBy(0, 10);  // distances scale too: 10 virtual rows are 24 pixels (23.95)
+    kit.virtualOff();
+    kit.penPosition(x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 24);
+    kit.moveTo(639, 479);
+    kit.penPosition(x, y);
+    EXPECT_EQ(x, 639);
+    EXPECT_EQ(y, 479);
+}
+
+// --- the stroked font file ---------------------------------------------------------------
+
+class FontFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("hydral_font_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        std::ifstream in(testing::kBuildAppDir + "/RomanTri.FNT", std::ios::binary);
+        font_.assign(std::istreambuf_iterator<char>(in), {});
+        ASSERT_GT(font_.size(), 100u);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const std::string path = (dir_ / name).string();
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    std::filesystem::path dir_;
+    std::vector<std::uint8_t> font_;
+};
+
+TEST_F(FontFiles, LoadReportsNegativeForEverythingThatIsNotAFont) {
+    KitFixture fixture;
+    std::vector<std::uint8_t> buffer;
+    EXPECT_GE(fixture.kit.loadFont(write("good.fnt", font_), buffer, 9000), 0);
+
+    std::vector<std::uint8_t> padded = font_;
+    padded.resize(12000, 0xEE);  // cut at the buffer size: the font itself is within it
+    EXPECT_GE(fixture.kit.loadFont(write("long.fnt", padded), buffer, 9000), 0);
+    EXPECT_EQ(buffer.size(), 9000u);
+
+    const std::vector<std::uint8_t> truncated(font_.begin(), font_.begin() + 100);
+    std::vector<std::uint8_t> badMagic = font_;
+    badMagic[0] = 'X';
+    std::filesystem::create_directories(dir_ / "folder.fnt");
+    const std::string cases[] = {(dir_ / "missing.fnt").string(), write("empty.fnt", {}),
+                                 write("cut.fnt", truncated), write("magic.fnt", badMagic),
+                                 (dir_ / "folder.fnt").string()};
+    for (const std::string& path : cases)
+        EXPECT_LT(fixture.kit.loadFont(path, buffer, 9000), 0) << path;
+    // A good file read into too small a buffer is truncated.
+    EXPECT_LT(fixture.kit.loadFont(write("good2.fnt", font_), buffer, 200), 0);
+}
+
+TEST_F(FontFiles, SetFontKeepsItsOwnCopyAndABadBufferLeavesTheBuiltinFont) {
+    KitFixture fixture(0x230);
+    Kit& kit = fixture.kit;
+    std::vector<std::uint8_t> buffer;
+    ASSERT_GE(kit.loadFont(write("good.fnt", font_), buffer, 9000), 0);
+    kit.setFont(&buffer);
+    buffer = {};  // released, as after the title pages
+    kit.setTextSize(40, 40);
+    kit.moveTo(100, 100);
+    kit.drawString("H");
+    EXPECT_GT(testing::countPixels(kit.frame(), kPen), 40) << "stroked lettering";
+    EXPECT_EQ(kit.frame().cell(12, 6).ch, 0) << "stroked text is not recorded in cells";
+
+    std::vector<std::uint8_t> garbage(50, 7);
+    kit.setFont(&garbage);
+    kit.moveTo(0, 13);
+    kit.drawString("H");
+    EXPECT_EQ(kit.frame().cell(0, 0).ch, 'H') << "the built-in font again";
+}
+
+}  // namespace
+}  // namespace hydral
