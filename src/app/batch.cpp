@@ -1,0 +1,302 @@
+#include "app/batch.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "model/clock.h"
+#include "model/death_check.h"
+#include "model/limits.h"
+#include "model/numeric.h"
+#include "model/run_model.h"
+#include "model/subject.h"
+
+namespace hydral {
+
+namespace {
+
+// The run change accepts these bounds; a preset is one of four.
+constexpr float kLowestInterval = 5.0f;
+constexpr float kHighestInterval = 120.0f;
+constexpr float kLowestHours = 1.0f;
+constexpr float kHighestHours = 240.0f;
+constexpr int kPresetCount = static_cast<int>(kPresetPatients.size());
+constexpr long kHighestEvery = 32767;
+
+struct Change {
+    int code;
+    float value;
+};
+
+struct BatchOptions {
+    bool steady = false;
+    int preset = 0;  // 0: the normal subject
+    std::vector<Change> changes;
+    float minutes = 60.0f;
+    float hours = 24.0f;
+    long every = 1;
+    std::string csv = "-";
+};
+
+struct ParseOutcome {
+    BatchOptions options;
+    std::string error;  // one line, empty when the options are good
+};
+
+std::string boundsText(float low, float high) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g and %g", static_cast<double>(low),
+                  static_cast<double>(high));
+    return text;
+}
+
+// A decimal number, all of the text, finite.
+std::optional<float> parseNumber(std::string_view text) {
+    float value = 0.0f;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') ++first;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc{} || end != last || first == last || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<long> parseWhole(std::string_view text) {
+    long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+// CODE=VALUE, the value within the bounds the change option allows for that code.
+std::string parseChange(std::string_view text, std::vector<Change>& changes) {
+    const std::string shown(text);
+    const std::size_t equals = text.find('=');
+    const auto code =
+        equals == std::string_view::npos ? std::nullopt : parseWhole(text.substr(0, equals));
+    if (!code || *code < 1 || *code > kVariableCount) {
+        return "hydral: --set '" + shown + "': CODE=VALUE with a code between 1 and 120";
+    }
+    const FactorLimit limit = factorLimits(static_cast<int>(*code));
+    const float low = limit.lowest;
+    const float high = limit.highest;
+    const auto value = parseNumber(text.substr(equals + 1));
+    if (!value || *value < low || *value > high) {
+        return "hydral: --set '" + shown + "': V" + std::to_string(*code) +
+               " must be a number between " + boundsText(low, high);
+    }
+    changes.push_back({static_cast<int>(*code), *value});
+    return {};
+}
+
+ParseOutcome parseBatchOptions(const std::vector<std::string>& args) {
+    ParseOutcome outcome;
+    BatchOptions& opt = outcome.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--batch") continue;
+        if (arg == "--steady") {
+            opt.steady = true;
+            continue;
+        }
+        const bool takesValue = arg == "--preset" || arg == "--set" || arg == "--interval" ||
+                                arg == "--hours" || arg == "--every" || arg == "--csv";
+        if (!takesValue) {
+            outcome.error = "hydral: unknown batch option '" + arg + "' (try --help)";
+            return outcome;
+        }
+        if (i + 1 >= args.size()) {
+            outcome.error = "hydral: " + arg + " needs a value (try --help)";
+            return outcome;
+        }
+        const std::string& value = args[++i];
+        if (arg == "--preset") {
+            const auto n = parseWhole(value);
+            if (!n || *n < 1 || *n > kPresetCount) {
+                outcome.error = "hydral: --preset '" + value + "': a whole number between 1 and " +
+                                std::to_string(kPresetCount);
+                return outcome;
+            }
+            opt.preset = static_cast<int>(*n);
+        } else if (arg == "--set") {
+            outcome.error = parseChange(value, opt.changes);
+            if (!outcome.error.empty()) return outcome;
+        } else if (arg == "--interval") {
+            const auto minutes = parseNumber(value);
+            if (!minutes || *minutes < kLowestInterval || *minutes > kHighestInterval) {
+                outcome.error = "hydral: --interval '" + value + "': minutes between " +
+                                boundsText(kLowestInterval, kHighestInterval);
+                return outcome;
+            }
+            opt.minutes = *minutes;
+        } else if (arg == "--hours") {
+            const auto hours = parseNumber(value);
+            if (!hours || *hours < kLowestHours || *hours > kHighestHours) {
+                outcome.error = "hydral: --hours '" + value + "': hours between " +
+                                boundsText(kLowestHours, kHighestHours);
+                return outcome;
+            }
+            opt.hours = *hours;
+        } else if (arg == "--every") {
+            const auto every = parseWhole(value);
+            if (!every || *every < 1 || *every > kHighestEvery) {
+                outcome.error = "hydral: --every '" + value + "': a whole number between 1 and " +
+                                std::to_string(kHighestEvery);
+                return outcome;
+            }
+            opt.every = *every;
+        } else {
+            if (value.empty()) {
+                outcome.error = "hydral: --csv needs a file name or - (try --help)";
+                return outcome;
+            }
+            opt.csv = value;
+        }
+    }
+    return outcome;
+}
+
+// Remembers the findings of a death; nothing else of a run is shown in batch mode.
+class BatchObserver final : public ModelObserver {
+  public:
+    void displayIteration() override {}
+    void parenteralCompleted(bool) override {}
+    void patientDied(const DeathFindings& findings) override { findings_ = findings; }
+    const DeathFindings& findings() const { return findings_; }
+
+  private:
+    DeathFindings findings_;
+};
+
+void appendHeader(std::string& csv) {
+    csv += "day,hour,minute,status";
+    for (int code = 1; code <= kVariableCount; ++code) csv += ",V" + std::to_string(code);
+    csv += '\n';
+}
+
+void appendRow(std::string& csv, const Patient& patient, PatientStatus status) {
+    const RunSettings& clock = patient.settings;
+    char field[32];
+    std::snprintf(field, sizeof field, "%d,%d,%d,%d", clock.day, clock.hour, clock.minute,
+                  static_cast<int>(status));
+    csv += field;
+    for (int code = 1; code <= kVariableCount; ++code) {
+        std::snprintf(field, sizeof field, ",%.9g", static_cast<double>(patient.state.V(code)));
+        csv += field;
+    }
+    csv += '\n';
+}
+
+// Writes beside the target and renames, so an existing file is replaced whole or not at all.
+bool writeFile(const std::string& path, const std::string& text) {
+    const std::filesystem::path target(path);
+    std::filesystem::path partial = target;
+    partial += ".partial";
+    {
+        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+        if (!file) return false;
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        file.close();
+        if (!file) {
+            std::error_code ignored;
+            std::filesystem::remove(partial, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, target, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        return false;
+    }
+    return true;
+}
+
+// The patient the dialogue starts a user from: the start-up records, a new subject from the
+// reference table of the diurnal choice, its settling iteration and, for a preset, the history
+// run with the clock set back to day 1, 06:00 afterwards. Returns false on a death.
+bool prepareSubject(Patient& patient, const BatchOptions& opt, PatientStatus& status,
+                    std::int16_t& linesSinceOutput, ModelObserver& observer) {
+    patient.state.V(81) = kOneHourInDays;
+    patient.state.V(100) = 0.0f;  // the model's own g and mg units
+    patient.state.V(101) = opt.steady ? 2.0f : 1.0f;
+    std::int16_t iterationsThisRun = 0;
+    buildSubject(patient, linesSinceOutput, iterationsThisRun);
+    status = PatientStatus::Alive;
+
+    if (opt.preset == 0) {
+        runModel(patient, status, linesSinceOutput, iterationsThisRun, &observer);
+        return status == PatientStatus::Alive;
+    }
+    patient.control.silentRun = 1;
+    runModel(patient, status, linesSinceOutput, iterationsThisRun, &observer);
+    patient.control.silentRun = 0;
+    if (status != PatientStatus::Alive) return false;
+
+    startPresetHistory(patient, kPresetPatients[static_cast<std::size_t>(opt.preset - 1)]);
+    runModel(patient, status, linesSinceOutput, patient.settings.iterationsPerRun, &observer);
+    if (status != PatientStatus::Alive) return false;
+    completePresetHistory(patient.settings);
+    return true;
+}
+
+void reportDeath(const DeathFindings& findings, std::ostream& err) {
+    for (const DeathCause cause : findings) err << deathCauseLine(cause) << '\n';
+}
+
+}  // namespace
+
+int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const ParseOutcome parsed = parseBatchOptions(args);
+    if (!parsed.error.empty()) {
+        err << parsed.error << '\n';
+        return 2;
+    }
+    const BatchOptions& opt = parsed.options;
+
+    // One patient of ~1 kB of records: kept off the stack of callers that may be small.
+    auto patient = std::make_unique<Patient>();
+    BatchObserver observer;
+    PatientStatus status = PatientStatus::Alive;
+    std::int16_t linesSinceOutput = 0;
+    std::string csv;
+    appendHeader(csv);
+
+    bool alive = prepareSubject(*patient, opt, status, linesSinceOutput, observer);
+    appendRow(csv, *patient, status);
+    if (alive) {
+        for (const Change& change : opt.changes) patient->state.V(change.code) = change.value;
+        patient->state.V(81) = std::max(opt.minutes / 1440.0f, 0.0000001f);
+        const std::int32_t iterations = toInt32((opt.hours * 60.0f + 1.0f) / opt.minutes);
+        for (std::int32_t i = 1; i <= iterations && alive; ++i) {
+            runModel(*patient, status, linesSinceOutput, 1, &observer);
+            alive = status == PatientStatus::Alive;
+            if (!alive || i % opt.every == 0 || i == iterations) appendRow(csv, *patient, status);
+        }
+    }
+
+    if (opt.csv == "-") {
+        out << csv;
+        out.flush();
+    } else if (!writeFile(opt.csv, csv)) {
+        err << "hydral: cannot write '" << opt.csv << "'\n";
+        return 1;
+    }
+    if (!alive) reportDeath(observer.findings(), err);
+    return 0;
+}
+
+}  // namespace hydral

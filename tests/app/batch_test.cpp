@@ -1,0 +1,258 @@
+#include "app/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/clock.h"
+#include "model/run_model.h"
+#include "model/subject.h"
+
+namespace hydral {
+namespace {
+
+struct BatchResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+BatchResult batch(std::vector<std::string> args) {
+    args.insert(args.begin(), "--batch");
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runBatch(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator)) parts.push_back(part);
+    return parts;
+}
+
+struct Row {
+    int day, hour, minute, status;
+    std::vector<float> v;  // v[code - 1]
+    float V(int code) const { return v[static_cast<std::size_t>(code - 1)]; }
+};
+
+std::vector<Row> rowsOf(const std::string& csv) {
+    std::vector<Row> rows;
+    const std::vector<std::string> lines = split(csv, '\n');
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = split(lines[i], ',');
+        EXPECT_EQ(f.size(), 124u) << lines[i];
+        if (f.size() != 124u) continue;
+        Row row{std::stoi(f[0]), std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), {}};
+        for (std::size_t k = 4; k < f.size(); ++k)
+            row.v.push_back(std::strtof(f[k].c_str(), nullptr));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string expectedHeader() {
+    std::string header = "day,hour,minute,status";
+    for (int code = 1; code <= 120; ++code) header += ",V" + std::to_string(code);
+    return header;
+}
+
+TEST(Batch, OneSteadyHourGivesTheHeaderTheSettledRowAndTheHour) {
+    const BatchResult r = batch({"--steady", "--hours", "1", "--csv", "-"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> lines = split(r.out, '\n');
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], expectedHeader());
+    const std::vector<Row> rows = rowsOf(r.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ((std::vector<int>{rows[0].day, rows[0].hour, rows[0].minute, rows[0].status}),
+              (std::vector<int>{1, 6, 0, 1}));
+    EXPECT_EQ((std::vector<int>{rows[1].day, rows[1].hour, rows[1].minute, rows[1].status}),
+              (std::vector<int>{1, 7, 0, 1}));
+    EXPECT_NEAR(rows[1].V(48), 93.0f, 0.05f);
+    EXPECT_NEAR(rows[1].V(48), 93.04f, 0.005f);
+
+    // Nine significant digits read back to the very floats of the model, driven as the
+    // dialogue drives it.
+    Patient patient;
+    patient.state.V(81) = kOneHourInDays;
+    patient.state.V(101) = 2.0f;
+    std::int16_t lines23 = 0;
+    std::int16_t iterations = 0;
+    buildSubject(patient, lines23, iterations);
+    PatientStatus status = PatientStatus::Alive;
+    runModel(patient, status, lines23, iterations, nullptr);
+    for (const Row& row : rows) {
+        for (int code = 1; code <= 120; ++code) {
+            EXPECT_EQ(row.V(code), patient.state.V(code)) << "V" << code << " at " << row.hour;
+        }
+        runModel(patient, status, lines23, 1, nullptr);
+    }
+}
+
+TEST(Batch, WritesRowsAfterSettlingEveryKthIterationAndTheLast) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::pair<int, int>> dayHour;
+    };
+    for (const Case& c :
+         {Case{{"--hours", "5", "--every", "2"}, {{1, 6}, {1, 8}, {1, 10}, {1, 11}}},
+          Case{{"--hours", "3"}, {{1, 6}, {1, 7}, {1, 8}, {1, 9}}},
+          // (720 + 1) / 30 = 24 half-hour iterations.
+          Case{{"--hours", "12", "--interval", "30", "--every", "12"}, {{1, 6}, {1, 12}, {1, 18}}},
+          // (60 + 1) / 120 rounds down to no iteration at all.
+          Case{{"--hours", "1", "--interval", "120"}, {{1, 6}}},
+          Case{{"--every", "100"}, {{1, 6}, {2, 6}}}}) {
+        const BatchResult r = batch(c.args);
+        EXPECT_EQ(r.status, 0);
+        std::vector<std::pair<int, int>> got;
+        for (const Row& row : rowsOf(r.out)) got.emplace_back(row.day, row.hour);
+        EXPECT_EQ(got, c.dayHour) << c.args[0] << " " << c.args[1];
+    }
+}
+
+TEST(Batch, IntervalAndChangesApplyAfterTheSettlingRow) {
+    const BatchResult r =
+        batch({"--set", "1=200", "--set", "25=500", "--interval", "15", "--hours", "1"});
+    ASSERT_EQ(r.status, 0);
+    const std::vector<Row> rows = rowsOf(r.out);
+    ASSERT_EQ(rows.size(), 5u);  // (60 + 1) / 15 = 4 iterations
+    EXPECT_EQ(rows[0].V(1), 140.0f);
+    EXPECT_EQ(rows[0].V(81), kOneHourInDays);
+    EXPECT_EQ(rows[1].V(1), 200.0f);
+    EXPECT_EQ(rows[1].V(25), 500.0f);
+    EXPECT_EQ(rows[1].V(81), 15.0f / 1440.0f);
+    EXPECT_EQ(rows[1].minute, 15);
+    EXPECT_EQ(rows[4].hour, 7);
+    EXPECT_EQ(rows[4].minute, 0);
+}
+
+TEST(Batch, APresetStartsFromItsHistoryAtDayOneMorning) {
+    const BatchResult r = batch({"--preset", "1", "--hours", "2"});
+    ASSERT_EQ(r.status, 0);
+    const std::vector<Row> rows = rowsOf(r.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ((std::vector<int>{rows[0].day, rows[0].hour, rows[0].minute, rows[0].status}),
+              (std::vector<int>{1, 6, 0, 1}));
+    EXPECT_EQ(rows[0].V(8), 0.0001f);  // the acute renal failure, raised to the smallest function
+    EXPECT_EQ(rows[0].V(95), 0.0f);
+    // Three days without kidneys: urea far above the normal subject's 30 mg/dl.
+    EXPECT_GT(rows[0].V(35), 100.0f);
+    EXPECT_EQ(rows[2].hour, 8);
+}
+
+TEST(Batch, ADeathWritesItsRowAndTheNecropsyAndSucceeds) {
+    const BatchResult r = batch({"--steady", "--set", "4=0", "--hours", "5"});
+    EXPECT_EQ(r.status, 0);
+    const std::vector<Row> rows = rowsOf(r.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].status, 2);
+    EXPECT_EQ(rows[1].hour, 7);
+    EXPECT_EQ(rows[1].V(34), 0.5f);
+    EXPECT_EQ(r.err, " Necropsy showed severe heart disease\n");
+}
+
+TEST(Batch, BadOptionsWriteOneLineNamingTheBoundsAndNothingElse) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string names;
+    };
+    for (const Case& c : {
+             Case{{"--bogus"}, "'--bogus'"},
+             Case{{"--preset", "5"}, "between 1 and 4"},
+             Case{{"--preset", "one"}, "between 1 and 4"},
+             Case{{"--set", "6=31"}, "V6 must be a number between 0 and 30"},
+             Case{{"--set", "13=-50.5"}, "V13 must be a number between -50 and 300"},
+             Case{{"--set", "48=16001"}, "V48 must be a number between -100 and 16000"},
+             Case{{"--set", "4=abc"}, "between 0 and 1000"},
+             Case{{"--set", "121=1"}, "code between 1 and 120"},
+             Case{{"--set", "4"}, "code between 1 and 120"},
+             Case{{"--interval", "4.9"}, "between 5 and 120"},
+             Case{{"--interval", "121"}, "between 5 and 120"},
+             Case{{"--hours", "0"}, "between 1 and 240"},
+             Case{{"--hours", "241"}, "between 1 and 240"},
+             Case{{"--hours", "nan"}, "between 1 and 240"},
+             Case{{"--every", "0"}, "between 1 and 32767"},
+             Case{{"--every", "2.5"}, "between 1 and 32767"},
+             Case{{"--hours"}, "--hours needs a value"},
+         }) {
+        const BatchResult r = batch(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.out, "") << c.args[0];
+        EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+}
+
+TEST(Batch, BoundsThemselvesAreAccepted) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--set", "6=30", "--hours", "1"},
+          {"--set", "13=-50", "--hours", "1"},
+          {"--interval", "120", "--hours", "240", "--every", "1000"},
+          {"--interval", "5", "--hours", "1", "--every", "32767"}}) {
+        EXPECT_EQ(batch(args).status, 0) << args[0] << " " << args[1];
+    }
+}
+
+class BatchFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("hydral-batch-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    static std::string read(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(BatchFile, ReplacesTheFileWholeAndLeavesNothingBeside) {
+    const auto file = dir_ / "run.csv";
+    std::ofstream(file) << "old contents\n";
+    const BatchResult r = batch({"--steady", "--hours", "2", "--csv", file.string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    const std::string written = read(file);
+    EXPECT_EQ(written.rfind(expectedHeader() + "\n", 0), 0u);
+    EXPECT_EQ(rowsOf(written).size(), 3u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(BatchFile, BadOptionsLeaveAnExistingFileAlone) {
+    const auto file = dir_ / "run.csv";
+    std::ofstream(file) << "old contents\n";
+    EXPECT_EQ(batch({"--csv", file.string(), "--hours", "999"}).status, 2);
+    EXPECT_EQ(read(file), "old contents\n");
+}
+
+TEST_F(BatchFile, AnUnwritablePlaceIsReportedAsAFailure) {
+    const auto file = dir_ / "no-such-directory" / "run.csv";
+    const BatchResult r = batch({"--hours", "1", "--csv", file.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+}  // namespace
+}  // namespace hydral
