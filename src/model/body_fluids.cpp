@@ -89,17 +89,15 @@ void integrateBalances(ModelState& s, const StepConstants& k, float intakeWeight
     s.V(16) = s.V(16) - s.V(61) + k.potassiumIntake;
 }
 
-CellPartition updateCellWater(ModelState& s) {
+float cellWaterRoot(const ModelState& s) {
     constexpr float a = kSodiumPartition;
     constexpr float b = kPotassiumPartition;
-    CellPartition cells{};
-    cells.cellSodium = 0.3125f * s.V(15);
-    cells.ureaPotassium = ((s.V(35) + 14975.0f) * 0.000067f - 1.0f) * s.V(16);
+    const float s0 = 0.3125f * s.V(15);
 
     // Osmotic equilibrium of the active cations between cells and extracellular fluid; the cell
     // water X is the positive root of A X^2 + B X + C = 0.
-    const float m = s.V(16) + s.V(15) - cells.cellSodium;
-    const float na = (s.V(15) - cells.cellSodium) * a;
+    const float m = s.V(16) + s.V(15) - s0;
+    const float na = (s.V(15) - s0) * a;
     const float kk = s.V(16) * b;
     const float w = 1000.0f * s.V(21);  // total body water, ml
     const float wb = w * b;
@@ -110,11 +108,18 @@ CellPartition updateCellWater(ModelState& s) {
     const float qa = (2.0f - (a + b)) * m - 0.1f * e;
     const float qb = (wb - 2.0f * a * wb + wa) * m - 0.1f * (kk + na) * w - w9 * e;
     const float qc = m * wb * wa - (kk + na) * w9 * w;
-    // No real root exists only far outside any state the death check lets live; the double root
-    // of the vertex is then the nearest equilibrium, and the state stays a number.
+    // Should rounding ever leave no real root, the double root at the vertex is the nearest
+    // equilibrium.
     float discriminant = qb * qb - 4.0f * qa * qc;
     if (discriminant < 0.0f) discriminant = 0.0f;
-    const float x = (std::sqrt(discriminant) - qb) / (2.0f * qa);
+    return (std::sqrt(discriminant) - qb) / (2.0f * qa);
+}
+
+CellPartition updateCellWater(ModelState& s) {
+    CellPartition cells{};
+    cells.cellSodium = 0.3125f * s.V(15);
+    cells.ureaPotassium = ((s.V(35) + 14975.0f) * 0.000067f - 1.0f) * s.V(16);
+    const float x = cellWaterRoot(s);
 
     // Pulled toward a base volume set by the lean mass, less than in proportion to the distance.
     const float base = 1197.0f * s.V(20);

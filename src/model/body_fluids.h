@@ -9,8 +9,9 @@ namespace hydral {
 
 // Step 4: one iteration's portion of the active parenteral order (only while V114 != 0).
 // Volume per iteration is 24 x V81 x V114 ml, cut to the remaining V115 for the last portion.
-// Solutes (V42 Na, V43 K, V44 albumin, V118 red cells) go in proportion to the volume actually
-// given, content x volume / V117, so an order never delivers more than it contains; this also
+// A full portion carries the share 24 x V81 / V113 of the order's solutes (V42 Na, V43 K, V44
+// albumin, V118 red cells). A cut portion carries them in proportion to the volume it actually
+// gives, content x volume / V117, so an order never delivers more than it contains; this also
 // settles a period of 0 (V113 = 0: the whole order, solutes included, in one iteration). Once
 // V115 has reached 0 nothing more is given, although V114 stays set until the next display path.
 void giveParenteralFluid(ModelState& state);
@@ -35,6 +36,12 @@ struct CellPartition {
                           // osmotic balance (mmol)
     float ureaPotassium;  // Kx: a potassium amount that grows with blood urea (mmol)
 };
+
+// The cell water X (ml) at which the cations of cells and extracellular fluid are in osmotic
+// equilibrium, from V15, V16 and V21: the positive root of the quadratic of step 13. A negative
+// discriminant (no state within the change limits is known to give one, but rounding near a
+// double root could) counts as 0, so X stays a number.
+float cellWaterRoot(const ModelState& state);
 
 // Step 13: cell water V30 from the osmotic equilibrium of the cations (a quadratic), pulled toward
 // a base volume set by the lean mass.

@@ -136,11 +136,10 @@ void runCirculationPasses(ModelState& s, const StepConstants& k) {
         float g = s.V(53) + s.V(52) + 13.6f;
         g = std::min(g, 34.0f);
         g = std::max(g, 22.0f);
-        s.V(109) =
-            (((s.V(68) - (60.0f / s.V(31) + 278.0f) * 14.8f) * 0.03f + 2.0f * g + 128.0f) *
-                 k.slowRate +
-             s.V(109)) /
-            (k.slowRate + 1.0f);
+        s.V(109) = (((s.V(68) - (60.0f / s.V(31) + 278.0f) * 14.8f) * 0.03f + 2.0f * g + 128.0f) *
+                        k.slowRate +
+                    s.V(109)) /
+                   (k.slowRate + 1.0f);
         if (s.V(109) < 110.0f) s.V(109) = 110.0f;
 
         s.V(29) = (30.0f / s.V(31) + 300.0f) * s.V(22) * 0.00492f + s.V(109) - 170.0f;

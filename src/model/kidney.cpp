@@ -101,8 +101,8 @@ void kidneyStep(ModelState& s, const StepConstants& k) {
         std::max(std::pow(antidiuresis, 1.5f) * urineFlow * glomerularFunction * 0.85f, 0.001f) *
         0.8f;
 
-    const float potassiumRate = (0.014f * s.V(33) + 0.51f) * std::pow(s.V(34), 1.35f) * s.V(47) *
-                                diuretic * 0.00005f;
+    const float potassiumRate =
+        (0.014f * s.V(33) + 0.51f) * std::pow(s.V(34), 1.35f) * s.V(47) * diuretic * 0.00005f;
 
     // The tubules cannot concentrate urine beyond a limit: at least 3 ml a day per ml/min of GFR.
     const float minutes = 1440.0f * s.V(81);

@@ -35,9 +35,7 @@ TEST(ReferenceTables, VariablesAreConsistentWithEachOther) {
         {"V55 = 100 V19 / V68", 55, [](const ModelState& s) { return 100 * s.V(19) / s.V(68); }},
         {"V97 = V96 / (10 V21)", 97, [](const ModelState& s) { return s.V(96) / (10 * s.V(21)); }},
         {"V94 osmolality", 94,
-         [](const ModelState& s) {
-             return 1.86f * (s.V(32) + s.V(34)) + 0.2f * s.V(35) + 5.0f;
-         }},
+         [](const ModelState& s) { return 1.86f * (s.V(32) + s.V(34)) + 0.2f * s.V(35) + 5.0f; }},
         {"V59 = 1000 V67 / V60", 59, [](const ModelState& s) { return 1000 * s.V(67) / s.V(60); }},
         {"V62 = 1000 V61 / V60", 62, [](const ModelState& s) { return 1000 * s.V(61) / s.V(60); }},
     };
@@ -78,9 +76,9 @@ TEST(FactorLimits, FactorsHaveTheirOwnBoundsAndAllOthersShareOne) {
         int highest;
     };
     for (const Case& c : {Case{1, 0, 2000}, Case{3, -300, 1000}, Case{6, 0, 30}, Case{10, 0, 10000},
-                          Case{11, 0, 100}, Case{13, -50, 300}, Case{14, 0, 50},
-                          Case{23, -50, 200}, Case{25, 0, 16000}, Case{26, -100, 16000},
-                          Case{81, -100, 16000}, Case{120, -100, 16000}}) {
+                          Case{11, 0, 100}, Case{13, -50, 300}, Case{14, 0, 50}, Case{23, -50, 200},
+                          Case{25, 0, 16000}, Case{26, -100, 16000}, Case{81, -100, 16000},
+                          Case{120, -100, 16000}}) {
         EXPECT_EQ(factorLimits(c.code).lowest, c.lowest) << c.code;
         EXPECT_EQ(factorLimits(c.code).highest, c.highest) << c.code;
     }
