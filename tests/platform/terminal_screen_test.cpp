@@ -1,0 +1,121 @@
+#include "platform/terminal_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace hydral {
+namespace {
+
+// A 640x350 frame (8x14 cells) in one background colour.
+Framebuffer blankFrame(std::uint8_t background, int colours = 16) {
+    Framebuffer frame;
+    frame.resize(640, 350, colours);
+    std::fill(frame.pixels.begin(), frame.pixels.end(), background);
+    return frame;
+}
+
+void setPixel(Framebuffer& frame, int x, int y, std::uint8_t colour) {
+    frame.pixels[static_cast<std::size_t>(y * frame.width + x)] = colour;
+}
+
+void setCell(Framebuffer& frame, int column, int row, TextCell cell) {
+    frame.cells[static_cast<std::size_t>(row * frame.columns + column)] = cell;
+}
+
+TEST(TerminalCells, TextCellsShowTheirCharacterAndPixelsShowAsBraille) {
+    Framebuffer frame = blankFrame(1);
+    setCell(frame, 0, 0, {'A', 14, 1});
+    setCell(frame, 1, 0, {' ', 14, 4});
+    for (int y = 0; y < 14; ++y) setPixel(frame, 16, y, 15);  // the left edge of cell 3
+    setPixel(frame, 31, 13, 12);                              // the bottom-right corner of cell 4
+    for (int x = 32; x < 40; ++x)
+        for (int y = 0; y < 14; ++y) setPixel(frame, x, y, y < 7 ? 2 : 3);  // two halves
+
+    EXPECT_EQ(composeTerminalCell(frame, 0, 0), (TerminalCell{U'A', 14, 1}));
+    EXPECT_EQ(composeTerminalCell(frame, 1, 0), (TerminalCell{U' ', 4, 4}));
+    EXPECT_EQ(composeTerminalCell(frame, 2, 0), (TerminalCell{kBrailleBlank + 0x47, 15, 1}))
+        << "the whole left column of dots";
+    EXPECT_EQ(composeTerminalCell(frame, 3, 0), (TerminalCell{kBrailleBlank + 0x80, 12, 1}))
+        << "one pixel lights its dot";
+    // Ties go to the lower colour: 2 is the background, the 3 half shows as dots.
+    EXPECT_EQ(composeTerminalCell(frame, 4, 0),
+              (TerminalCell{kBrailleBlank + 0x04 + 0x40 + 0x20 + 0x80, 3, 2}));
+    EXPECT_EQ(composeTerminalCell(frame, 5, 0), (TerminalCell{U' ', 1, 1}));
+    // A recorded character that a terminal cannot show falls back to the pixels.
+    setCell(frame, 6, 0, {'\x07', 15, 1});
+    EXPECT_EQ(composeTerminalCell(frame, 6, 0).glyph, U' ');
+
+    EXPECT_EQ(composeTerminalCells(frame).size(), 80u * 25u);
+}
+
+TEST(TerminalCells, TwoColourModesShowLightColoursWhite) {
+    Framebuffer frame = blankFrame(1, 2);
+    setCell(frame, 0, 0, {'H', 14, 1});
+    setPixel(frame, 8, 0, 9);
+    setPixel(frame, 16, 0, 6);  // dark: as black as the background
+    EXPECT_EQ(composeTerminalCell(frame, 0, 0), (TerminalCell{U'H', 15, 0}));
+    EXPECT_EQ(composeTerminalCell(frame, 1, 0), (TerminalCell{kBrailleBlank + 0x01, 15, 0}));
+    EXPECT_EQ(composeTerminalCell(frame, 2, 0), (TerminalCell{U' ', 0, 0}));
+}
+
+TEST(TerminalCells, PcColoursMapOntoTheSixteenAnsiColours) {
+    struct AnsiCase {
+        std::uint8_t index;
+        int pen, background;
+    };
+    for (const AnsiCase& c :
+         {AnsiCase{0, 30, 40}, AnsiCase{1, 34, 44}, AnsiCase{2, 32, 42}, AnsiCase{3, 36, 46},
+          AnsiCase{4, 31, 41}, AnsiCase{5, 35, 45}, AnsiCase{6, 33, 43}, AnsiCase{7, 37, 47},
+          AnsiCase{8, 90, 100}, AnsiCase{9, 94, 104}, AnsiCase{12, 91, 101}, AnsiCase{14, 93, 103},
+          AnsiCase{15, 97, 107}}) {
+        EXPECT_EQ(ansiPenCode(c.index), c.pen) << int{c.index};
+        EXPECT_EQ(ansiBackgroundCode(c.index), c.background) << int{c.index};
+    }
+}
+
+TEST(TerminalScreenWriter, WritesOnlyTheCellsThatChanged) {
+    std::vector<TerminalCell> cells(80 * 25, TerminalCell{U' ', 15, 1});
+    TerminalScreenWriter writer;
+    std::string out;
+    writer.render(cells, 80, 25, 80, 25, out);
+    EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u) << "the first picture clears the terminal";
+    EXPECT_NE(out.find("\x1b[44m"), std::string::npos);
+
+    out.clear();
+    writer.render(cells, 80, 25, 80, 25, out);
+    EXPECT_EQ(out, "") << "nothing changed, nothing written";
+
+    cells[2 * 80 + 5] = {U'X', 15, 1};
+    cells[2 * 80 + 6] = {U'Y', 15, 1};
+    cells[24 * 80 + 79] = {kBrailleBlank + 0x47, 10, 1};
+    out.clear();
+    writer.render(cells, 80, 25, 80, 25, out);
+    // Neighbours share one cursor move and one colour change; braille goes out as UTF-8.
+    EXPECT_EQ(out, "\x1b[3;6H\x1b[97mXY\x1b[25;80H\x1b[92m\xe2\xa1\x87");
+
+    out.clear();
+    cells[2 * 80 + 5] = {U' ', 15, 1};  // a blank shows only its background: no pen change
+    writer.render(cells, 80, 25, 80, 25, out);
+    EXPECT_EQ(out, "\x1b[3;6H ");
+}
+
+TEST(TerminalScreenWriter, ASmallerTerminalShowsTheTopLeftAndAResizeRepaints) {
+    std::vector<TerminalCell> cells(80 * 25, TerminalCell{U'.', 7, 0});
+    TerminalScreenWriter writer;
+    std::string out;
+    writer.render(cells, 80, 25, 40, 10, out);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '.'), 40 * 10);
+    EXPECT_EQ(out.find("\x1b[11;"), std::string::npos) << "nothing below the terminal";
+    EXPECT_TRUE(writer.sizeDiffers(100, 30));
+    out.clear();
+    writer.repaint(100, 30, out);
+    EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '.'), 80 * 25);
+    EXPECT_FALSE(writer.sizeDiffers(100, 30));
+}
+
+}  // namespace
+}  // namespace hydral

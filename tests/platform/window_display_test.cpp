@@ -1,0 +1,240 @@
+#include "platform/window_display.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/interrupt.h"
+
+#ifdef HYDRAL_HAVE_SDL2
+#include <SDL.h>
+
+#include "platform/window_keys.h"
+#endif
+
+namespace hydral {
+namespace {
+
+TEST(WindowViewport, WholeMultiplesCentredWithTheOldModesStretchedToFourByThree) {
+    struct ViewCase {
+        int frameWidth, frameHeight, outputWidth, outputHeight;
+        Viewport view;
+    };
+    const ViewCase cases[] = {
+        {640, 480, 640, 480, {0, 0, 640, 480}},
+        {640, 480, 1920, 1080, {320, 60, 1280, 960}},  // 2x, centred
+        {640, 350, 1280, 960, {0, 0, 1280, 960}},      // 350 lines shown as 480
+        {720, 348, 1440, 1080, {0, 0, 1440, 1080}},    // 348 lines shown as 540
+        {640, 200, 700, 500, {30, 10, 640, 480}},
+        {640, 400, 1300, 1000, {10, 100, 1280, 800}},  // 400 lines keep their square pixels
+        {640, 480, 320, 480, {0, 120, 320, 240}},      // smaller than the frame: shrunk to fit
+        {640, 480, 0, 480, {0, 0, 0, 0}},
+    };
+    for (const ViewCase& c : cases) {
+        EXPECT_EQ(fitViewport(c.frameWidth, c.frameHeight, c.outputWidth, c.outputHeight), c.view)
+            << c.frameWidth << "x" << c.frameHeight << " in " << c.outputWidth << "x"
+            << c.outputHeight;
+    }
+}
+
+#ifdef HYDRAL_HAVE_SDL2
+
+SDL_Event keyDown(SDL_Keycode sym, Uint16 modifiers = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = modifiers;
+    return event;
+}
+
+SDL_Event textInput(const char* text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+    return event;
+}
+
+SDL_Event windowEvent(Uint8 what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    return event;
+}
+
+TEST(WindowKeys, EventsBecomeThePcKeys) {
+    struct EventCase {
+        const char* what;
+        SDL_Event event;
+        std::vector<KeyInput> keys;
+    };
+    const EventCase cases[] = {
+        {"text", textInput("4.5"), {characterKey('4'), characterKey('.'), characterKey('5')}},
+        {"non-ASCII text is dropped", textInput("\xc3\xa9"), {}},
+        {"printable key presses wait for their text", keyDown(SDLK_a), {}},
+        {"enter", keyDown(SDLK_RETURN), {characterKey(charcode::kEnter)}},
+        {"keypad enter", keyDown(SDLK_KP_ENTER), {characterKey(charcode::kEnter)}},
+        {"backspace", keyDown(SDLK_BACKSPACE), {characterKey(charcode::kBackspace)}},
+        {"escape", keyDown(SDLK_ESCAPE), {characterKey(charcode::kEscape)}},
+        {"up", keyDown(SDLK_UP), {extendedKey(scan::kUp)}},
+        {"page down", keyDown(SDLK_PAGEDOWN), {extendedKey(scan::kPageDown)}},
+        {"insert", keyDown(SDLK_INSERT), {extendedKey(scan::kInsert)}},
+        {"delete", keyDown(SDLK_DELETE), {extendedKey(scan::kDelete)}},
+        {"F10", keyDown(SDLK_F10), {extendedKey(scan::kF10)}},
+        {"ctrl+F1", keyDown(SDLK_F1, KMOD_LCTRL), {extendedKey(scan::kCtrlF1)}},
+        {"shift+F2", keyDown(SDLK_F2, KMOD_RSHIFT), {extendedKey(85)}},
+        {"F11 is nothing", keyDown(SDLK_F11), {}},
+        {"ctrl+R", keyDown(SDLK_r, KMOD_LCTRL), {characterKey(charcode::kCtrlR)}},
+        {"ctrl+C", keyDown(SDLK_c, KMOD_RCTRL), {interruptInput()}},
+        {"keypad 8 without num lock", keyDown(SDLK_KP_8), {extendedKey(scan::kUp)}},
+        {"keypad 8 with num lock types text", keyDown(SDLK_KP_8, KMOD_NUM), {}},
+        {"closing the window", windowEvent(SDL_WINDOWEVENT_CLOSE), {interruptInput()}},
+        {"other window events", windowEvent(SDL_WINDOWEVENT_EXPOSED), {}},
+    };
+    for (const EventCase& c : cases) {
+        std::vector<KeyInput> keys;
+        keysFromWindowEvent(c.event, keys);
+        EXPECT_EQ(keys, c.keys) << c.what;
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    std::vector<KeyInput> keys;
+    keysFromWindowEvent(quit, keys);
+    EXPECT_EQ(keys, std::vector<KeyInput>{interruptInput()});
+}
+
+// A virtual X server of our own, on the first free display number from :91.
+class VirtualScreen {
+  public:
+    VirtualScreen() {
+        if (!xvfbInstalled()) return;
+        for (int number = 91; number < 120; ++number) {
+            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (std::filesystem::exists(lock) || std::filesystem::exists(socket)) continue;
+            if (start(number, socket)) return;
+        }
+    }
+    ~VirtualScreen() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+    static bool xvfbInstalled() {
+        const char* path = std::getenv("PATH");
+        std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+        std::size_t start = 0;
+        while (start <= dirs.size()) {
+            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+            if (std::filesystem::exists(std::filesystem::path(dirs.substr(start, end - start)) /
+                                        "Xvfb"))
+                return true;
+            start = end + 1;
+        }
+        return false;
+    }
+    const std::optional<std::string>& display() const { return display_; }
+
+  private:
+    bool start(int number, const std::string& socket) {
+        const std::string name = ":" + std::to_string(number);
+        const pid_t pid = ::fork();
+        if (pid < 0) return false;
+        if (pid == 0) {
+            ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                     "tcp", "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int tries = 0; tries < 100; ++tries) {
+            if (std::filesystem::exists(socket)) {
+                pid_ = pid;
+                display_ = name;
+                return true;
+            }
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;  // it gave up
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        return false;
+    }
+
+    pid_t pid_ = -1;
+    std::optional<std::string> display_;
+};
+
+void push(SDL_Event event, unsigned windowId) {
+    event.key.windowID = windowId;  // the same place in every window-addressed event
+    SDL_PushEvent(&event);
+}
+
+TEST(WindowDisplaySmoke, OpensPresentsReadsScriptedKeysAndClosesUnderXvfb) {
+    if (!VirtualScreen::xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+    VirtualScreen screen;
+    if (!screen.display()) GTEST_SKIP() << "no free X display number for Xvfb";
+    const char* previous = std::getenv("DISPLAY");
+    const std::optional<std::string> saved =
+        previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("DISPLAY", screen.display()->c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    clearInterruptRequest();
+
+    EXPECT_TRUE(windowDisplayAvailable());
+    std::string error;
+    auto display = WindowDisplay::open(error);
+    ASSERT_NE(display, nullptr) << error;
+    const unsigned id = display->windowId();
+    EXPECT_NE(id, 0u);
+
+    for (const auto& [width, height] : {std::pair{640, 350}, std::pair{640, 480}}) {
+        Framebuffer frame;
+        frame.resize(width, height, 16);
+        std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint8_t{1});
+        display->present(frame);
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(SDL_GetWindowFromID(id), &w, &h);
+    EXPECT_EQ(w % 640, 0);
+    EXPECT_EQ(h % 480, 0);
+
+    push(textInput("2"), id);
+    push(keyDown(SDLK_RETURN), id);
+    push(keyDown(SDLK_LEFT), id);
+    push(windowEvent(SDL_WINDOWEVENT_CLOSE), id);
+    EXPECT_EQ(display->readKey(true), characterKey('2'));
+    EXPECT_EQ(display->readKey(true), characterKey(charcode::kEnter));
+    EXPECT_EQ(display->readKey(false), extendedKey(scan::kLeft));
+    EXPECT_EQ(display->readKey(true).kind, InputKind::Interrupt);
+    EXPECT_TRUE(interruptRequested());
+    clearInterruptRequest();
+
+    display->close();
+    EXPECT_EQ(display->windowId(), 0u);
+    EXPECT_EQ(display->readKey(true).kind, InputKind::Interrupt) << "closed: nobody types";
+    display->close();
+    display.reset();
+
+    if (saved) {
+        ::setenv("DISPLAY", saved->c_str(), 1);
+    } else {
+        ::unsetenv("DISPLAY");
+    }
+}
+
+#endif
+
+}  // namespace
+}  // namespace hydral
