@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/interrupt.h"
+#include "virtual_screen.h"
 
 #ifdef HYDRAL_HAVE_SDL2
 #include <SDL.h>
@@ -111,78 +112,14 @@ TEST(WindowKeys, EventsBecomeThePcKeys) {
     EXPECT_EQ(keys, std::vector<KeyInput>{interruptInput()});
 }
 
-// A virtual X server of our own, on the first free display number from :91.
-class VirtualScreen {
-  public:
-    VirtualScreen() {
-        if (!xvfbInstalled()) return;
-        for (int number = 91; number < 120; ++number) {
-            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (std::filesystem::exists(lock) || std::filesystem::exists(socket)) continue;
-            if (start(number, socket)) return;
-        }
-    }
-    ~VirtualScreen() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    VirtualScreen(const VirtualScreen&) = delete;
-    VirtualScreen& operator=(const VirtualScreen&) = delete;
-
-    static bool xvfbInstalled() {
-        const char* path = std::getenv("PATH");
-        std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-        std::size_t start = 0;
-        while (start <= dirs.size()) {
-            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-            if (std::filesystem::exists(std::filesystem::path(dirs.substr(start, end - start)) /
-                                        "Xvfb"))
-                return true;
-            start = end + 1;
-        }
-        return false;
-    }
-    const std::optional<std::string>& display() const { return display_; }
-
-  private:
-    bool start(int number, const std::string& socket) {
-        const std::string name = ":" + std::to_string(number);
-        const pid_t pid = ::fork();
-        if (pid < 0) return false;
-        if (pid == 0) {
-            ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                     "tcp", "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        for (int tries = 0; tries < 100; ++tries) {
-            if (std::filesystem::exists(socket)) {
-                pid_ = pid;
-                display_ = name;
-                return true;
-            }
-            if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;  // it gave up
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-        return false;
-    }
-
-    pid_t pid_ = -1;
-    std::optional<std::string> display_;
-};
-
 void push(SDL_Event event, unsigned windowId) {
     event.key.windowID = windowId;  // the same place in every window-addressed event
     SDL_PushEvent(&event);
 }
 
 TEST(WindowDisplaySmoke, OpensPresentsReadsScriptedKeysAndClosesUnderXvfb) {
-    if (!VirtualScreen::xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
-    VirtualScreen screen;
+    if (!testing::VirtualScreen::xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+    testing::VirtualScreen screen;
     if (!screen.display()) GTEST_SKIP() << "no free X display number for Xvfb";
     const char* previous = std::getenv("DISPLAY");
     const std::optional<std::string> saved =
