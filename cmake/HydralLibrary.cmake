@@ -26,6 +26,8 @@ function(hydral_tests name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Shared test helpers: #include "support/golden.h".
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     HYDRAL_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     HYDRAL_BUILD_DIR="${PROJECT_BINARY_DIR}")

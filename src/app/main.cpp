@@ -1,6 +1,23 @@
-#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-    std::puts("hydral: nothing built yet");
-    return 0;
+#include "app/batch.h"
+#include "app/command_line.h"
+#include "app/interactive.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const hydral::ParseResult parsed = hydral::parseCommandLine(args);
+    if (parsed.options.batch) return hydral::runBatch(args, std::cout, std::cerr);
+    if (!parsed.error.empty()) {
+        std::cerr << parsed.error << '\n';
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::cout << hydral::kUsage;
+        return 0;
+    }
+    return hydral::runInteractive(parsed.options, hydral::executableDirectory(argv[0]),
+                                  std::cerr);
 }

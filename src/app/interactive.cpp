@@ -1,0 +1,135 @@
+#include "app/interactive.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+#include "app/echo_session.h"
+#include "graphics/kit.h"
+#include "graphics/startup.h"
+#include "platform/display_factory.h"
+#include "platform/key_script.h"
+#include "platform/png_writer.h"
+#include "platform/screen_log.h"
+
+namespace hydral {
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kStartupError = 1;
+
+std::optional<DisplayKind> displayKindOf(DisplayChoice choice, std::string& error) {
+    switch (choice) {
+        case DisplayChoice::Window:
+            return DisplayKind::Window;
+        case DisplayChoice::Terminal:
+            return DisplayKind::Terminal;
+        case DisplayChoice::Headless:
+            return DisplayKind::Headless;
+        case DisplayChoice::Default:
+            break;
+    }
+    return chooseDefaultDisplay(error);
+}
+
+// What must still happen however the program ends: the last frame as a picture, the screen log
+// closed. Runs once, on the orderly road or on the interrupt road, before the display closes.
+class ExitRecorder {
+  public:
+    ExitRecorder(const AppOptions& options, Kit& kit, std::ostream& err)
+        : options_(options), kit_(kit), err_(err) {}
+
+    void record() {
+        if (recorded_) return;
+        recorded_ = true;
+        if (options_.screenshotFile) {
+            std::string error;
+            if (!writePng(kit_.lastShownFrame(), *options_.screenshotFile, error))
+                err_ << error << '\n';
+        }
+        log_.close();
+    }
+
+    bool openLog(std::string& error) {
+        if (!options_.screenLogFile) return true;
+        if (!log_.open(*options_.screenLogFile, error)) return false;
+        kit_.setKeyWaitObserver([this](const Framebuffer& frame) { log_.write(frame); });
+        return true;
+    }
+
+  private:
+    const AppOptions& options_;
+    Kit& kit_;
+    std::ostream& err_;
+    ScreenLog log_;
+    bool recorded_ = false;
+};
+
+}  // namespace
+
+std::string executableDirectory(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || self.empty()) {
+        if (argv0 == nullptr || std::string(argv0).find('/') == std::string::npos) return {};
+        self = std::filesystem::absolute(argv0, ec);
+        if (ec) return {};
+    }
+    return self.parent_path().string();
+}
+
+int runInteractive(const AppOptions& options, const std::string& executableDir,
+                   std::ostream& err) {
+    std::deque<KeyInput> script;
+    std::string error;
+    if (options.keysFile && !readKeyScript(*options.keysFile, script, error)) {
+        err << error << '\n';
+        return kUsageError;
+    }
+    const std::optional<DisplayKind> kind = displayKindOf(options.display, error);
+    if (!kind) {
+        err << error << '\n';
+        return kUsageError;
+    }
+    std::unique_ptr<Display> display = makeDisplay(*kind, error);
+    if (!display) {
+        err << error << '\n';
+        return kUsageError;
+    }
+
+    Kit kit(*display);
+    kit.setKeyScript(std::move(script));
+    ExitRecorder recorder(options, kit, err);
+    if (!recorder.openLog(error)) {
+        display->close();
+        err << error << '\n';
+        return kUsageError;
+    }
+    // Until the text screen takes over, an interrupt ends the program the platform's way.
+    kit.setInterruptHandler([&recorder, &display] {
+        recorder.record();
+        display->close();
+        std::signal(SIGINT, SIG_DFL);
+        std::raise(SIGINT);
+    });
+
+    GraphicsStartup startup;
+    const StartupFailure failure = startGraphics(kit, processEnvironment(), executableDir, startup);
+    if (failure != StartupFailure::None) {
+        recorder.record();
+        display->close();
+        err << startupFailureMessage(failure);
+        err.flush();
+        return kStartupError;
+    }
+    runEchoSession(kit, startup, [&recorder] { recorder.record(); });
+}
+
+}  // namespace hydral

@@ -1,0 +1,194 @@
+// The interactive program driven as a user would drive it: headless, with key scripts, from the
+// outside (exit status, both output streams, the screen log and the screenshot).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "support/golden.h"
+
+namespace hydral::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGoldenDir = fs::path(HYDRAL_TEST_DIR) / "golden";
+const std::string kInterruptLines = "Control-C pressed\nHydral terminating.";
+
+// A scratch folder for one test, removed afterwards.
+struct Scratch {
+    fs::path dir;
+    explicit Scratch(const std::string& name)
+        : dir(fs::temp_directory_path() / ("hydral-" + name + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Scratch() { fs::remove_all(dir); }
+    std::string file(const std::string& name, const std::string& text) const {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+};
+
+struct PngSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// Width and height from the IHDR chunk, which a PNG file always starts with.
+PngSize pngSize(const std::string& path) {
+    const std::string bytes = readFile(path);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {};
+    auto word = [&bytes](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {word(16), word(20)};
+}
+
+// Two keys for the title pages, then the echo session.
+constexpr char kEchoScript[] =
+    "  "
+    "hello world\n"
+    "second<Left><Left>XY\n"
+    "<Ins><Home>[<End>]\n"
+    "<Up><Up>\n"
+    "\n";
+
+TEST(Interactive, EchoSessionShowsEachAcceptedLineOnRow18) {
+    Scratch scratch("echo");
+    const std::string keys = scratch.file("keys.txt", kEchoScript);
+    const std::string log = scratch.path("screen.log");
+    const ProgramResult r = runProgram(
+        hydralPath(), {"--display", "headless", "--keys", keys, "--screen-log", log});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kInterruptLines);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(matchesGolden(kGoldenDir / "echo_session.log", readFile(log)));
+}
+
+// The picture left at the end has the resolution of the display mode that start-up chose.
+TEST(Interactive, ScreenshotHasTheChosenModesResolution) {
+    struct Case {
+        const char* hydmode;
+        PngSize size;
+    };
+    const Case cases[] = {{nullptr, {640, 480}}, {"e", {640, 350}}, {"h", {720, 348}},
+                          {"C", {640, 200}}, {"A", {640, 400}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hydmode ? c.hydmode : "(unset)");
+        Scratch scratch("shot");
+        const std::string keys = scratch.file("keys.txt", "  typed\n");
+        const std::string png = scratch.path("s.png");
+        std::vector<std::string> env{"-u", "HYDMODE"};
+        if (c.hydmode) env = {std::string("HYDMODE=") + c.hydmode};
+        const ProgramResult r = runProgram(
+            hydralPath(), {"--display", "headless", "--keys", keys, "--screenshot", png},
+            fs::temp_directory_path(), env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const PngSize size = pngSize(png);
+        EXPECT_EQ(size.width, c.size.width);
+        EXPECT_EQ(size.height, c.size.height);
+    }
+}
+
+// Run from a folder without the font, with the executable (and so its own font) elsewhere.
+TEST(Interactive, MissingTitleFontEndsWithTheExactMessageAndStatus1) {
+    Scratch scratch("nofont");
+    fs::create_directories(scratch.dir / "bin");
+    fs::create_directories(scratch.dir / "work");
+    const fs::path exe = scratch.dir / "bin" / "hydral";
+    fs::copy_file(hydralPath(), exe);
+    const ProgramResult r =
+        runProgram(exe.string(), {"--display", "headless"}, scratch.dir / "work");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Font file 'RomanTri.FNT' not found.");
+    EXPECT_EQ(r.out, "");
+}
+
+// A font file that cannot be used counts as missing: with no good one beside the executable
+// either, the same message and status.
+TEST(Interactive, UnusableTitleFontIsReportedAsNotFound) {
+    struct Case {
+        const char* name;
+        bool directory;
+        std::string content;
+    };
+    const Case cases[] = {{"empty", false, ""},
+                          {"garbage", false, "not a font at all"},
+                          {"truncated", false, readFile(fs::path(hydralPath()).parent_path() /
+                                                        "RomanTri.FNT")
+                                                   .substr(0, 100)},
+                          {"directory", true, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch(std::string("badfont-") + c.name);
+        fs::create_directories(scratch.dir / "bin");
+        const fs::path exe = scratch.dir / "bin" / "hydral";
+        fs::copy_file(hydralPath(), exe);
+        if (c.directory)
+            fs::create_directories(scratch.dir / "RomanTri.FNT");
+        else
+            scratch.file("RomanTri.FNT", c.content);
+        const ProgramResult r = runProgram(exe.string(), {"--display", "headless"}, scratch.dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Font file 'RomanTri.FNT' not found.");
+    }
+}
+
+TEST(Interactive, BadStartsGiveOneLineAndStatus2) {
+    Scratch scratch("bad");
+    const std::string badScript = scratch.file("bad.txt", "abc<Nope>\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        const char* mustName;
+    };
+    const std::vector<Case> cases = {
+        {"missing key script", {"--display", "headless", "--keys", scratch.path("none")}, {},
+         "none"},
+        {"bad key script", {"--display", "headless", "--keys", badScript}, {}, "Nope"},
+        {"unknown option", {"--colour"}, {}, "--colour"},
+        {"bad display", {"--display", "paper"}, {}, "paper"},
+        // Standard input and output are files here, and there is no X display to open.
+        {"no display at all", {}, {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"}, "--display headless"},
+        {"unwritable screen log",
+         {"--display", "headless", "--screen-log", scratch.path("no/such/dir/log")}, {}, "log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramResult r = runProgram(hydralPath(), c.args, scratch.dir, c.env);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_NE(r.err.find(c.mustName), std::string::npos) << r.err;
+    }
+}
+
+TEST(Interactive, ControlCKeyEndsThroughTheInterruptPath) {
+    Scratch scratch("ctrlc");
+    const std::string keys = scratch.file("keys.txt", "  half a line<C-C>never typed\n");
+    const std::string log = scratch.path("screen.log");
+    const ProgramResult r = runProgram(
+        hydralPath(), {"--display", "headless", "--keys", keys, "--screen-log", log});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kInterruptLines);
+    EXPECT_EQ(readFile(log).find("never"), std::string::npos);
+}
+
+TEST(Interactive, HelpPrintsTheUsage) {
+    const ProgramResult r = runProgram(hydralPath(), {"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--display window|terminal|headless"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hydral::testing
