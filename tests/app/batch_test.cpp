@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/clock.h"
+#include "model/limits.h"
 #include "model/run_model.h"
 #include "model/subject.h"
 
@@ -252,6 +253,22 @@ TEST_F(BatchFile, AnUnwritablePlaceIsReportedAsAFailure) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// Every variable at either end of the bounds the change option accepts: nonsense physiology, but
+// the run must end normally (the sanitizer build checks that no step misbehaves on the way).
+TEST(Batch, EveryVariableAtItsBoundsRunsToAnOrdinaryEnd) {
+    for (int code = 1; code <= 120; ++code) {
+        const FactorLimit limit = factorLimits(code);
+        for (const int value : {int{limit.lowest}, int{limit.highest}}) {
+            const std::string set = std::to_string(code) + "=" + std::to_string(value);
+            const BatchResult r = batch({"--set", set, "--hours", "3"});
+            EXPECT_EQ(r.status, 0) << set;
+            const std::vector<Row> rows = rowsOf(r.out);
+            ASSERT_FALSE(rows.empty()) << set;
+            EXPECT_TRUE(rows.back().status == 1 || rows.back().status == 2) << set;
+        }
+    }
 }
 
 }  // namespace
