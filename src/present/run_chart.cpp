@@ -1,0 +1,589 @@
+#include "present/run_chart.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "model/blood_pressure.h"
+#include "model/numeric.h"
+#include "model/subject.h"
+#include "screen/record_format.h"
+
+namespace hydral {
+
+namespace {
+
+// The world window of the chart: the drawing area is 180 units across and 550 up.
+constexpr float kWorldLeft = -60.0f;
+constexpr float kWorldRight = 120.0f;
+constexpr float kWorldBottom = -200.0f;
+constexpr float kWorldTop = 350.0f;
+
+// The axes: 108 units of time (whatever the span) and 300 mm Hg, from (0, 30).
+constexpr float kChartXOrigin = 0.0f;
+constexpr float kChartYOrigin = 30.0f;
+constexpr float kTimeAxisLength = 108.0f;
+constexpr float kValueAxisHeight = 300.0f;
+constexpr float kTimeTick = 18.0f;
+constexpr float kValueTick = 50.0f;
+
+constexpr int kValueBoxes = kSelectedCodeCount;
+constexpr float kValueBoxWidth = 20.0f;
+constexpr float kValueBoxHeight = 45.0f;
+
+constexpr int kTimeLabelWipe = 52;  // blanks over the old time labels
+constexpr int kHeadingLength = 73;
+
+// Text row of the chart's messages (and the first row cleared before every run).
+constexpr int kChartMessageRow = 18;
+
+// Stored for a point whose pressures cannot be computed: no value, rather than a made-up one.
+constexpr float kNoPressure = std::numeric_limits<float>::quiet_NaN();
+
+// A small text built with the record formatting, drawn as a label.
+template <std::size_t N>
+struct LabelText {
+    std::array<char, N> chars{};
+    RecordWriter writer{std::span<char>(chars), static_cast<int>(N)};
+};
+
+void drawText(RunChart& chart, std::string_view text) {
+    drawLabel(chart.world, text.data(), static_cast<int>(text.size()));
+}
+
+template <std::size_t N>
+void drawText(RunChart& chart, const LabelText<N>& text) {
+    drawLabel(chart.world, text.chars.data(), static_cast<int>(N));
+}
+
+void colour(RunChart& chart, std::int16_t role) {
+    chart.rows.setTextColour(role);
+}
+
+void foreground(RunChart& chart) {
+    colour(chart, chart.colours.foreground);
+}
+
+// A selected code names a model variable 1..120; anything else (which the change options never
+// store) shows and stores 0 rather than reading outside the state.
+float selectedValue(const ModelState& state, int code) {
+    return code >= 1 && code <= kVariableCount ? state.V(code) : 0.0f;
+}
+
+bool clockAtSubjectStart(const RunSettings& settings) {
+    return settings.day == 1 && settings.hour == 6 && settings.minute == 0;
+}
+
+// The length of the coming run in hours: iterations x interval (days) x 24.
+float runHours(const RunChart& chart) {
+    return static_cast<float>(chart.patient.settings.iterationsPerRun) * chart.patient.state.V(81) *
+           24.0f;
+}
+
+float pageX(const ChartFrame& frame, float time) {
+    return (time - static_cast<float>(frame.pageStartHour)) * frame.hoursScale + frame.xOrigin;
+}
+
+float pageY(const ChartFrame& frame, float value) {
+    return value * frame.valueScale + frame.yOrigin;
+}
+
+// The bar of one point, from its systolic pressure down to its diastolic. A point without
+// pressures (no heart rate, so no stroke volume) has no bar.
+void drawPointBar(RunChart& chart, float x, float systolic, float diastolic) {
+    if (std::isnan(systolic) || std::isnan(diastolic)) return;
+    moveToWorld(chart.world, x, pageY(chart.frame, systolic));
+    setLabelAlign(chart.world, 2, 2);
+    drawPressureBar(chart, (systolic - diastolic) * chart.frame.valueScale);
+    setLabelAlign(chart.world, 1, 3);
+}
+
+// Redraws the stored points from replayStart to newest; heart-rate markers are not joined. The
+// next point is then joined to the newest.
+void replayStoredPoints(RunChart& chart) {
+    StoredSeries& series = chart.series;
+    if (series.oldest == 0 || !isRingIndex(series.replayStart) || !isRingIndex(series.newest))
+        return;
+    int k = series.replayStart;
+    for (int drawn = 0; drawn < kSeriesRingSize; ++drawn) {
+        const SeriesPoint& p = series.point(k);
+        const float x = pageX(chart.frame, p.time);
+        drawPointBar(chart, x, p.systolic, p.diastolic);
+        moveToWorld(chart.world, x, pageY(chart.frame, p.heartRate));
+        colour(chart, chart.colours.plot2);
+        drawCrossMarker(chart.world, 0.0f, 0.0f);
+        foreground(chart);
+        if (k == series.newest) break;
+        k = nextRingIndex(k);
+    }
+    series.lastTime = series.point(series.newest).time;
+    series.lastHeartRate = series.point(series.newest).heartRate;
+}
+
+void drawClock(RunChart& chart) {
+    const RunSettings& s = chart.patient.settings;
+    LabelText<9> text;
+    text.writer.i(2, s.day).x(2).i(2, s.hour).text(":").i(2, s.minute);
+    setLabelAlign(chart.world, 1, 3);
+    moveToWorld(chart.world, -50.0f, 60.0f);
+    drawText(chart, text);
+}
+
+void drawBoxValues(RunChart& chart) {
+    moveToWorld(chart.world, -49.0f, -100.0f);
+    setLabelAlign(chart.world, 1, 3);
+    for (std::int16_t code : chart.patient.settings.selectedCodes) {
+        LabelText<8> text;
+        text.writer.f(8, 1, selectedValue(chart.patient.state, code));
+        drawText(chart, text);
+        moveByWorld(chart.world, kValueBoxWidth, 0.0f);
+    }
+}
+
+void updateChart(RunChart& chart, float t, float systolic, float diastolic, float heartRate) {
+    drawClock(chart);
+    if (chart.series.replayPending == 1) replayStoredPoints(chart);
+    chart.series.replayPending = 0;
+
+    const float x = pageX(chart.frame, t);
+    drawPointBar(chart, x, systolic, diastolic);
+
+    const float yHeartRate = pageY(chart.frame, heartRate);
+    colour(chart, chart.colours.plot2);
+    if (chart.series.lastTime >= 0.0f) {
+        moveToWorld(chart.world, pageX(chart.frame, chart.series.lastTime),
+                    pageY(chart.frame, chart.series.lastHeartRate));
+        lineToWorld(chart.world, x, yHeartRate);
+    } else {
+        moveToWorld(chart.world, x, yHeartRate);
+    }
+    drawCrossMarker(chart.world, 0.0f, 0.0f);
+    foreground(chart);
+
+    drawBoxValues(chart);
+}
+
+void drawValueBoxes(RunChart& chart) {
+    setLabelAlign(chart.world, 1, 3);
+    moveToWorld(chart.world, -50.0f, -110.0f);
+    colour(chart, chart.colours.prompt);
+    for (int box = 0; box < kValueBoxes; ++box) {
+        outlineBy(chart.world, kValueBoxWidth, kValueBoxHeight);
+        moveByWorld(chart.world, kValueBoxWidth, 0.0f);
+    }
+    foreground(chart);
+
+    moveToWorld(chart.world, -50.0f, -135.0f);
+    colour(chart, chart.colours.help);
+    if (chart.series.customSet == 0) {
+        drawText(chart, kStandardHeading);
+    } else {
+        LabelText<kHeadingLength> heading;
+        heading.writer.x(1);
+        for (std::int16_t code : chart.patient.settings.selectedCodes)
+            heading.writer.i(4, code).x(5);
+        drawText(chart, heading);
+    }
+    foreground(chart);
+}
+
+}  // namespace
+
+float chooseTimescale(ChartFrame& frame, ChartScale& scale, float requested) {
+    struct Timescale {
+        float span;
+        float hoursScale;
+        float labelStep;
+    };
+    const Timescale row = requested <= 6.0f     ? Timescale{12.0f, 9.0f, 2.0f}
+                          : requested <= 12.0f  ? Timescale{24.0f, 4.5f, 4.0f}
+                          : requested <= 36.0f  ? Timescale{72.0f, 1.5f, 12.0f}
+                          : requested <= 72.0f  ? Timescale{144.0f, 0.75f, 1.0f}
+                          : requested <= 110.0f ? Timescale{288.0f, 0.375f, 2.0f}
+                                                : Timescale{576.0f, 0.1875f, 4.0f};
+    frame.hoursScale = row.hoursScale;
+    scale.hoursScale = row.hoursScale;
+    scale.labelCount = 7;
+    scale.labelStep = row.labelStep;
+    scale.chosenSpan = row.span;
+    frame.pageEndHour = toInt16(static_cast<float>(frame.pageStartHour) + row.span);
+    return row.span;
+}
+
+void drawPressureBar(RunChart& chart, float h) {
+    World& w = chart.world;
+    colour(chart, chart.colours.plot1);
+    moveByWorld(w, 0.2f, 0.0f);
+    drawText(chart, kPressureMark);
+    moveByWorld(w, -0.2f, 0.0f);
+    moveByWorld(w, 0.0f, -h);
+    moveByWorld(w, 0.2f, 0.0f);
+    drawText(chart, kPressureMark);
+    moveByWorld(w, -0.2f, 0.0f);
+    lineByWorld(w, 0.0f, h);
+    foreground(chart);
+}
+
+AxisTicks drawAxes(RunChart& chart, float x1, float x2, float y1, float y2, float xTick,
+                   float yTick) {
+    World& w = chart.world;
+    const ChartFrame& f = chart.frame;
+    moveToWorld(w, f.xOrigin, f.yOrigin + y2);
+    lineToWorld(w, f.xOrigin, f.yOrigin + y1);
+    moveToWorld(w, f.xOrigin + x2, f.yOrigin);
+    lineToWorld(w, f.xOrigin + x1, f.yOrigin);
+    const std::int16_t nx = toInt16((x2 - x1) / xTick);
+    for (int k = 0; k < nx; ++k) {
+        moveByWorld(w, xTick, 0.0f);
+        drawCrossMarker(w, 0.0f, 0.0f);
+    }
+    moveToWorld(w, f.xOrigin, f.yOrigin + y1);
+    const std::int16_t ny = toInt16((y2 - y1) / yTick);
+    for (int k = 0; k < ny; ++k) {
+        moveByWorld(w, 0.0f, yTick);
+        drawCrossMarker(w, 0.0f, 0.0f);
+    }
+    return {nx, ny};
+}
+
+void drawAxisLabels(RunChart& chart, float x, float y, float v, float sx, float sy,
+                    std::int16_t n) {
+    // Day labels step 24 hours of world width per day.
+    const float f = chart.frame.hoursScale >= 1.0f ? 1.0f : 24.0f;
+    moveToWorld(chart.world, x, y);
+    for (int k = 0; k < n; ++k) {
+        LabelText<5> text;
+        text.writer.f(5, 1, v);
+        drawText(chart, text);
+        x = x + sx * chart.frame.hoursScale * f;
+        y = y + sy * chart.frame.valueScale * f;
+        moveToWorld(chart.world, x, y);
+        v = v + sx + sy;
+    }
+}
+
+void drawChangePanel(RunChart& chart) {
+    World& w = chart.world;
+    const StoredSeries& series = chart.series;
+    const auto caption = [&chart](std::string_view text) {
+        colour(chart, chart.colours.help);
+        drawText(chart, text);
+        foreground(chart);
+    };
+
+    moveToWorld(w, 84.0f, 316.0f);
+    outlineBy(w, 35.0f, 30.0f);
+    moveByWorld(w, 1.0f, 0.0f);
+    caption(kChangesCaption);
+    moveByWorld(w, -1.0f, 0.0f);
+    moveByWorld(w, 0.0f, -30.0f);
+    outlineBy(w, 10.0f, 30.0f);
+    moveByWorld(w, 1.0f, 0.0f);
+    caption(kChangeNumberCaption);
+    moveByWorld(w, -1.0f, 0.0f);
+    moveByWorld(w, 10.0f, 0.0f);
+    outlineBy(w, 25.0f, 30.0f);
+    moveByWorld(w, 1.0f, 0.0f);
+    caption(kChangeValueCaption);
+    moveByWorld(w, -1.0f, 0.0f);
+    moveByWorld(w, -10.0f, -30.0f);
+
+    const int count = std::clamp<int>(series.changeCount, 0, kChangeLogSize);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        outlineBy(w, 10.0f, 30.0f);
+        if (series.changeFactor[i] != 0) {
+            moveByWorld(w, 1.0f, 0.0f);
+            LabelText<3> number;
+            number.writer.i(3, series.changeFactor[i]);
+            drawText(chart, number);
+            moveByWorld(w, -1.0f, 0.0f);
+        }
+        moveByWorld(w, 10.0f, 0.0f);
+        outlineBy(w, 25.0f, 30.0f);
+        moveByWorld(w, 1.0f, 0.0f);
+        if (series.changeFactor[i] == 0) {
+            drawText(chart, series.changeValue[i] == 1.0f ? kNoFluids : kFluids);
+        } else {
+            LabelText<8> value;
+            value.writer.f(8, 2, series.changeValue[i]);
+            drawText(chart, value);
+        }
+        moveByWorld(w, -1.0f, 0.0f);
+        moveByWorld(w, -10.0f, -30.0f);
+    }
+
+    // Each change is numbered under the time axis where it was made; changes made at the same
+    // time stand side by side.
+    moveToWorld(w, -58.0f, -16.0f);
+    caption(kChangeMarkCaption);
+    float previousX = -1.0f;
+    float offset = 0.0f;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        if (series.changeTime[i] < static_cast<float>(chart.frame.pageStartHour)) continue;
+        const float x = pageX(chart.frame, series.changeTime[i]) - 1.25f;
+        moveToWorld(w, x, -18.0f);
+        if (x == previousX) {
+            offset = offset + 2.5f;
+            moveByWorld(w, offset, 0.0f);
+        } else {
+            offset = 0.0f;
+        }
+        previousX = x;
+        LabelText<1> number;
+        number.writer.i(1, static_cast<long long>(i) + 1);
+        drawText(chart, number);
+    }
+}
+
+void newChartPage(RunChart& chart) {
+    RunSettings& settings = chart.patient.settings;
+    if (settings.displayMode >= kSelectedValuesOnly) {
+        settings.tableLineCount = 0;
+        return;
+    }
+    World& w = chart.world;
+    chart.scale.pageDrawn = 1;
+    clearGraphicsScreen(w);
+    setWorldWindow(w, kWorldLeft, kWorldRight, kWorldBottom, kWorldTop);
+
+    moveToWorld(w, -59.9f, -23.0f);
+    colour(chart, chart.colours.prompt);
+    frameToWorld(w, 119.9f, 349.9f);
+    foreground(chart);
+
+    chart.frame.xOrigin = kChartXOrigin;
+    chart.frame.yOrigin = kChartYOrigin;
+    const AxisTicks ticks =
+        drawAxes(chart, 0.0f, kTimeAxisLength, 0.0f, kValueAxisHeight, kTimeTick, kValueTick);
+    // The value labels are spaced by this hours scale (at least 1, so in plain world units);
+    // prepareRunChart puts the page's own scale back.
+    chart.frame.hoursScale = 1.5f;
+    chart.frame.valueScale = 1.0f;
+
+    setLabelAlign(w, 2, 2);
+    drawAxisLabels(chart, -7.0f, 30.0f, 0.0f, 0.0f, kValueTick,
+                   static_cast<std::int16_t>(ticks.valueTicks + 1));
+
+    setLabelAlign(w, 1, 1);
+    moveToWorld(w, -42.5f, 330.0f);
+    drawText(chart, kProductName);
+
+    moveToWorld(w, -58.0f, 280.0f);
+    drawText(chart, kLegendTitle);
+    moveByWorld(w, 0.0f, -50.0f);
+    colour(chart, chart.colours.help);
+    drawText(chart, kLegendPressure);
+    moveByWorld(w, 0.0f, -25.0f);
+    drawText(chart, kLegendSystolic);
+    moveByWorld(w, 0.0f, -50.0f);
+    drawText(chart, kLegendDiastolic);
+    moveByWorld(w, 0.0f, -37.5f);
+    drawText(chart, kLegendHeartRate);
+    foreground(chart);
+
+    // The legend's samples: a 50 mm Hg bar whose marks stand beside the systolic and diastolic
+    // captions, and a heart-rate marker beside its caption.
+    moveByWorld(w, 30.0f, 71.25f);
+    setLabelAlign(w, 2, 2);
+    drawPressureBar(chart, 50.0f);
+    setLabelAlign(w, 1, 1);
+    moveByWorld(w, 0.0f, -81.25f);
+    colour(chart, chart.colours.plot2);
+    drawCrossMarker(w, 0.0f, 0.0f);
+    foreground(chart);
+
+    moveToWorld(w, -58.0f, 60.0f);
+    setLabelAlign(w, 1, 3);
+    outlineBy(w, 44.0f, 30.0f);
+    moveByWorld(w, 1.0f, 0.0f);
+    colour(chart, chart.colours.help);
+    drawText(chart, kTimeBoxCaption);
+    foreground(chart);
+
+    if (chart.series.presetSubject != 0) {
+        moveToWorld(w, -58.0f, 30.0f);
+        outlineBy(w, 44.0f, 30.0f);
+        moveByWorld(w, 1.0f, 0.0f);
+        colour(chart, chart.colours.help);
+        LabelText<17> preset;
+        preset.writer.text(kPresetCaption).i(2, chart.series.presetSubject);
+        drawText(chart, preset);
+        foreground(chart);
+    }
+
+    chart.series.lastTime = -1.0f;
+}
+
+void prepareRunChart(RunChart& chart) {
+    RunSettings& settings = chart.patient.settings;
+    if (settings.displayMode >= kSelectedValuesOnly) {
+        settings.tableLineCount = 0;
+        return;
+    }
+    World& w = chart.world;
+    ChartFrame& frame = chart.frame;
+    ChartScale& scale = chart.scale;
+
+    chart.rows.openTextWindow(kChartMessageRow);
+    if (settings.presetHistory == kPresetHistoryRunning) {
+        chart.rows.setTextCursor(1, kChartMessageRow);
+        RecordWriter(chart.rows.lines()).text(kCalculatingPreset);
+        foreground(chart);
+        chart.rows.showLines(1, 1);
+    }
+
+    setLabelAlign(w, 2, 2);
+    scale.scaleChanged = 0;
+    if (scale.requestedTimescale >= 0.0f) {
+        const float requested = scale.requestedTimescale == kAutomaticTimescale
+                                    ? runHours(chart)
+                                    : scale.requestedTimescale;
+        if (requested != scale.lastRequest) {
+            scale.scaleChanged = 1;
+            chooseTimescale(frame, scale, requested);
+        }
+        scale.lastRequest = requested;
+        scale.requestedTimescale = kNoTimescaleRequest;
+    }
+
+    if (clockAtSubjectStart(settings)) {
+        // The main program has drawn this page itself; it starts at 06:00 of day 1.
+        frame.pageStartHour = 6;
+        frame.pageEndHour = 6;
+        chooseTimescale(frame, scale, scale.lastRequest);
+    } else {
+        if (scale.scaleChanged == 1) {
+            // Same start hour, the new span.
+            if (scale.pageDrawn != 1) newChartPage(chart);
+            setLabelAlign(w, 2, 2);
+            scale.scaleChanged = 0;
+            requestChartReplay(chart);
+            chart.series.lastTime = -1.0f;
+        }
+        // A run that would end more than an hour past the page starts a page at 06:00 today.
+        const float runEnd = runHours(chart) + chartHours(settings);
+        if (static_cast<float>(frame.pageEndHour) + 1.0f < runEnd) {
+            if (scale.pageDrawn != 1) newChartPage(chart);
+            setLabelAlign(w, 2, 2);
+            frame.pageStartHour = toInt16(static_cast<float>((settings.day - 1) * 24 + 6));
+            requestChartReplay(chart);
+            chart.series.lastTime = -1.0f;
+            frame.pageEndHour = toInt16(static_cast<float>(frame.pageStartHour) + scale.chosenSpan);
+        }
+    }
+
+    frame.hoursScale = scale.hoursScale;
+    // Days are counted from day 1 06:00 = 1.0.
+    const float firstLabel = frame.hoursScale < 1.0f
+                                 ? (static_cast<float>(frame.pageStartHour) - 6.0f) / 24.0f + 1.0f
+                                 : static_cast<float>(frame.pageStartHour);
+
+    // Text is opaque: blanks erase the labels of the last page.
+    static constexpr std::array<char, kTimeLabelWipe> kBlanks = [] {
+        std::array<char, kTimeLabelWipe> blanks{};
+        blanks.fill(' ');
+        return blanks;
+    }();
+    moveToWorld(w, 50.0f, 12.0f);
+    drawLabel(w, kBlanks.data(), kTimeLabelWipe);
+    drawAxisLabels(chart, -2.5f, 12.0f, firstLabel, scale.labelStep, 0.0f, scale.labelCount);
+    scale.pageDrawn = 0;
+
+    moveToWorld(w, 110.0f, -10.0f);
+    colour(chart, chart.colours.help);
+    drawText(chart, frame.hoursScale > 1.0f ? kHoursCaption : kDaysCaption);
+    foreground(chart);
+
+    drawValueBoxes(chart);
+
+    if (chart.series.changeCount > 0) drawChangePanel(chart);
+}
+
+void displayIteration(RunChart& chart) {
+    Patient& patient = chart.patient;
+    const ModelState& state = patient.state;
+    const RunSettings& settings = patient.settings;
+
+    const std::optional<BloodPressures> pressures =
+        bloodPressures(state.V(48), state.V(54), state.V(56));
+    const float systolic = pressures ? static_cast<float>(pressures->systolic) : kNoPressure;
+    const float diastolic = pressures ? static_cast<float>(pressures->diastolic) : kNoPressure;
+    const float heartRate = static_cast<float>(toInt16(state.V(56)));
+    const float t = chartHours(settings);
+
+    const bool si = state.V(100) == 1.0f;
+    if (si) convertUnits(patient, UnitDirection::ToSi);
+    switch (settings.displayMode) {
+        case kFullListing:
+            if (chart.tables != nullptr) chart.tables->listAllVariables();
+            break;
+        case kSelectedValuesOnly:
+            if (chart.tables != nullptr) chart.tables->showSelectedValues();
+            break;
+        case kGraphsAndText:
+        case kGraphsOnly:
+            updateChart(chart, t, systolic, diastolic, heartRate);
+            break;
+        default:
+            break;
+    }
+    if (si) convertUnits(patient, UnitDirection::ToGramsAndMilligrams);
+
+    SeriesPoint point;
+    point.time = t;
+    point.systolic = systolic;
+    point.diastolic = diastolic;
+    point.heartRate = heartRate;
+    for (std::size_t k = 0; k < point.tabulated.size(); ++k)
+        point.tabulated[k] = selectedValue(patient.state, settings.selectedCodes[k]);
+    storePoint(chart.series, point);
+}
+
+void requestChartReplay(const RunSettings& settings, const ChartFrame& frame,
+                        StoredSeries& series) {
+    const float now = chartHours(settings);
+
+    int kept = 0;
+    const int count = std::clamp<int>(series.changeCount, 0, kChangeLogSize);
+    while (kept < count && series.changeTime[static_cast<std::size_t>(kept)] <= now) ++kept;
+    series.changeCount = static_cast<std::int16_t>(kept);
+
+    series.replayPending = 1;
+    if (!isRingIndex(series.oldest)) {
+        series.replayPending = 0;
+        return;
+    }
+    const float pageStart = static_cast<float>(frame.pageStartHour);
+    std::int16_t first = 0;
+    std::int16_t last = 0;
+    std::int16_t k = series.oldest;
+    for (int visited = 0; visited < kSeriesRingSize; ++visited) {
+        const float time = series.point(k).time;
+        if (time > now) break;
+        last = k;
+        if (first == 0 && pageStart <= time) first = k;
+        if (k == series.newest) break;
+        k = nextRingIndex(k);
+    }
+    if (last == 0) {
+        series.replayPending = 0;
+        return;
+    }
+    // Points later than now (a backtrack has gone back past them) leave the ring.
+    series.newest = last;
+    if (first != 0) {
+        series.replayStart = first;
+    } else {
+        series.replayPending = 0;  // nothing of the ring falls on the page
+    }
+}
+
+void requestChartReplay(RunChart& chart) {
+    requestChartReplay(chart.patient.settings, chart.frame, chart.series);
+}
+
+}  // namespace hydral

@@ -1,0 +1,90 @@
+// Golden pictures of the run chart as a student sees it, driven by the model through the
+// observer: a normal subject after its first day, and after the fourth run, which breaks to a new
+// page. tests/present/golden/NAME.checksum holds the pngChecksum of the frame and NAME.png the
+// picture for review; NAME.txt the text cells as the screen log shows them. A missing golden is
+// written and the test fails; a mismatch writes NAME-ACTUAL.* beside it and fails;
+// HYDRAL_UPDATE_GOLDENS=1 rewrites the goldens.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "chart_fixture.h"
+#include "support/golden.h"
+
+namespace hydral {
+namespace {
+
+using testing::ChartFixture;
+
+std::filesystem::path goldenDir() {
+    return std::filesystem::path(HYDRAL_TEST_DIR) / "golden";
+}
+
+std::string firstLine(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+void writePicture(const Framebuffer& frame, const std::filesystem::path& stem,
+                  const std::string& checksum) {
+    std::filesystem::create_directories(stem.parent_path());
+    std::ofstream(stem.string() + ".checksum") << checksum << '\n';
+    std::string error;
+    EXPECT_TRUE(writePng(frame, stem.string() + ".png", error)) << error;
+}
+
+void expectGoldenPicture(const Framebuffer& frame, const std::string& name) {
+    const std::filesystem::path stem = goldenDir() / name;
+    const std::string actual = pngChecksum(frame);
+    const std::filesystem::path actualStem = goldenDir() / (name + "-ACTUAL");
+    if (testing::updatingGoldens()) {
+        writePicture(frame, stem, actual);
+        return;
+    }
+    if (!std::filesystem::exists(stem.string() + ".checksum")) {
+        writePicture(frame, stem, actual);
+        ADD_FAILURE() << "no golden " << name << ": wrote the candidate, review it and commit";
+        return;
+    }
+    const std::string expected = firstLine(stem.string() + ".checksum");
+    if (expected != actual) {
+        writePicture(frame, actualStem, actual);
+        ADD_FAILURE() << name << ": picture changed (" << expected << " -> " << actual << "), see "
+                      << name << "-ACTUAL.png";
+    } else {
+        std::filesystem::remove(actualStem.string() + ".checksum");
+        std::filesystem::remove(actualStem.string() + ".png");
+    }
+}
+
+void expectGoldenChart(const ChartFixture& f, const std::string& name) {
+    expectGoldenPicture(f.frameBuffer(), name);
+    EXPECT_TRUE(testing::matchesGolden(goldenDir() / (name + ".txt"), screenText(f.frameBuffer())));
+}
+
+TEST(RunChartPictures, FirstDayOfTheNormalSubjectOnTheThreeDayPage) {
+    ChartFixture f;
+    f.settle();
+    f.continueRun();
+    ASSERT_EQ(f.observer.displayed, 25);
+    ASSERT_EQ(f.frame.pageStartHour, 6);
+    ASSERT_EQ(f.frame.pageEndHour, 78);
+    expectGoldenChart(f, "chart_first_day_640x480");
+}
+
+TEST(RunChartPictures, FourthRunBreaksToTheNextThreeDayPage) {
+    ChartFixture f;
+    f.settle();
+    for (int run = 1; run <= 4; ++run) f.continueRun();
+    ASSERT_EQ(f.status, PatientStatus::Alive);
+    ASSERT_EQ(f.frame.pageStartHour, 78);
+    ASSERT_EQ(f.frame.pageEndHour, 150);
+    expectGoldenChart(f, "chart_fourth_run_640x480");
+}
+
+}  // namespace
+}  // namespace hydral
