@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "graphics/kit.h"
 #include "graphics/startup.h"
 #include "platform/display_factory.h"
+#include "platform/interrupt.h"
 #include "platform/key_script.h"
 #include "platform/png_writer.h"
 #include "platform/screen_log.h"
@@ -116,8 +116,7 @@ int runInteractive(const AppOptions& options, const std::string& executableDir,
     kit.setInterruptHandler([&recorder, &display] {
         recorder.record();
         display->close();
-        std::signal(SIGINT, SIG_DFL);
-        std::raise(SIGINT);
+        endByDefaultInterrupt();
     });
 
     GraphicsStartup startup;
