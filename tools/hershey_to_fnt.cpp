@@ -8,7 +8,7 @@
 // the value (y grows downward). The first pair is the left and right edge; " R" lifts the pen.
 // A record longer than a line continues on the next lines.
 //
-// Output format (also written down in src/graphics/stroke_font.h and tools/README.md), all
+// Output format (also written down in src/graphics/stroke_font.h), all
 // multi-byte numbers little-endian:
 //   "HYFN", version 1, first code, glyph count N, cell width, then cell top, baseline and cell
 //   bottom (signed bytes),
