@@ -86,5 +86,25 @@ TEST(RunChartPictures, FourthRunBreaksToTheNextThreeDayPage) {
     expectGoldenChart(f, "chart_fourth_run_640x480");
 }
 
+// Changes on a 12-hour page from day 2 06:00: one made before the page, three at its start (t =
+// 30), one an hour later.
+TEST(RunChartPictures, ChangePanelListsEveryChangeAndMarksThoseOnThePage) {
+    ChartFixture f;
+    f.settle();
+    f.continueRun();
+    f.scale.requestedTimescale = kTimescaleRequests[1];
+    f.patient.settings.iterationsPerRun = 6;
+    f.continueRun();
+    ASSERT_EQ(f.frame.pageStartHour, 30);
+    ASSERT_EQ(f.frame.hoursScale, 9.0f);
+    appendChange(f.series, 8, 25.5f, 10.0f);
+    appendChange(f.series, 0, 1.0f, 30.0f);
+    appendChange(f.series, 0, 2.0f, 30.0f);
+    appendChange(f.series, 120, 1234.5f, 30.0f);
+    appendChange(f.series, 4, -7.25f, 31.0f);
+    prepareRunChart(f.chart);
+    expectGoldenChart(f, "chart_change_panel_640x480");
+}
+
 }  // namespace
 }  // namespace hydral

@@ -1,0 +1,113 @@
+// The stored series: the 100-point ring, its emptying by a new subject, the change log, the
+// chart's clock hours.
+#include "present/stored_series.h"
+
+#include <gtest/gtest.h>
+
+namespace hydral {
+namespace {
+
+SeriesPoint pointAt(float time) {
+    SeriesPoint p;
+    p.time = time;
+    p.systolic = 120.0f;
+    p.diastolic = 80.0f;
+    p.heartRate = 70.0f + time;
+    p.tabulated[0] = time * 10.0f;
+    return p;
+}
+
+void storeHours(StoredSeries& series, int from, int count) {
+    for (int k = 0; k < count; ++k) storePoint(series, pointAt(static_cast<float>(from + k)));
+}
+
+TEST(StoredSeriesRing, FillsInOrderThenOverwritesTheOldest) {
+    StoredSeries series;
+    storeHours(series, 1, 100);
+    EXPECT_EQ(series.oldest, 1);
+    EXPECT_EQ(series.newest, 100);
+    EXPECT_EQ(storedPointCount(series), 100);
+    EXPECT_EQ(series.point(100).time, 100.0f);
+
+    storePoint(series, pointAt(101.0f));  // the 101st takes index 1, the oldest is index 2
+    EXPECT_EQ(series.newest, 1);
+    EXPECT_EQ(series.oldest, 2);
+    EXPECT_EQ(series.point(1), pointAt(101.0f));
+    EXPECT_EQ(series.point(2).time, 2.0f);
+    EXPECT_EQ(storedPointCount(series), 100);
+
+    storeHours(series, 102, 99);  // round to index 100 again
+    EXPECT_EQ(series.newest, 100);
+    EXPECT_EQ(series.oldest, 1);
+    EXPECT_EQ(series.point(1).time, 101.0f);
+    EXPECT_EQ(series.point(100).time, 200.0f);
+}
+
+TEST(StoredSeriesRing, EveryStoreMakesTheNewPointTheReplayStartAndTheLineStart) {
+    StoredSeries series;
+    series.lastTime = -1.0f;
+    storeHours(series, 6, 3);
+    EXPECT_EQ(series.replayStart, series.newest);
+    EXPECT_EQ(series.lastTime, 8.0f);
+    EXPECT_EQ(series.lastHeartRate, 78.0f);
+}
+
+TEST(StoredSeriesRing, ANewSubjectLeavesOnlyItsFirstPoint) {
+    StoredSeries series;
+    storeHours(series, 1, 130);
+    appendChange(series, 4, 60.0f, 30.0f);
+    series.presetSubject = 3;
+    series.replayPending = 1;
+    series.customSet = 1;
+
+    emptyStoredSeries(series);
+    EXPECT_EQ(storedPointCount(series), 0);
+    EXPECT_EQ(series.changeCount, 0);
+    EXPECT_EQ(series.presetSubject, 0);
+    EXPECT_EQ(series.replayPending, 0);
+    EXPECT_EQ(series.customSet, 1);  // the selection belongs to the run settings, not the subject
+
+    storePoint(series, pointAt(6.0f));
+    EXPECT_EQ(series.oldest, 1);
+    EXPECT_EQ(series.newest, 1);
+    EXPECT_EQ(series.replayStart, 1);
+    EXPECT_EQ(storedPointCount(series), 1);
+}
+
+TEST(StoredSeriesChangeLog, AppendsUpToTenThenDropsTheOldest) {
+    StoredSeries series;
+    for (int i = 1; i <= 10; ++i)
+        appendChange(series, static_cast<std::int16_t>(i), static_cast<float>(i) * 1.5f,
+                     static_cast<float>(i));
+    EXPECT_EQ(series.changeCount, 10);
+    EXPECT_EQ(series.changeFactor[9], 10);
+
+    appendChange(series, 0, 2.0f, 42.0f);  // a fluid instruction
+    EXPECT_EQ(series.changeCount, 10);
+    EXPECT_EQ(series.changeFactor[0], 2);
+    EXPECT_EQ(series.changeValue[0], 3.0f);
+    EXPECT_EQ(series.changeTime[0], 2.0f);
+    EXPECT_EQ(series.changeFactor[8], 10);
+    EXPECT_EQ(series.changeFactor[9], 0);
+    EXPECT_EQ(series.changeValue[9], 2.0f);
+    EXPECT_EQ(series.changeTime[9], 42.0f);
+}
+
+TEST(StoredSeriesClock, HoursSinceMidnightOfDayOne) {
+    struct Case {
+        std::int16_t day, hour, minute;
+        float hours;
+    };
+    for (const Case& c :
+         {Case{1, 6, 0, 6.0f}, Case{2, 6, 0, 30.0f}, Case{2, 13, 30, 37.5f},
+          Case{3, 0, 5, 48.0f + 5.0f / 60.0f}, Case{11, 23, 55, 263.0f + 55.0f / 60.0f}}) {
+        RunSettings settings;
+        settings.day = c.day;
+        settings.hour = c.hour;
+        settings.minute = c.minute;
+        EXPECT_EQ(chartHours(settings), c.hours) << c.day << " " << c.hour << ":" << c.minute;
+    }
+}
+
+}  // namespace
+}  // namespace hydral
