@@ -89,6 +89,38 @@ TEST(PrepareRunChart, ThePageBreakReplaysThePointAtItsStart) {
     EXPECT_EQ(f.series.lastTime, -1.0f);
 }
 
+TEST(PrepareRunChart, APageBreakBeforeSixInTheMorningReplaysNothing) {
+    ChartFixture f;
+    f.settle();
+    f.patient.settings.iterationsPerRun = 45;
+    f.continueRun();  // to day 3 03:00
+    ASSERT_EQ(chartHours(f.patient.settings), 51.0f);
+    f.patient.settings.iterationsPerRun = 30;  // would end at 81, past the page's 78
+    prepareRunChart(f.chart);
+    EXPECT_EQ(f.frame.pageStartHour, 54);  // 06:00 of day 3
+    EXPECT_EQ(f.frame.pageEndHour, 126);
+    EXPECT_EQ(f.series.replayPending, 0);
+    EXPECT_EQ(f.series.lastTime, -1.0f);
+    EXPECT_EQ(storedPointCount(f.series), 46);
+}
+
+TEST(PrepareRunChart, ARestartShowsNothingOfThePreviousSubject) {
+    ChartFixture f;
+    f.settle();
+    f.continueRun();
+    appendChange(f.series, 4, 80.0f, 30.0f);
+    f.startSubject();
+    requestChartReplay(f.chart);
+    EXPECT_EQ(f.series.replayPending, 0);
+    EXPECT_EQ(f.frame.pageStartHour, 6);
+    EXPECT_EQ(f.frame.pageEndHour, 78);
+    f.settle();
+    EXPECT_EQ(f.series.oldest, 1);
+    EXPECT_EQ(f.series.newest, 1);
+    EXPECT_EQ(f.series.point(1).time, 6.0f);
+    EXPECT_EQ(f.rowText(kTimeCaptionRow).find("Tabulated"), std::string::npos);
+}
+
 TEST(PrepareRunChart, SixDayTimescaleLabelsDays) {
     ChartFixture f;
     f.settle();
