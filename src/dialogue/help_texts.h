@@ -1,0 +1,60 @@
+#pragma once
+// The help pages shown when the user answers a question with Q, and the introduction pages of the
+// start-up: fixed texts drawn in the help colour, one text row per line. The same operation leads
+// on to the inspection tables, which belong to the presentation layer and are reached through a
+// hook.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "graphics/colour_roles.h"
+#include "screen/message_lines.h"
+#include "screen/text_screen.h"
+
+namespace hydral {
+
+using PageLines = std::span<const std::string_view>;
+
+// Page 4: the choice of the 8 tabulated values. Its first 10 lines (up to " () indicates the code
+// number of the variable.") are shown again after an inspection entered from that question.
+extern const std::array<std::string_view, 14> kSelectedValuesHelp;
+inline constexpr int kSelectedValuesHelpShortLines = 10;
+
+// Page 23: the changeable factors, three pages (16, 12 and 9 lines).
+extern const std::array<std::string_view, 16> kFactorDescriptionsPage1;
+extern const std::array<std::string_view, 12> kFactorDescriptionsPage2;
+extern const std::array<std::string_view, 9> kFactorDescriptionsPage3;
+PageLines factorDescriptionsPage(int page);  // 1..3; any other number gives page 1
+
+// Page 21: the fluids that may be prescribed.
+extern const std::array<std::string_view, 18> kFluidList;
+
+// The description that opens page 2, its credits included.
+extern const std::array<std::string_view, 10> kModelDescription;
+
+// Shown in place of the inspection tables while they are not part of the program.
+inline constexpr std::string_view kInspectionNotAvailable =
+    " The inspection tables are not available in this version";
+
+// The lines of a page into MessageLines, one record each (at most 20); returns the count.
+int writePageLines(MessageLines& lines, PageLines page);
+
+// The inspection tables and the pages that lead to them (codes 4, 23 and 24 to 36): called after
+// the help colour is set, rows 18 to 20 are cleared and the cursor is at column 1 of row 18. It
+// may set the code to 0 to tell the caller that the chart was overwritten.
+using InspectionPages = std::function<void(std::int16_t& code)>;
+
+struct InfoPages {
+    TextRows& rows;
+    const ColourRoles& colours;
+    InspectionPages inspection;  // empty: the inspection codes show their first page and a notice
+};
+
+// Shows page `code` in the help colour and returns in the foreground colour. Pages above 2 other
+// than 17 first clear rows 18 to 20 and start at column 1 of row 18. A code outside 1..36 shows
+// page 7.
+void showInfoPage(InfoPages& pages, std::int16_t& code);
+
+}  // namespace hydral
