@@ -1,6 +1,7 @@
 #pragma once
 // A virtual X server of our own for the window display's test and benchmark: Xvfb on the first
 // free display number from :91, stopped again when this goes out of scope.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,14 @@ class VirtualScreen {
         const pid_t pid = ::fork();
         if (pid < 0) return false;
         if (pid == 0) {
+            // The server keeps none of our descriptors (a test's pipes would stay open in it),
+            // and its messages stay out of the test output.
+            for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+            const int quiet = ::open("/dev/null", O_RDWR);
+            if (quiet >= 0) {
+                ::dup2(quiet, STDOUT_FILENO);
+                ::dup2(quiet, STDERR_FILENO);
+            }
             ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
                      "tcp", "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -117,58 +119,68 @@ void push(SDL_Event event, unsigned windowId) {
     SDL_PushEvent(&event);
 }
 
-TEST(WindowDisplaySmoke, OpensPresentsReadsScriptedKeysAndClosesUnderXvfb) {
-    if (!testing::VirtualScreen::xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
-    testing::VirtualScreen screen;
-    if (!screen.display()) GTEST_SKIP() << "no free X display number for Xvfb";
-    const char* previous = std::getenv("DISPLAY");
-    const std::optional<std::string> saved =
-        previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
-    ::setenv("DISPLAY", screen.display()->c_str(), 1);
+// The window session of the smoke test, run in a child process of its own: SDL and the X
+// libraries it loads stay out of the test process (their own leaks too, which the leak checker
+// would blame on us). Every failed check is written to the error output; the result is the exit
+// status.
+[[noreturn]] void windowSession(const std::string& xDisplay) {
+    bool failed = false;
+    const auto check = [&failed](bool ok, const char* what) {
+        if (ok) return;
+        std::fprintf(stderr, "failed: %s\n", what);
+        failed = true;
+    };
+    ::setenv("DISPLAY", xDisplay.c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
     clearInterruptRequest();
-
-    EXPECT_TRUE(windowDisplayAvailable());
+    check(windowDisplayAvailable(), "a window display is available");
     std::string error;
-    auto display = WindowDisplay::open(error);
-    ASSERT_NE(display, nullptr) << error;
+    std::unique_ptr<WindowDisplay> display = WindowDisplay::open(error);
+    if (display == nullptr) {
+        std::fprintf(stderr, "failed: open: %s\n", error.c_str());
+        ::_exit(1);
+    }
     const unsigned id = display->windowId();
-    EXPECT_NE(id, 0u);
+    check(id != 0, "the window has an identifier");
 
+    // 640x350 first, then 640x480: the window is fitted to each new size.
     for (const auto& [width, height] : {std::pair{640, 350}, std::pair{640, 480}}) {
         Framebuffer frame;
         frame.resize(width, height, 16);
         std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint8_t{1});
         display->present(frame);
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(SDL_GetWindowFromID(id), &w, &h);
+        check(w > 0 && w % 640 == 0 && h == w * 3 / 4,
+              "a whole multiple of 640x480 (350 lines shown at 4:3)");
     }
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSize(SDL_GetWindowFromID(id), &w, &h);
-    EXPECT_EQ(w % 640, 0);
-    EXPECT_EQ(h % 480, 0);
 
     push(textInput("2"), id);
     push(keyDown(SDLK_RETURN), id);
     push(keyDown(SDLK_LEFT), id);
     push(windowEvent(SDL_WINDOWEVENT_CLOSE), id);
-    EXPECT_EQ(display->readKey(true), characterKey('2'));
-    EXPECT_EQ(display->readKey(true), characterKey(charcode::kEnter));
-    EXPECT_EQ(display->readKey(false), extendedKey(scan::kLeft));
-    EXPECT_EQ(display->readKey(true).kind, InputKind::Interrupt);
-    EXPECT_TRUE(interruptRequested());
-    clearInterruptRequest();
-
+    check(display->readKey(true) == characterKey('2'), "2 typed");
+    check(display->readKey(true) == characterKey(charcode::kEnter), "Enter");
+    check(display->readKey(false) == extendedKey(scan::kLeft), "Left, without waiting");
+    check(display->readKey(true).kind == InputKind::Interrupt, "closing the window interrupts");
+    check(interruptRequested(), "the interrupt is requested");
     display->close();
-    EXPECT_EQ(display->windowId(), 0u);
-    EXPECT_EQ(display->readKey(true).kind, InputKind::Interrupt) << "closed: nobody types";
-    display->close();
+    check(display->windowId() == 0, "closed");
+    check(display->readKey(true).kind == InputKind::Interrupt, "closed: nobody types");
+    display->close();  // a second close does nothing
     display.reset();
+    ::_exit(failed ? 1 : 0);  // no exit handlers: SDL has been shut down already
+}
 
-    if (saved) {
-        ::setenv("DISPLAY", saved->c_str(), 1);
-    } else {
-        ::unsetenv("DISPLAY");
-    }
+TEST(WindowDisplaySmoke, RunsAScriptedSessionUnderXvfbAndEndsCleanly) {
+    if (!testing::VirtualScreen::xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+    testing::VirtualScreen screen;
+    if (!screen.display()) GTEST_SKIP() << "no free X display number for Xvfb";
+    // A plain fork: a re-executed child would start an X server of its own, which would outlive
+    // it (the session ends with _exit) and keep the parent waiting on its output.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(windowSession(*screen.display()), ::testing::ExitedWithCode(0), "");
 }
 
 #endif
