@@ -1,0 +1,291 @@
+#include "dialogue/fluid_therapy.h"
+
+#include <algorithm>
+
+#include "screen/record_format.h"
+
+namespace hydral {
+
+namespace {
+
+constexpr int kConfirmationRow = 18;
+constexpr int kPeriodRow = 19;
+
+constexpr std::int16_t kNoHelpPage = 10;
+constexpr std::int16_t kFluidsMenuHelp = 13;
+constexpr std::int16_t kParenteralHelp = 20;
+constexpr std::int16_t kTherapyCodesHelp = 21;
+constexpr std::int16_t kFluidListPage = 21;
+
+constexpr std::int16_t kFluidListBudget = 10;
+constexpr int kMostFluids = 10;
+
+// With no oral restriction the patient drinks by thirst; 24 litres a day is never reached.
+constexpr float kUnrestrictedIntake = 24000.0f;  // ml/day
+// A period of 0 gives the whole order in the next iteration: the rate is only a flag then.
+constexpr float kShortestPeriod = 0.00001f;  // hours
+
+// Order fields of the model state.
+constexpr int kMaximumOralIntake = 24;     // ml/day
+constexpr int kObligatoryOralIntake = 25;  // ml/day
+constexpr int kOrderSodium = 42;           // mmol
+constexpr int kOrderPotassium = 43;        // mmol
+constexpr int kOrderAlbumin = 44;          // g
+constexpr int kOrderPeriod = 113;          // hours
+constexpr int kOrderRate = 114;            // ml/h; 0 = no order
+constexpr int kOrderToGive = 115;          // ml still to give
+constexpr int kLastFluidTyped = 116;
+constexpr int kOrderVolume = 117;          // ml; negative = withdrawal
+constexpr int kOrderRedCells = 118;        // ml
+
+enum class Step { Done, Escaped };
+
+struct FluidList {
+    std::array<std::int16_t, kMostFluids> codes{};
+    int count = 0;
+};
+
+struct FluidDialogue {
+    AnswerInput& input;
+    InfoPages& pages;
+    ModelState& state;
+    std::int16_t& result;
+    std::int16_t& logCode;
+
+    float& V(int code) { return state.V(code); }
+    MessageLines& lines() { return input.rows.lines(); }
+    void notice(int row, int colour, int count) { showNotice(input, row, colour, count); }
+    void help(int count) { notice(kConfirmationRow, input.colours.help, count); }
+};
+
+// A number for a question at which ENTER alone means nothing: it is asked again. False on the
+// menu escape.
+bool askAmount(AnswerInput& input, std::int16_t helpCode, std::int16_t low, std::int16_t high,
+               float& amount) {
+    for (;;) {
+        float value = 0.0f;
+        std::int16_t whole = 0;
+        askResponse(input, helpCode, value, whole, low, high);
+        if (whole == kMenuAnswer) return false;
+        if (whole == kBlankAnswer) continue;
+        amount = value;
+        return true;
+    }
+}
+
+void question(FluidDialogue& d, const char* text) {
+    if (!questionsShown(d.input)) return;
+    RecordWriter(d.lines()).text(text);
+    showQuestion(d.input, 1);
+}
+
+Step pushFluids(FluidDialogue& d) {
+    question(d, kPushQuestion);
+    float intake = 0.0f;
+    if (!askAmount(d.input, kNoHelpPage, 0, 30000, intake)) return Step::Escaped;
+    d.V(kObligatoryOralIntake) = intake;
+    d.V(kMaximumOralIntake) = kUnrestrictedIntake;
+    RecordWriter(d.lines()).text(kPushConfirmation).f(6, 0, d.V(kObligatoryOralIntake)).text(kPerDay);
+    d.help(1);
+    return Step::Done;
+}
+
+Step restrictFluids(FluidDialogue& d) {
+    question(d, kRestrictQuestion);
+    float most = 0.0f;
+    if (!askAmount(d.input, kNoHelpPage, 0, 15000, most)) return Step::Escaped;
+    d.V(kMaximumOralIntake) = most;
+    RecordWriter(d.lines()).text(kRestrictConfirmation).f(7, 0, d.V(kMaximumOralIntake)).text(kPerDay);
+    d.notice(kConfirmationRow, d.input.colours.prompt, 1);
+    return Step::Done;
+}
+
+void fluidsAdLib(FluidDialogue& d) {
+    d.V(kMaximumOralIntake) = kUnrestrictedIntake;
+    d.V(kObligatoryOralIntake) = 0.0f;
+    RecordWriter(d.lines()).text(kAdLibConfirmation);
+    d.help(1);
+}
+
+// Every order starts from nothing, so orders never add up.
+void cancelTherapy(FluidDialogue& d) {
+    RecordWriter(d.lines()).text(kCancelConfirmation);
+    d.help(1);
+    for (const int code : {kOrderToGive, kOrderVolume, kOrderRedCells, kOrderSodium,
+                           kOrderPotassium, kOrderAlbumin, kOrderRate})
+        d.V(code) = 0.0f;
+}
+
+// The order's totals over its period: the model gives V114 ml each hour until V115 is used up.
+void armOrder(FluidDialogue& d) {
+    d.V(kOrderRate) = d.V(kOrderVolume) / std::max(d.V(kOrderPeriod), kShortestPeriod);
+    d.V(kOrderToGive) = d.V(kOrderVolume);
+    RecordWriter(d.lines()).text(" *** over ").f(4, 1, d.V(kOrderPeriod)).text(" hr");
+    d.notice(kPeriodRow, d.input.colours.help, 1);
+}
+
+// The volume of each fluid of the list, added into the order's totals, then the period.
+Step volumesAndPeriod(FluidDialogue& d, const FluidList& list) {
+    for (int i = 0; i < list.count; ++i) {
+        const StandardFluid& fluid =
+            kFluidTable[static_cast<std::size_t>(list.codes[static_cast<std::size_t>(i)] - 1)];
+        if (questionsShown(d.input)) {
+            RecordWriter(d.lines())
+                .text(" How much ")
+                .a(20, fluid.name)
+                .text(kVolumeQuestionEnd)
+                .next()
+                .text(kVolumeQuestion2);
+            showQuestion(d.input, 2);
+        }
+        float amount = 0.0f;  // ml; negative withdraws
+        if (!askAmount(d.input, kNoHelpPage, -32000, 32000, amount)) return Step::Escaped;
+        d.V(kOrderVolume) = d.V(kOrderVolume) + amount;
+        d.V(kOrderSodium) = d.V(kOrderSodium) + fluid.sodium * amount * kSodiumPerMl;
+        d.V(kOrderPotassium) = d.V(kOrderPotassium) + fluid.potassium * amount * kPotassiumPerMl;
+        d.V(kOrderAlbumin) = d.V(kOrderAlbumin) + fluid.albumin * amount * kAlbuminPerMl;
+        d.V(kOrderRedCells) = d.V(kOrderRedCells) + fluid.redCells * amount * kRedCellsPerMl;
+        RecordWriter(d.lines())
+            .text(" ***")
+            .f(6, 0, amount)
+            .text("ml ")
+            .a(20, fluid.name)
+            .text(" will be")
+            .text(amount >= 0.0f ? kInfused : kRemoved);
+        d.help(1);
+    }
+
+    question(d, kPeriodQuestion);
+    float period = 0.0f;
+    if (!askAmount(d.input, kNoHelpPage, 0, 48, period)) return Step::Escaped;
+    d.V(kOrderPeriod) = period;
+    armOrder(d);
+    return Step::Done;
+}
+
+// The fluid codes of a new order, several from one line. Every answer goes to V116, the last
+// fluid code typed, as askResponse leaves it (-999 for ENTER alone).
+Step newOrder(FluidDialogue& d) {
+    RunControl& control = d.input.control;
+    FluidList list;
+    for (bool complete = false; !complete;) {
+        question(d, kTherapyCodesQuestion);
+        list = FluidList{};
+        control.listBudget = kFluidListBudget;
+        control.listMode = 1;
+        for (;;) {
+            std::int16_t whole = 0;
+            askResponse(d.input, kTherapyCodesHelp, d.V(kLastFluidTyped), whole, 1, 11);
+            if (whole == kMenuAnswer) {
+                d.logCode = kNoTherapyTyped;
+                return Step::Escaped;
+            }
+            if (whole == kBlankAnswer) {
+                d.logCode = kNoTherapyTyped;
+                return Step::Done;
+            }
+            if (d.input.helpRequested) {
+                // The fluid list covers the whole screen, the chart included.
+                std::int16_t page = kFluidListPage;
+                showInfoPage(d.pages, page);
+                d.result = kFluidsDoneAfterList;
+                break;
+            }
+            control.questionHold = static_cast<std::int16_t>(control.questionHold + 1);
+            const bool lineUsedUp = control.listMode == 0;
+            if (!lineUsedUp && control.listBudget == 0) {
+                complete = true;
+                break;
+            }
+            if (list.count < kMostFluids) list.codes[static_cast<std::size_t>(list.count++)] = whole;
+            if (lineUsedUp) {
+                complete = true;
+                break;
+            }
+        }
+    }
+    return volumesAndPeriod(d, list);
+}
+
+Step parenteralFluids(FluidDialogue& d) {
+    question(d, kParenteralQuestion);
+    float value = 0.0f;
+    std::int16_t whole = 0;
+    askResponse(d.input, kParenteralHelp, value, whole, 1, 3);
+    if (whole == kMenuAnswer) return Step::Escaped;
+    if (whole == 2) {
+        RecordWriter(d.lines()).text(kRepeatConfirmation);
+        d.help(1);
+        armOrder(d);
+        return Step::Done;
+    }
+    cancelTherapy(d);
+    if (whole == 3) {
+        d.logCode = kTherapyCancelled;
+        return Step::Done;
+    }
+    return newOrder(d);
+}
+
+Step waterLoad(FluidDialogue& d) {
+    cancelTherapy(d);
+    if (questionsShown(d.input)) {
+        RecordWriter(d.lines()).text(kWaterLoadNote1).next().text(kWaterLoadNote2);
+        d.help(2);
+    }
+    d.V(kLastFluidTyped) = kWaterLoadFluid;
+    FluidList list;
+    list.codes[0] = kWaterLoadFluid;
+    list.count = 1;
+    return volumesAndPeriod(d, list);
+}
+
+Step chooseFluids(FluidDialogue& d) {
+    if (questionsShown(d.input)) {
+        RecordWriter(d.lines()).text(kFluidsQuestion1).next().text(kFluidsQuestion2);
+        showQuestion(d.input, 2);
+    }
+    float value = 0.0f;
+    std::int16_t whole = 0;
+    askResponse(d.input, kFluidsMenuHelp, value, whole, 1, 5);
+    switch (whole) {
+        case 1:
+            return parenteralFluids(d);
+        case 2:
+            return pushFluids(d);
+        case 3:
+            return restrictFluids(d);
+        case 4:
+            fluidsAdLib(d);
+            return Step::Done;
+        case 5:
+            return waterLoad(d);
+        default:  // the menu escape
+            return Step::Escaped;
+    }
+}
+
+}  // namespace
+
+void fluidTherapy(AnswerInput& input, InfoPages& pages, ModelState& state, std::int16_t& result,
+                  std::int16_t& logCode) {
+    result = kFluidsDone;
+    logCode = kTherapyGiven;
+    FluidDialogue d{input, pages, state, result, logCode};
+    if (chooseFluids(d) == Step::Escaped)
+        result = result == kFluidsDone ? kFluidsEscaped : kFluidsEscapedAfterList;
+}
+
+void changeFluids(ChangeRecords& records, RunChoice& choice) {
+    std::int16_t result = kFluidsDone;
+    std::int16_t logCode = kNoTherapyTyped;
+    fluidTherapy(records.input, records.pages, records.patient.state, result, logCode);
+    if (result >= kFluidsEscapedAfterList) {
+        choice = RunChoice::ContinueFreshPage;
+        requestChartReplay(records.patient.settings, records.frame, records.series);
+    }
+    if (result == kFluidsEscaped || result == kFluidsEscapedAfterList || logCode <= 0) return;
+    logChange(records, 0, static_cast<float>(logCode));
+}
+
+}  // namespace hydral

@@ -1,0 +1,96 @@
+#pragma once
+// The fluids dialogue of the change menu: the oral-fluid rules (push fluids to an obligatory
+// minimum, restrict to a daily maximum, ad lib) and parenteral orders of one or more of eleven
+// standard fluids, each with a volume to give or withdraw, all over one period. The dialogue only
+// fills the order fields of the model state; the model gives the order iteration by iteration.
+// A water load is an order of 5 % dextrose.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "dialogue/change_options.h"
+
+namespace hydral {
+
+// One standard fluid: its name as the questions show it (20 characters) and its contents per ml,
+// as multiples of the unit contents below.
+struct StandardFluid {
+    std::string_view name;
+    float sodium;
+    float potassium;
+    float albumin;
+    float redCells;
+};
+
+// Unit contents per ml of fluid: isotonic saline carries 0.154 mmol sodium per ml, whole blood
+// 0.45 ml red cells (a haematocrit of 45 %).
+inline constexpr float kSodiumPerMl = 0.154f;      // mmol
+inline constexpr float kPotassiumPerMl = 0.0042f;  // mmol
+inline constexpr float kAlbuminPerMl = 0.041f;     // g
+inline constexpr float kRedCellsPerMl = 0.45f;     // ml
+
+// Fluid code k is entry k-1.
+inline constexpr std::array<StandardFluid, 11> kFluidTable{{
+    {"ISOTONIC SALINE     ", 1.0f, 0.0f, 0.0f, 0.0f},
+    {"HALF-STRENGTH SALINE", 0.5f, 0.0f, 0.0f, 0.0f},
+    {"5.5X ISOTONIC SALINE", 5.5f, 0.0f, 0.0f, 0.0f},
+    {"DEXTROSE-SALINE(2/1)", 0.33f, 0.0f, 0.0f, 0.0f},
+    {"5% DEXTROSE (OR H2O)", 0.0f, 0.0f, 0.0f, 0.0f},
+    {"10% TRAVASOL        ", 0.5f, 15.0f, 0.0f, 0.0f},
+    {" KCL (2 MEQ PER ML) ", 0.0f, 490.0f, 0.0f, 0.0f},
+    {" WHOLE BLOOD        ", 0.5f, 0.55f, 0.55f, 1.0f},
+    {"PACKED CELLS        ", 0.05f, 0.1f, 0.1f, 2.0f},
+    {"PLASMA (FRSH OR STD)", 1.0f, 1.0f, 1.0f, 0.0f},
+    {"CONC.ALBUMIN (25G ) ", 0.1f, 0.1f, 6.0f, 0.0f},
+}};
+inline constexpr std::int16_t kWaterLoadFluid = 5;
+
+inline constexpr char kInfused[] = " INFUSED";
+inline constexpr char kRemoved[] = " REMOVED";
+
+// The fixed texts of the dialogue.
+inline constexpr char kFluidsQuestion1[] =
+    " 1.Give instructions about parenteral fluids,  2.Push fluids, 3.Restrict fluids,";
+inline constexpr char kFluidsQuestion2[] = " 4.Give fluids ad lib,  5. Give a water load";
+inline constexpr char kPushQuestion[] = " Type obligatory oral fluid intake, in ml/day";
+inline constexpr char kPushConfirmation[] =
+    " *** The nurses will persuade your patient to drink at least ";
+inline constexpr char kRestrictQuestion[] =
+    " Type maximum oral fluid intake during each day, in ml";
+inline constexpr char kRestrictConfirmation[] = " *** Oral fluids will be restricted to";
+inline constexpr char kPerDay[] = " ml/day";
+inline constexpr char kAdLibConfirmation[] = " *** Oral fluids allowed ad lib";
+inline constexpr char kParenteralQuestion[] =
+    " Do you want to   1.Give new instructions,  2.Repeat last,  3.Cancel all?";
+inline constexpr char kRepeatConfirmation[] = " *** Repeat last instructions";
+inline constexpr char kCancelConfirmation[] = " *** Current therapy cancelled";
+inline constexpr char kWaterLoadNote1[] =
+    " To simplify things, this will be taken to be equivalent to IV glucose.";
+inline constexpr char kWaterLoadNote2[] =
+    " In practice, absorption from the gut would introduce some delay.";
+inline constexpr char kTherapyCodesQuestion[] =
+    " Type code numbers for therapy ( Q for details, <ENTER> alone if none required )";
+inline constexpr char kVolumeQuestionEnd[] = " do you want to give, or,";
+inline constexpr char kVolumeQuestion2[] = " (if preceded by a negative sign) withdraw, in ml?";
+inline constexpr char kPeriodQuestion[] =
+    " Type period (in hours) over which fluid is to be given or withdrawn";
+
+// Outcomes handed back to the change menu.
+inline constexpr std::int16_t kFluidsDone = 0;
+inline constexpr std::int16_t kFluidsEscaped = 1;
+inline constexpr std::int16_t kFluidsEscapedAfterList = 2;  // the fluid list was shown
+inline constexpr std::int16_t kFluidsDoneAfterList = 3;
+// logCode: what the change log records (as the value of a factor-0 entry).
+inline constexpr std::int16_t kNoTherapyTyped = 0;
+inline constexpr std::int16_t kTherapyCancelled = 1;
+inline constexpr std::int16_t kTherapyGiven = 2;
+
+// The dialogue itself: writes V24, V25 and the order fields V42..V44, V113..V118.
+void fluidTherapy(AnswerInput& input, InfoPages& pages, ModelState& state, std::int16_t& result,
+                  std::int16_t& logCode);
+
+// Change menu option 2: the dialogue, then a fresh chart page when the fluid list was shown over
+// the chart, and the change-log entry of a completed instruction.
+void changeFluids(ChangeRecords& records, RunChoice& choice);
+
+}  // namespace hydral

@@ -1,0 +1,129 @@
+#include "dialogue/snapshot.h"
+
+#include "dialogue/change_options.h"
+#include "model/subject.h"
+#include "screen/record_format.h"
+
+namespace hydral {
+
+namespace {
+
+constexpr int kQuestionRow = 21;
+constexpr int kMessageRow = 18;
+constexpr std::int16_t kStoreHelp = 12;
+
+// The state the silent store finds is in g and mg even when the dialogue shows SI values: the
+// copy takes the SI values the dialogue would show, multiplied exactly as convertUnits does.
+void convertCopyToShownUnits(ModelState& copy) {
+    if (copy.V(100) != 1.0f) return;
+    for (const UnitConversion& unit : kUnitConversionTable) copy.V(unit.code) *= unit.factor;
+}
+
+void store(SnapshotRecords& records, bool stateInModelUnits) {
+    Snapshot& snapshot = records.snapshot;
+    snapshot.settings = records.patient.settings;
+    snapshot.state = records.patient.state;
+    snapshot.series = records.series;
+    if (stateInModelUnits) convertCopyToShownUnits(snapshot.state);
+}
+
+void restore(SnapshotRecords& records) {
+    const Snapshot& snapshot = records.snapshot;
+    records.patient.settings = snapshot.settings;
+    records.patient.state = snapshot.state;
+    records.series = snapshot.series;
+}
+
+void showMessage(AnswerInput& input, RecordWriter& writer) {
+    TextRows& rows = input.rows;
+    rows.openTextWindow(kMessageRow);
+    rows.setTextColour(input.colours.help);
+    rows.showLines(1, writer.records());
+    rows.setTextColour(input.colours.foreground);
+}
+
+void showStoredMessage(AnswerInput& input, const RunSettings& clock) {
+    RecordWriter writer(input.rows.lines());
+    writer.text(" Stored at this point ****** (Time=  Day ")
+        .i(3, clock.day)
+        .text(":   ")
+        .i(2, clock.hour)
+        .text("hrs. ")
+        .i(2, clock.minute)
+        .text("mins.)");
+    showMessage(input, writer);
+}
+
+void showRestoredMessage(AnswerInput& input, const RunSettings& clock) {
+    RecordWriter writer(input.rows.lines());
+    writer.text(" **** Last stored state has been restored (Time now= ")
+        .text("Day ")
+        .i(3, clock.day)
+        .text(":  ")
+        .i(2, clock.hour)
+        .text("hrs. ")
+        .i(2, clock.minute)
+        .text("mins.)");
+    showMessage(input, writer);
+}
+
+}  // namespace
+
+void storeOrBacktrack(SnapshotRecords& records, std::int16_t& mode, PatientStatus& status,
+                      std::int16_t& linesSinceOutput, std::int16_t& result) {
+    AnswerInput& input = records.input;
+    result = 0;
+
+    if (mode == kAskStoreOrBacktrack) {
+        if (questionsShown(input)) {
+            // Drawn in the colour in use, not the prompt colour of other questions.
+            input.rows.openTextWindow(kQuestionRow);
+            RecordWriter writer(input.rows.lines());
+            writer.text(kStoreQuestion);
+            input.rows.showLines(1, writer.records());
+        }
+        float value = 0.0f;
+        std::int16_t whole = 0;
+        askResponse(input, kStoreHelp, value, whole, 1, 2);
+        if (whole == kMenuAnswer) {
+            result = 1;
+            return;
+        }
+        mode = whole == 1 ? kStoreWithMessage : kRestore;
+    }
+
+    if (mode == kStoreWithMessage) showStoredMessage(input, records.patient.settings);
+    if (mode == kStoreSilently || mode == kStoreWithMessage)
+        store(records, mode == kStoreSilently);
+
+    if (mode == kRestore) {
+        restore(records);
+        showRestoredMessage(input, records.patient.settings);
+        status = PatientStatus::Alive;
+        linesSinceOutput = 0;
+    }
+}
+
+bool storeOrBacktrackInDialogue(SnapshotRecords& records, ChartFrame& frame, std::int16_t mode,
+                                PatientStatus& status, std::int16_t& linesSinceOutput,
+                                RunChoice& choice) {
+    std::int16_t result = 0;
+    storeOrBacktrack(records, mode, status, linesSinceOutput, result);
+    if (result == 1) return false;
+
+    // A restored clock may lie before the page: let the page begin no later than 00:00 today.
+    const RunSettings& settings = records.patient.settings;
+    const int dayStart = (settings.day - 1) * 24;
+    if (frame.pageStartHour > dayStart + settings.hour)
+        frame.pageStartHour = static_cast<std::int16_t>(dayStart);
+
+    if (mode == kRestore) {
+        choice = RunChoice::ContinueFreshPage;
+        requestChartReplay(settings, frame, records.series);
+    } else {
+        choice = RunChoice::Continue;
+    }
+    return true;
+}
+
+}  // namespace hydral

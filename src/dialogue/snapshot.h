@@ -1,0 +1,62 @@
+#pragma once
+// Store and backtrack: one stored copy of the whole simulation, to go back to later, even after
+// the patient has died. Storing replaces it. It is taken silently when the first subject is
+// built, with a message when a preset history is complete, and on request from the change menu.
+//
+// The snapshot always holds the model in the unit set the dialogue shows (SI when V100 is 1), the
+// set the state is in whenever the dialogue stores or restores. The one store made outside the
+// dialogue, the silent store of a new subject (mode 2), finds the state in the model's g/mg set
+// and converts its copy as the main program converts the state after a run. So a restore is a
+// plain copy, and the one conversion back to g/mg at the end of the dialogue is the only one.
+#include <cstdint>
+
+#include "dialogue/ask_response.h"
+#include "model/model_state.h"
+#include "model/run_model.h"
+#include "model/run_records.h"
+#include "present/run_chart.h"
+#include "present/stored_series.h"
+
+namespace hydral {
+
+struct Snapshot {
+    RunSettings settings;  // all 25 words: clock, run settings, complaint memory, table count
+    ModelState state;      // V1..V120, in the unit set the dialogue shows
+    StoredSeries series;   // chart points, change log, preset number, replay indices
+
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+// storeOrBacktrack modes.
+inline constexpr std::int16_t kAskStoreOrBacktrack = 1;  // becomes 3 or 4
+inline constexpr std::int16_t kStoreSilently = 2;
+inline constexpr std::int16_t kStoreWithMessage = 3;
+inline constexpr std::int16_t kRestore = 4;
+
+inline constexpr char kStoreQuestion[] =
+    " Do you want to 1.Store present state, 2.Backtrack to last stored state?";
+
+// The records store and backtrack copy. input.control must be patient.control.
+struct SnapshotRecords {
+    AnswerInput& input;  // the question of mode 1 and the messages
+    Patient& patient;    // V1..V120 and RunSettings (ChartScale and RunControl are not stored)
+    StoredSeries& series;
+    Snapshot& snapshot;
+};
+
+// Mode 1 asks (help code 12) and continues as mode 3 (store with message) or 4 (restore); mode
+// 2 stores silently, 3 with a message, 4 restores without asking, revives the patient
+// (status 1) and sets linesSinceOutput to 0. result is 1 when the user escaped from the
+// question (mode stays 1), else 0.
+void storeOrBacktrack(SnapshotRecords& records, std::int16_t& mode, PatientStatus& status,
+                      std::int16_t& linesSinceOutput, std::int16_t& result);
+
+// The change menu's store/backtrack (mode 1) and the death menu's backtrack (mode 4), with what
+// the dialogue does afterwards: the chart page begins no later than 00:00 of the present day;
+// after a restore a fresh page with the restored points (choice 3 and a replay request), after a
+// store choice 2. An escape changes nothing and returns false.
+bool storeOrBacktrackInDialogue(SnapshotRecords& records, ChartFrame& frame, std::int16_t mode,
+                                PatientStatus& status, std::int16_t& linesSinceOutput,
+                                RunChoice& choice);
+
+}  // namespace hydral
