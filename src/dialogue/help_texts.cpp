@@ -283,6 +283,13 @@ PageLines factorDescriptionsPage(int page) {
     }
 }
 
+InspectionTexts inspectionTexts() {
+    return InspectionTexts{
+        kSelectedValuesHelp,
+        kSelectedValuesHelpShortLines,
+        {kFactorDescriptionsPage1, kFactorDescriptionsPage2, kFactorDescriptionsPage3}};
+}
+
 int writePageLines(MessageLines& lines, PageLines page) {
     RecordWriter w(lines);
     for (std::size_t k = 0; k < page.size(); ++k) {

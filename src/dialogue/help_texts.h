@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "graphics/colour_roles.h"
+#include "present/inspection.h"
 #include "screen/message_lines.h"
 #include "screen/text_screen.h"
 
@@ -27,6 +28,9 @@ extern const std::array<std::string_view, 16> kFactorDescriptionsPage1;
 extern const std::array<std::string_view, 12> kFactorDescriptionsPage2;
 extern const std::array<std::string_view, 9> kFactorDescriptionsPage3;
 PageLines factorDescriptionsPage(int page);  // 1..3; any other number gives page 1
+
+// The help texts the inspection pages lead in with (pages 4 and 23).
+InspectionTexts inspectionTexts();
 
 // Page 21: the fluids that may be prescribed.
 extern const std::array<std::string_view, 18> kFluidList;

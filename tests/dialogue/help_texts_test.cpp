@@ -263,3 +263,25 @@ TEST(HelpPages, ShownForQAtAQuestion) {
 
 }  // namespace
 }  // namespace hydral::testing
+
+namespace hydral::testing {
+namespace {
+
+// Q at the factor-number question with the inspection pages in place: the three pages of factor
+// descriptions, moved through with <ENTER> alone, and the return.
+TEST(HelpPages, FactorDescriptionsThroughTheInspectionPages) {
+    DialogueScreen screen;
+    LineHistory history;
+    Patient patient;
+    InspectionScreen inspection{screen.rows, history, screen.colours, patient, inspectionTexts()};
+    InfoPages pages{screen.rows, screen.colours,
+                    [&inspection](std::int16_t& code) { showInspectionPages(inspection, code); }};
+    screen.type("\n\nR\n");
+    std::int16_t code = 23;
+    showInfoPage(pages, code);
+    EXPECT_EQ(screen.waits, 4);  // one for each key
+    EXPECT_TRUE(matchesGolden(goldenPath("factor_descriptions.txt"), screen.transcript()));
+}
+
+}  // namespace
+}  // namespace hydral::testing
