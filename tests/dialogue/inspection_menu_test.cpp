@@ -1,0 +1,97 @@
+// The inspection pages reached through the help-page operation, with the help texts that lead
+// into them: the factor descriptions of code 23, the choice of the tabulated values of code 4 and
+// its first ten lines shown again on the way back.
+#include "dialogue/inspection_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "dialogue/dialogue_screen.h"
+#include "dialogue/help_texts.h"
+#include "model/clock.h"
+#include "model/run_model.h"
+#include "model/subject.h"
+#include "screen/line_editor.h"
+
+namespace hydral::testing {
+namespace {
+
+struct InspectionFromHelp : DialogueScreen {
+    LineHistory history;
+    Patient patient;
+    InspectionScreen inspection{rows, history, colours, patient, inspectionHelpTexts()};
+    InfoPages pages{rows, colours, inspectionHook(inspection)};
+
+    InspectionFromHelp() {
+        patient.state.V(81) = kOneHourInDays;
+        patient.state.V(101) = 1.0f;
+        std::int16_t linesSinceOutput = 0;
+        std::int16_t iterations = 0;
+        buildSubject(patient, linesSinceOutput, iterations);
+    }
+
+    // Runs the page operation with the keys; false if it was still waiting when they ran out.
+    bool show(std::int16_t& code, const std::string& keys) {
+        type(keys);
+        try {
+            showInfoPage(pages, code);
+        } catch (const KeysUsedUp&) {
+            return false;
+        }
+        return true;
+    }
+};
+
+std::string line(PageLines page, std::size_t k) {
+    return std::string(page[k]);
+}
+
+TEST(InspectionFromHelp, FactorDescriptionsPageByPageThenBackToTheQuestion) {
+    InspectionFromHelp f;
+    std::int16_t code = 23;
+    EXPECT_FALSE(f.show(code, ""));
+    const PageLines first = factorDescriptionsPage(1);
+    EXPECT_EQ(f.rowText(1), line(first, 0));
+    EXPECT_EQ(f.rowText(16), line(first, 15));
+    EXPECT_EQ(f.pens(4), std::set<int>{f.colours.help});
+
+    InspectionFromHelp g;
+    code = 23;
+    EXPECT_FALSE(g.show(code, "\n\n"));
+    const PageLines third = factorDescriptionsPage(3);
+    EXPECT_EQ(g.rowText(1), line(first, 0));  // the title stays above the later pages
+    EXPECT_EQ(g.rowText(4), line(third, 0));
+    EXPECT_EQ(g.rowText(12), line(third, 8));
+    EXPECT_EQ(g.rowText(13), "");
+
+    InspectionFromHelp h;
+    code = 23;
+    EXPECT_TRUE(h.show(code, "\n\n\n"));
+    EXPECT_EQ(code, 23);
+    EXPECT_EQ(h.screen.windowTop, 19);
+    EXPECT_EQ(h.nextTextColour(), h.colours.foreground);
+}
+
+TEST(InspectionFromHelp, SelectedValuesHelpThenTheTablesThenItsFirstTenLinesAgain) {
+    InspectionFromHelp f;
+    std::int16_t code = 4;
+    EXPECT_FALSE(f.show(code, ""));
+    // Only 80 of a record's characters are ever drawn: one line of the page has 81.
+    for (std::size_t k = 0; k < kSelectedValuesHelp.size(); ++k)
+        EXPECT_EQ(f.rowText(static_cast<int>(k) + 1),
+                  std::string(kSelectedValuesHelp[k].substr(0, 80)));
+
+    InspectionFromHelp g;
+    code = 4;
+    EXPECT_TRUE(g.show(code, "2\nR\n"));
+    EXPECT_EQ(code, 0);
+    for (int k = 0; k < kSelectedValuesHelpShortLines; ++k)
+        EXPECT_EQ(g.rowText(k + 1), std::string(kSelectedValuesHelp[static_cast<std::size_t>(k)]));
+    EXPECT_EQ(g.rowText(kSelectedValuesHelpShortLines + 1), "");
+    EXPECT_EQ(g.nextTextColour(), g.colours.foreground);
+}
+
+}  // namespace
+}  // namespace hydral::testing
