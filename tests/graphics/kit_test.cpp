@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "graphics/startup.h"
 #include "graphics_test_support.h"
+#include "platform/interrupt.h"
 
 namespace hydral {
 namespace {
@@ -287,6 +289,71 @@ TEST(KitVirtualCoordinates, ScaleFromTheRectangleOntoTheScreen) {
     kit.penPosition(x, y);
     EXPECT_EQ(x, 639);
     EXPECT_EQ(y, 479);
+}
+
+// --- keyboard ----------------------------------------------------------------------------
+
+// A display whose keyboard types the given keys, then waits for ever (an interrupt).
+class TypingDisplay final : public Display {
+  public:
+    explicit TypingDisplay(std::deque<KeyInput> keys) : keys_(std::move(keys)) {}
+    void present(const Framebuffer&) override { ++presents; }
+    KeyInput readKey(bool wait) override {
+        if (keys_.empty()) return wait ? interruptInput() : noInput();
+        const KeyInput key = keys_.front();
+        keys_.pop_front();
+        return key;
+    }
+    void close() override { closed = true; }
+    int presents = 0;
+    bool closed = false;
+
+  private:
+    std::deque<KeyInput> keys_;
+};
+
+TEST(KitKeyboard, ScriptFirstThenTheDisplayAndEveryWaitPresentsAndIsObserved) {
+    clearInterruptRequest();
+    TypingDisplay display({testing::key('k')});
+    Kit kit(display);
+    kit.initDisplay(-0x232);
+    int observed = 0;
+    kit.setKeyWaitObserver([&](const Framebuffer& frame) {
+        ++observed;
+        EXPECT_EQ(frame.width, 640);
+    });
+    kit.setKeyScript({testing::key('s'), extendedKey(scan::kF1)});
+    KeyEvent event;
+    ASSERT_TRUE(kit.keyEvent(true, event));
+    EXPECT_EQ(event.charCode, 's');
+    ASSERT_TRUE(kit.keyEvent(false, event));  // no wait: not observed
+    EXPECT_EQ(event, (KeyEvent{0, scan::kF1}));
+    ASSERT_TRUE(kit.keyEvent(true, event));
+    EXPECT_EQ(event.charCode, 'k');
+    EXPECT_FALSE(kit.keyEvent(false, event)) << "nothing pending";
+    EXPECT_EQ(observed, 2);
+    EXPECT_GE(display.presents, 2) << "the frame is shown before each wait";
+
+    // The keyboard runs dry: an interrupt, and with no handler keyEvent reports no key.
+    EXPECT_FALSE(kit.keyEvent(true, event));
+    int handled = 0;
+    kit.setInterruptHandler([&] { ++handled; });
+    EXPECT_FALSE(kit.keyEvent(true, event));
+    EXPECT_EQ(handled, 1);
+    kit.setKeyScript({interruptInput(), testing::key('x')});  // a scripted <C-C>
+    EXPECT_FALSE(kit.keyEvent(true, event));
+    EXPECT_EQ(handled, 2);
+
+    // The signal handler's flag is answered by the next present, even while drawing.
+    requestInterrupt();
+    kit.present(true);
+    EXPECT_EQ(handled, 3);
+    clearInterruptRequest();
+    ASSERT_TRUE(kit.keyEvent(true, event));
+    EXPECT_EQ(event.charCode, 'x');
+
+    kit.clearTextScreen();
+    EXPECT_TRUE(display.closed);
 }
 
 // --- the stroked font file ---------------------------------------------------------------
