@@ -50,6 +50,7 @@ struct ValueRow {
     Layout layout = Layout::Text;
 };
 
+// The factor list: V1..V25 (factor 9 takes two lines, its values on the second).
 constexpr std::array<ValueRow, 26> kFactorRows{{
     {" 1.   Diet:  Sodium intake, mmol/day,", 1, Layout::A},
     {" 2.          Protein, g/day", 2, Layout::A},
@@ -79,6 +80,7 @@ constexpr std::array<ValueRow, 26> kFactorRows{{
     {" 25.          extra intake (above that from thirst), ml/day", 25, Layout::A},
 }};
 
+// The seven grouped tables, each shown under its title and an empty line.
 constexpr std::array<ValueRow, 9> kSystemicHaemodynamics{{
     {" Heart rate                       , beats/min, (56)", 56, Layout::A},
     {" Systemic arterial blood pressure , mm Hg, (48)", 48, Layout::A},
@@ -177,6 +179,7 @@ constexpr std::array<ValueRow, 11> kWholeBody{{
 }};
 constexpr std::string_view kWholeBodyTitle = "                                      WHOLE BODY";
 
+// The variables list in numerical order, five pages.
 constexpr std::array<std::string_view, 12> kVariablesPage1{
     " 26. Cellular potassium amount, mmol",
     " 27. Extracellular potassium amount, mmol",
