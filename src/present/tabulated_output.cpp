@@ -1,0 +1,100 @@
+#include "present/tabulated_output.h"
+
+#include <array>
+#include <span>
+#include <string>
+
+#include "model/model_state.h"
+#include "screen/record_format.h"
+
+namespace hydral {
+
+namespace {
+
+constexpr int kListingLines = 12;
+constexpr int kListingValuesPerLine = 10;
+
+// A selected code names a model variable 1..120; anything else (which the change options never
+// store) shows 0 rather than reading outside the state, as the chart's boxes do.
+float selectedValue(const ModelState& state, int code) {
+    return code >= 1 && code <= kVariableCount ? state.V(code) : 0.0f;
+}
+
+// The heading of a page: the fixed text while the selected set is the standard one, otherwise the
+// eight codes under a caption. A typed set equal to the standard one still gets the codes.
+void showTableHeading(TableScreen& screen) {
+    const RunSettings& settings = screen.patient.settings;
+    RecordWriter heading(screen.rows.lines());
+    if (screen.series.customSet == 0) {
+        heading.x(12).text(kTableStandardHeading);
+    } else {
+        heading.text(kTableCustomHeading).next().x(8);
+        for (const std::int16_t code : settings.selectedCodes) heading.i(8, code);
+    }
+    screen.rows.showLines(1, heading.records());
+}
+
+}  // namespace
+
+void showSelectedValues(TableScreen& screen) {
+    TextRows& rows = screen.rows;
+    const ModelState& state = screen.patient.state;
+    RunSettings& settings = screen.patient.settings;
+
+    std::array<float, kSelectedCodeCount> values{};
+    for (std::size_t k = 0; k < values.size(); ++k)
+        values[k] = selectedValue(state, settings.selectedCodes[k]);
+
+    rows.setTextColour(screen.colours.foreground);
+    if (settings.tableLineCount == 0) {
+        rows.openTextWindow(1);
+        showTableHeading(screen);
+    }
+
+    RecordWriter line(rows.lines());
+    line.x(1).i(3, settings.day).text(".").i(2, settings.hour).text(".").i(2, settings.minute);
+    for (const float value : values) line.f(8, 1, value);
+    rows.showLines(1, 1);
+
+    settings.tableLineCount = static_cast<std::int16_t>(settings.tableLineCount + 1);
+    if (settings.tableLineCount >= kTableLinesPerPage) {
+        rows.pressAnyKey(kTableKeyRow);
+        settings.tableLineCount = 0;
+    }
+}
+
+void listAllVariables(TableScreen& screen) {
+    const ModelState& state = screen.patient.state;
+    const RunSettings& settings = screen.patient.settings;
+    screen.rows.openTextWindow(1);
+
+    // One line at a time through the record formatting, so the numbers are those of the screen.
+    std::array<char, 81> record{};
+    const auto writeRecord = [&](int used) {
+        screen.listing << std::string(record.data(), static_cast<std::size_t>(used)) << '\n';
+    };
+    RecordWriter heading(std::span<char>(record), static_cast<int>(record.size()));
+    heading.text(kListingHeading)
+        .i(3, settings.day)
+        .x(4)
+        .i(2, settings.hour)
+        .text(":")
+        .i(2, settings.minute)
+        .text(kListingTimeUnit);
+    writeRecord(static_cast<int>(sizeof(kListingHeading) - 1) + 3 + 4 + 2 + 1 + 2 +
+                static_cast<int>(sizeof(kListingTimeUnit) - 1));
+
+    for (int line = 0; line < kListingLines; ++line) {
+        RecordWriter values(std::span<char>(record), static_cast<int>(record.size()));
+        values.x(1);
+        for (int k = 1; k <= kListingValuesPerLine; ++k)
+            values.f(7, 1, state.V(line * kListingValuesPerLine + k));
+        writeRecord(1 + kListingValuesPerLine * 7);
+    }
+    // The user reads the listing while the program waits: it must be out before the wait.
+    screen.listing.flush();
+
+    screen.rows.pressAnyKey(kTableKeyRow);
+}
+
+}  // namespace hydral
