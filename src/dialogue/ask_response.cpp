@@ -134,6 +134,7 @@ void askResponse(AnswerInput& input, std::int16_t helpCode, float& value, std::i
     TextRows& rows = input.rows;
     bool helpShown = false;
     input.helpRequested = false;
+    input.helpReplacedChart = false;
     const float lowBound = low;
     const float highBound = high;
     bool prompt = control.questionHold <= 0;

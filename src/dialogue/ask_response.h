@@ -40,9 +40,14 @@ struct AnswerInput {
     RunControl& control;
     const ColourRoles& colours;
     ResponseLine& line;
+    // Shows the help page of the code. A page that replaces the chart (an inspection page) says so
+    // by setting helpReplacedChart below.
     std::function<void(std::int16_t helpCode)> showHelpPage;
     // Set by askResponse when it returned 0 for Q at help code 8 or 21 (the caller's own help).
     bool helpRequested = false;
+    // Cleared by askResponse on entry, set by showHelpPage when the page it showed for this
+    // question replaced the chart.
+    bool helpReplacedChart = false;
 };
 
 // Repeats the prompt until it has an answer. On return either value lies in [low, high] and whole

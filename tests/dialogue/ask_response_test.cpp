@@ -180,6 +180,20 @@ TEST(AskResponse, HelpPageStaysUntilAnAnswerIsAccepted) {
     EXPECT_EQ(g.rowText(18), "");  // cleared with the accepted answer
 }
 
+// What a help page said about the chart holds for the question it was shown for only.
+TEST(AskResponse, TellsWhenAHelpPageReplacedTheChart) {
+    AnswerFixture f;
+    f.input.showHelpPage = [&f](std::int16_t code) {
+        if (code == 36) f.input.helpReplacedChart = true;
+    };
+    f.type("q\n5\n");
+    EXPECT_EQ(f.ask(36, 0, 120).whole, 5);
+    EXPECT_TRUE(f.input.helpReplacedChart);
+    f.type("q\n5\n");
+    EXPECT_EQ(f.ask(3, 0, 8).whole, 5);
+    EXPECT_FALSE(f.input.helpReplacedChart);
+}
+
 TEST(AskResponse, TypeAheadAnswersSuccessiveQuestionsFromOneLine) {
     AnswerFixture f;
     f.type("1;4;24\n");
