@@ -45,7 +45,7 @@ class SelectedHelpWatch {
   public:
     explicit SelectedHelpWatch(AnswerInput& input)
         : input_(input), saved_(std::move(input.showHelpPage)) {
-        input_.showHelpPage = [this](std::int16_t code) {
+        input_.showHelpPage = [this](auto&& code) {
             if (code == kSelectedValuesHelpCode) shown_ = true;
             if (saved_) saved_(code);
         };
@@ -57,7 +57,7 @@ class SelectedHelpWatch {
 
   private:
     AnswerInput& input_;
-    std::function<void(std::int16_t)> saved_;
+    decltype(AnswerInput::showHelpPage) saved_;
     bool shown_ = false;
 };
 
