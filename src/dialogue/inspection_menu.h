@@ -7,9 +7,6 @@
 
 namespace hydral {
 
-// The help texts the inspection pages show and show again.
-InspectionTexts inspectionHelpTexts();
-
 // The hook of InfoPages that shows the inspection pages on `screen`, which must outlive it.
 InspectionPages inspectionHook(InspectionScreen& screen);
 

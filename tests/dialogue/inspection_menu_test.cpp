@@ -21,7 +21,7 @@ namespace {
 struct InspectionFromHelp : DialogueScreen {
     LineHistory history;
     Patient patient;
-    InspectionScreen inspection{rows, history, colours, patient, inspectionHelpTexts()};
+    InspectionScreen inspection{rows, history, colours, patient, inspectionTexts()};
     InfoPages pages{rows, colours, inspectionHook(inspection)};
 
     InspectionFromHelp() {
