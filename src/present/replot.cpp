@@ -1,0 +1,301 @@
+#include "present/replot.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+#include "screen/record_format.h"
+
+namespace hydral {
+
+namespace {
+
+// The world window of the page and its layout.
+constexpr float kReplotXMin = 0.0f;
+constexpr float kReplotYMin = 0.0f;
+constexpr float kReplotXMax = 720.0f;
+constexpr float kReplotYMax = 480.0f;
+constexpr float kLegendX = 450.0f;
+constexpr float kLegendY = 410.0f;
+constexpr float kRectWidth = 300.0f;
+constexpr float kRectHeight = 280.0f;
+constexpr float kColumnStep = 10.0f;
+constexpr float kReplotLineStep = 20.0f;
+constexpr float kReplotXOrigin = 100.0f;
+constexpr float kReplotYOrigin = 185.0f;
+constexpr std::array<std::int16_t, 4> kFixedCodes{0, 1, 2, 56};
+
+// The title stands right of the plot rectangle, level with its top.
+constexpr float kTitleX = 460.0f;
+constexpr float kTitleY = 465.0f;
+
+// The symbol of a scatter diagram is centred a little right of and below its point.
+constexpr float kSymbolDX = 2.4f;
+constexpr float kSymbolDY = -2.0f;
+
+constexpr float kSampleLineLength = 40.0f;
+
+constexpr int kBlankCaptionLength = 27;
+constexpr int kXCaptionLength = 8;
+constexpr int kXRangeLength = 31;
+
+// A small text built with the record formatting, drawn as a label.
+template <std::size_t N>
+struct LabelText {
+    std::array<char, N> chars{};
+    RecordWriter writer{std::span<char>(chars), static_cast<int>(N)};
+};
+
+template <std::size_t N>
+void drawText(World& w, const LabelText<N>& text) {
+    drawLabel(w, text.chars.data(), static_cast<int>(N));
+}
+
+void drawText(World& w, std::string_view text) {
+    drawLabel(w, text.data(), static_cast<int>(text.size()));
+}
+
+// Blanks over what an earlier graph wrote there: text is opaque.
+template <int N>
+void drawBlanks(World& w) {
+    static constexpr std::array<char, N> kBlanks = [] {
+        std::array<char, N> blanks{};
+        blanks.fill(' ');
+        return blanks;
+    }();
+    drawLabel(w, kBlanks.data(), N);
+}
+
+// Into [low, high]; a value that is not a number goes to the low edge, like a zero-width axis.
+float clampInto(float value, float low, float high) {
+    if (!(value >= low)) return low;
+    if (value > high) return high;
+    return value;
+}
+
+// Where a reference bar stands along an axis. An axis of zero width has no scale: the only bar
+// it accepts (at its one value) goes to the axis's start, where the points of such an axis go.
+float barPosition(float b, float low, float high, float length, float origin) {
+    if (high == low) return origin;
+    return (b - low) / (high - low) * length + origin;
+}
+
+}  // namespace
+
+void setReplotLayout(PlotWindow& window, ChartFrame& frame) {
+    window.fixedCodes = kFixedCodes;
+    window.legendX = kLegendX;
+    window.legendY = kLegendY;
+    window.rectWidth = kRectWidth;
+    window.rectHeight = kRectHeight;
+    window.columnStep = kColumnStep;
+    window.lineStep = kReplotLineStep;
+    window.xMin = kReplotXMin;
+    window.yMin = kReplotYMin;
+    window.xMax = kReplotXMax;
+    window.yMax = kReplotYMax;
+    frame.xOrigin = kReplotXOrigin;
+    frame.yOrigin = kReplotYOrigin;
+}
+
+void drawReplotFrame(ReplotPage& page) {
+    World& w = page.world;
+    const PlotWindow& win = page.window;
+    const ChartFrame& frame = page.frame;
+
+    clearGraphicsScreen(w);
+    setWorldWindow(w, win.xMin, win.xMax, win.yMin, win.yMax);
+    moveToWorld(w, 0.1f, 160.0f);
+    frameToWorld(w, 719.9f, 479.9f);
+    moveToWorld(w, frame.xOrigin, frame.yOrigin);
+    frameToWorld(w, frame.xOrigin + win.rectWidth, frame.yOrigin + win.rectHeight);
+
+    setLabelAlign(w, 1, 1);
+    moveToWorld(w, kTitleX, kTitleY);
+    drawText(w, kReplotTitle);
+    moveToWorld(w, win.legendX, win.legendY);
+    drawText(w, kReplotLegendCaption);
+    moveToWorld(w, win.legendX, win.legendY - win.lineStep);
+    drawBlanks<kBlankCaptionLength>(w);
+}
+
+void drawXAxisCaption(ReplotPage& page) {
+    World& w = page.world;
+    const PlotWindow& win = page.window;
+    const ChartFrame& frame = page.frame;
+
+    const std::int16_t code = codeOfSlot(win, page.settings, win.xSlot);
+    LabelText<kXRangeLength> range;
+    if (code == 0) {
+        range.writer.text(kReplotTimeCode);
+    } else {
+        range.writer.text("(").i(3, code).text(kReplotCodeArrow);
+    }
+    range.writer.f(10, 3, win.xLow).f(10, 3, win.xHigh);
+
+    moveToWorld(w, win.legendX, frame.yOrigin + 2.0f * win.lineStep);
+    drawText(w, kReplotXCaption);
+    moveToWorld(w, win.legendX, frame.yOrigin + win.lineStep);
+    drawBlanks<kXCaptionLength>(w);
+    moveToWorld(w, win.legendX - 2.0f * win.columnStep, frame.yOrigin + 0.75f * win.lineStep);
+    drawText(w, range);
+
+    const int bars = std::clamp<int>(win.xBarCount, 0, kReplotBars);
+    for (int i = 0; i < bars; ++i) {
+        const float b = win.xBars[static_cast<std::size_t>(i)];
+        const float x = barPosition(b, win.xLow, win.xHigh, win.rectWidth, frame.xOrigin);
+        moveToWorld(w, x, frame.yOrigin);
+        if (x != frame.xOrigin) selectLineStyle(w, kDashedLine, 0, 0);
+        if (x == frame.xOrigin + win.rectWidth) selectLineStyle(w, kSolidLine, 0, 0);
+        lineByWorld(w, 0.0f, win.rectHeight - 1.0f);
+        moveToWorld(w, x - 3.5f * win.columnStep, frame.yOrigin - win.lineStep / 4.0f);
+        LabelText<6> label;
+        label.writer.f(6, 1, b);
+        drawText(w, label);
+    }
+    selectLineStyle(w, kSolidLine, 0, 0);
+}
+
+void drawYAxisBars(ReplotPage& page, float yLow, float yHigh) {
+    World& w = page.world;
+    const PlotWindow& win = page.window;
+    const ChartFrame& frame = page.frame;
+
+    const int bars = std::clamp<int>(win.yBarCount, 0, kReplotBars);
+    for (int i = 0; i < bars; ++i) {
+        const float b = win.yBars[static_cast<std::size_t>(i)];
+        const float y = barPosition(b, yLow, yHigh, win.rectHeight, frame.yOrigin);
+        moveToWorld(w, frame.xOrigin, y);
+        if (y != frame.yOrigin) selectLineStyle(w, kDashedLine, 0, 0);
+        if (y == frame.yOrigin + win.rectHeight) selectLineStyle(w, kSolidLine, 0, 0);
+        lineByWorld(w, win.rectWidth - 1.0f, 0.0f);
+        moveToWorld(w, frame.xOrigin - 60.0f, y + 5.0f);
+        LabelText<6> label;
+        label.writer.f(6, 1, b);
+        drawText(w, label);
+    }
+    selectLineStyle(w, kSolidLine, 0, 0);
+}
+
+std::int16_t curveColour(const ColourRoles& colours, int curve) {
+    constexpr int kPlotColours = 5;
+    const int n = curve >= 1 ? (curve - 1) % kPlotColours + 1 : 1;
+    return colours.plot(n);
+}
+
+void drawCurveLegend(ReplotPage& page, float yLow, float yHigh, char symbol) {
+    World& w = page.world;
+    const PlotWindow& win = page.window;
+
+    const float yL = win.legendY - (static_cast<float>(win.curveNumber) + 1.5f) * win.lineStep;
+    moveToWorld(w, win.legendX - 20.0f, yL);
+    LabelText<5> code;
+    code.writer.text("(").i(3, codeOfSlot(win, page.settings, win.ySlot)).text(")");
+    drawText(w, code);
+
+    page.rows.setTextColour(curveColour(page.colours, win.curveNumber));
+    if (win.lineStyle == kScatterStyle) {
+        moveToWorld(w, win.legendX + 30.0f, yL);
+        drawLabel(w, &symbol, 1);
+    } else {
+        moveToWorld(w, win.legendX + 30.0f, yL - 10.0f);
+        selectLineStyle(w, win.lineStyle - 1, 0, 0);
+        lineByWorld(w, kSampleLineLength, 0.0f);
+        selectLineStyle(w, kSolidLine, 0, 0);
+    }
+    moveToWorld(w, win.legendX + 80.0f, yL);
+    LabelText<20> range;
+    range.writer.f(10, 3, yLow).f(10, 3, yHigh);
+    drawText(w, range);
+}
+
+void plotCurve(ReplotPage& page, std::span<const float> xs, std::span<const float> ys, int n,
+               float yLow, float yHigh, char symbol) {
+    World& w = page.world;
+    const PlotWindow& win = page.window;
+    const ChartFrame& frame = page.frame;
+
+    n = std::min({n, static_cast<int>(xs.size()), static_cast<int>(ys.size()), kReplotData});
+    if (n < 1) return;
+
+    std::array<float, kReplotData> px{};
+    std::array<float, kReplotData> py{};
+    const float xLow = win.xLow;
+    const float xHigh = win.xHigh;
+    for (int i = 0; i < n; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        float x = xHigh == xLow ? frame.xOrigin
+                                : (xs[k] - xLow) * win.rectWidth / (xHigh - xLow) + frame.xOrigin;
+        float y = yHigh == yLow ? frame.yOrigin
+                                : (ys[k] - yLow) * win.rectHeight / (yHigh - yLow) + frame.yOrigin;
+        px[k] = clampInto(x, frame.xOrigin, frame.xOrigin + win.rectWidth);
+        py[k] = clampInto(y, frame.yOrigin, frame.yOrigin + win.rectHeight);
+    }
+
+    moveToWorld(w, px[0], py[0]);
+    if (win.lineStyle == kScatterStyle) {
+        setLabelAlign(w, 2, 2);
+        for (int i = 0; i < n; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i);
+            moveToWorld(w, px[k] + kSymbolDX, py[k] + kSymbolDY);
+            drawLabel(w, &symbol, 1);
+        }
+        setLabelAlign(w, 1, 1);
+    } else {
+        selectLineStyle(w, win.lineStyle - 1, 0, 0);
+        polylineWorld(w, px, py, n);
+        selectLineStyle(w, kSolidLine, 0, 0);
+    }
+}
+
+std::int16_t codeOfSlot(const PlotWindow& window, const RunSettings& settings, int slot) {
+    if (slot >= 1 && slot <= 4) return window.fixedCodes[static_cast<std::size_t>(slot - 1)];
+    if (slot >= kFirstTabulatedSlot && slot <= kLastSlot)
+        return settings.selectedCodes[static_cast<std::size_t>(slot - kFirstTabulatedSlot)];
+    return 0;
+}
+
+std::int16_t slotOfCode(const PlotWindow& window, const RunSettings& settings, int code) {
+    for (std::size_t i = 0; i < settings.selectedCodes.size(); ++i)
+        if (settings.selectedCodes[i] == code)
+            return static_cast<std::int16_t>(static_cast<int>(i) + kFirstTabulatedSlot);
+    for (std::size_t j = 0; j < window.fixedCodes.size(); ++j)
+        if (window.fixedCodes[j] == code) return static_cast<std::int16_t>(j + 1);
+    return kNoSlot;
+}
+
+float storedQuantity(const SeriesPoint& point, int slot) {
+    switch (slot) {
+        case 1:
+            return point.time;
+        case 2:
+            return point.systolic;
+        case 3:
+            return point.diastolic;
+        case 4:
+            return point.heartRate;
+        default:
+            break;
+    }
+    if (slot >= kFirstTabulatedSlot && slot <= kLastSlot)
+        return point.tabulated[static_cast<std::size_t>(slot - kFirstTabulatedSlot)];
+    return 0.0f;
+}
+
+void readStoredValues(const StoredSeries& series, int slot, StoredValues& values) {
+    values = StoredValues{};
+    if (!isRingIndex(series.oldest)) return;
+    int k = series.oldest;
+    // At most one round of the ring, whatever newest holds.
+    for (int n = 0; n < kSeriesRingSize; ++n) {
+        const float v = storedQuantity(series.point(k), slot);
+        values.data[static_cast<std::size_t>(n)] = v;
+        values.count = static_cast<std::int16_t>(n + 1);
+        if (v < values.minimum) values.minimum = v;
+        if (v > values.maximum) values.maximum = v;
+        if (k == series.newest) break;
+        k = nextRingIndex(k);
+    }
+}
+
+}  // namespace hydral
