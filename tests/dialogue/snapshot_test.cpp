@@ -1,0 +1,241 @@
+#include "dialogue/snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "dialogue/intervention_fixture.h"
+#include "model/subject.h"
+
+namespace hydral::testing {
+namespace {
+
+struct SnapshotDialogue : InterventionFixture {
+    Snapshot snapshot;
+    SnapshotRecords store{input, patient, series, snapshot};
+    PatientStatus status = PatientStatus::Alive;
+    std::int16_t linesSinceOutput = 5;
+
+    void run(std::int16_t iterations) {
+        runModel(patient, status, linesSinceOutput, iterations, nullptr);
+    }
+    // The point the chart stores after a displayed iteration.
+    void storeChartPoint() {
+        SeriesPoint point;
+        point.time = chartHours(settings());
+        point.systolic = 120.0f;
+        point.diastolic = 80.0f;
+        point.heartRate = 70.0f;
+        storePoint(series, point);
+    }
+    bool fromDialogue(const std::string& keys, std::int16_t mode) {
+        type(keys);
+        return storeOrBacktrackInDialogue(store, frame, mode, status, linesSinceOutput, choice);
+    }
+};
+
+struct StoreAndBacktrack : ::testing::Test, SnapshotDialogue {};
+
+void expectClock(const RunSettings& s, int day, int hour, int minute) {
+    EXPECT_EQ(s.day, day);
+    EXPECT_EQ(s.hour, hour);
+    EXPECT_EQ(s.minute, minute);
+}
+
+TEST_F(StoreAndBacktrack, BackToDayThreeAfterRunningOn) {
+    run(47);  // hourly from day 1 06:00
+    storeChartPoint();
+    expectClock(settings(), 3, 5, 0);
+    appendChange(series, 4, 80.0f, chartHours(settings()));
+    const StoredSeries seriesAtStore = series;
+    const RunSettings settingsAtStore = settings();
+    const ModelState stateAtStore = state();
+
+    ASSERT_TRUE(fromDialogue("1\n", kAskStoreOrBacktrack));
+    EXPECT_EQ(choice, RunChoice::Continue);
+    EXPECT_EQ(rowText(18), " Stored at this point ****** (Time=  Day   3:    5hrs.  0mins.)");
+    EXPECT_EQ(pens(18), only(colours.help));
+    EXPECT_EQ(answerRow(1, 21), kStoreQuestion);
+    EXPECT_EQ(answerPens(1, 21), only(colours.foreground));  // not the prompt colour
+
+    // Run on to day 4 with other settings, changes and a page break.
+    settings().iterationsPerRun = 48;
+    settings().displayMode = kGraphsOnly;
+    settings().selectedCodes[1] = 56;
+    state().V(81) = 30.0f / 1440.0f;
+    scale.requestedTimescale = 71.0f;
+    run(48);
+    storeChartPoint();
+    expectClock(settings(), 4, 5, 0);
+    appendChange(series, 8, 50.0f, chartHours(settings()));
+    frame.pageStartHour = 78;
+    frame.pageEndHour = 150;
+    status = PatientStatus::Died;
+
+    ASSERT_TRUE(fromDialogue("2\n", kAskStoreOrBacktrack));
+    expectClock(settings(), 3, 5, 0);
+    EXPECT_EQ(settings(), settingsAtStore);
+    EXPECT_EQ(state(), stateAtStore);  // V81 too: the interval is a model variable
+    EXPECT_EQ(scale.requestedTimescale, 71.0f);  // the chart's timescale is not stored
+    EXPECT_EQ(status, PatientStatus::Alive);
+    EXPECT_EQ(linesSinceOutput, 0);
+    // The change log and the ring are those of day 3 05:00.
+    EXPECT_EQ(series.changeCount, seriesAtStore.changeCount);
+    EXPECT_EQ(series.changeFactor, seriesAtStore.changeFactor);
+    EXPECT_EQ(series.newest, seriesAtStore.newest);
+    // A fresh page that begins no later than the start of day 3, with the points replayed.
+    EXPECT_EQ(frame.pageStartHour, 48);
+    EXPECT_EQ(choice, RunChoice::ContinueFreshPage);
+    EXPECT_EQ(series.replayPending, 1);
+    EXPECT_EQ(rowText(18),
+              " **** Last stored state has been restored (Time now= Day   3:   5hrs.  0mins.)");
+    EXPECT_EQ(pens(18), only(colours.help));
+}
+
+TEST_F(StoreAndBacktrack, ThePageStartMovesOnlyWhenItLiesAfterTheClock) {
+    struct Case {
+        std::int16_t pageStart;
+        std::int16_t expected;
+    };
+    // The clock after the restore: day 2 05:00, t = 29.
+    const Case cases[] = {{6, 6}, {29, 29}, {30, 24}, {78, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pageStart);
+        SnapshotDialogue f;
+        f.settings().day = 2;
+        f.settings().hour = 5;
+        std::int16_t mode = kStoreSilently;
+        std::int16_t result = -1;
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        f.frame.pageStartHour = c.pageStart;
+        ASSERT_TRUE(f.fromDialogue("", kRestore));
+        EXPECT_EQ(f.frame.pageStartHour, c.expected);
+    }
+}
+
+TEST_F(StoreAndBacktrack, AnEscapeChangesNothing) {
+    const ModelState before = state();
+    std::int16_t mode = kAskStoreOrBacktrack;
+    std::int16_t result = -1;
+    snapshot.settings.day = 9;
+    type("*\n");
+    storeOrBacktrack(store, mode, status, linesSinceOutput, result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(mode, kAskStoreOrBacktrack);
+    EXPECT_EQ(snapshot.settings.day, 9);
+    EXPECT_EQ(state(), before);
+
+    frame.pageStartHour = 78;
+    choice = RunChoice::ContinueFreshPage;
+    EXPECT_FALSE(fromDialogue("*\n", kAskStoreOrBacktrack));
+    EXPECT_EQ(frame.pageStartHour, 78);
+    EXPECT_EQ(choice, RunChoice::ContinueFreshPage);
+}
+
+TEST_F(StoreAndBacktrack, ModesAndWhatTheyLeave) {
+    struct Case {
+        std::int16_t mode;
+        const char* keys;
+        std::int16_t modeOut;
+        const char* row18;
+    };
+    const Case cases[] = {
+        {kAskStoreOrBacktrack, "1\n", kStoreWithMessage,
+         " Stored at this point ****** (Time=  Day   1:    6hrs.  0mins.)"},
+        {kAskStoreOrBacktrack, "2\n", kRestore,
+         " **** Last stored state has been restored (Time now= Day   1:   6hrs.  0mins.)"},
+        {kStoreSilently, "", kStoreSilently, nullptr},  // nothing drawn
+        {kStoreWithMessage, "", kStoreWithMessage,
+         " Stored at this point ****** (Time=  Day   1:    6hrs.  0mins.)"},
+        {kRestore, "", kRestore,
+         " **** Last stored state has been restored (Time now= Day   1:   6hrs.  0mins.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SnapshotDialogue f;
+        std::int16_t mode = kStoreSilently;
+        std::int16_t result = -1;
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        f.markEveryRow();
+        f.state().V(4) = 55.0f;  // after the first store
+        f.type(c.keys);
+        mode = c.mode;
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        EXPECT_EQ(mode, c.modeOut);
+        EXPECT_EQ(result, 0);
+        std::string untouched = "row 18 ";
+        untouched.resize(80, '.');
+        EXPECT_EQ(f.rowText(18), c.row18 ? c.row18 : untouched);
+        // A store takes the changed factor; a restore brings back the stored one.
+        EXPECT_EQ(f.snapshot.state.V(4), c.modeOut == kRestore ? 100.0f : 55.0f);
+        EXPECT_EQ(f.state().V(4), c.modeOut == kRestore ? 100.0f : 55.0f);
+    }
+}
+
+// The snapshot of a new subject is taken while the model is in g and mg; restoring it in a
+// dialogue that shows SI values, then converting back, must give the subject's own values, not
+// values divided by the conversion factors a second time.
+TEST(SnapshotUnits, RoundTripInBothUnitSets) {
+    for (const float unitSet : {0.0f, 1.0f}) {
+        SCOPED_TRACE(unitSet == 0.0f ? "g and mg" : "SI");
+        SnapshotDialogue f;
+        f.state().V(100) = unitSet;
+        std::int16_t iterations = 0;
+        buildSubject(f.patient, f.linesSinceOutput, iterations);
+        const ModelState newSubject = f.state();
+        std::int16_t mode = kStoreSilently;
+        std::int16_t result = -1;
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+
+        // A run, then the dialogue in the unit set chosen, and a backtrack from it.
+        f.run(iterations);
+        f.run(30);
+        if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToSi);
+        mode = kRestore;
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToGramsAndMilligrams);
+
+        for (int code = 1; code <= kVariableCount; ++code) {
+            SCOPED_TRACE("V" + std::to_string(code));
+            const float expected = newSubject.V(code);
+            // In SI the nine converted variables went there and back once: an ulp at most.
+            EXPECT_LE(std::fabs(f.state().V(code) - expected),
+                      unitSet == 1.0f ? std::fabs(expected) * 2e-7f : 0.0f);
+        }
+
+        // A store made in the dialogue is restored exactly as the dialogue showed it.
+        if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToSi);
+        const ModelState shown = f.state();
+        mode = kStoreWithMessage;
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToGramsAndMilligrams);
+        f.run(10);
+        if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToSi);
+        mode = kRestore;
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        EXPECT_EQ(f.state(), shown);
+    }
+}
+
+// The reference column of the inspection tables is converted with the patient by convertUnits;
+// a store or restore must not convert it.
+TEST(SnapshotUnits, TheReferenceTableIsNotTouched) {
+    SnapshotDialogue f;
+    f.state().V(100) = 1.0f;
+    std::int16_t iterations = 0;
+    buildSubject(f.patient, f.linesSinceOutput, iterations);
+    const ReferenceTables before = f.patient.references;
+    std::int16_t mode = kStoreSilently;
+    std::int16_t result = -1;
+    storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+    mode = kRestore;
+    storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+    EXPECT_EQ(referenceTableInUse(f.patient.references, 1.0f),
+              referenceTableInUse(before, 1.0f));
+    // The snapshot holds the SI values of the new subject: blood urea in mmol/l.
+    EXPECT_EQ(f.snapshot.state.V(35), referenceTableInUse(before, 1.0f).V(35) * 0.16667f);
+}
+
+}  // namespace
+}  // namespace hydral::testing
