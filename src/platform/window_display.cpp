@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "model/numeric.h"
@@ -74,10 +75,31 @@ void setSdlHints() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
 }
 
+// Only a real window system will do: when the named one cannot be reached, SDL falls back to
+// its offscreen driver, and a window there is one nobody sees, waiting forever for keys.
 bool startVideo(std::string& error) {
     setSdlHints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    // Only the window systems that are named are tried (unless the user chose a driver).
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        std::string drivers;
+        if (wayland != nullptr && *wayland != '\0') drivers = "wayland";
+        if (x11 != nullptr && *x11 != '\0') drivers += drivers.empty() ? "x11" : ",x11";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    if (name == "x11" || name == "wayland") return true;
+    error =
+        "cannot open a window: the window system named by DISPLAY or WAYLAND_DISPLAY cannot "
+        "be reached";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
     return false;
 }
 

@@ -173,6 +173,25 @@ void push(SDL_Event event, unsigned windowId) {
     ::_exit(failed ? 1 : 0);  // no exit handlers: SDL has been shut down already
 }
 
+// With DISPLAY naming a server that is not there, no window is offered (SDL would otherwise fall
+// back to a window nobody sees). In a child process, like the session above.
+[[noreturn]] void unreachableWindowSystem() {
+    ::setenv("DISPLAY", ":1999", 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
+    std::string error;
+    const bool offered = windowDisplayAvailable();
+    const bool opened = WindowDisplay::open(error) != nullptr;
+    std::fprintf(stderr, "%s%s%s\n", offered ? "offered " : "", opened ? "opened " : "",
+                 error.c_str());
+    ::_exit(offered || opened || error.find("cannot open a window") != 0 ? 1 : 0);
+}
+
+TEST(WindowDisplay, NoWindowWhenTheNamedWindowSystemCannotBeReached) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(unreachableWindowSystem(), ::testing::ExitedWithCode(0), "cannot open a window");
+}
+
 TEST(WindowDisplaySmoke, RunsAScriptedSessionUnderXvfbAndEndsCleanly) {
     if (!testing::VirtualScreen::xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
     testing::VirtualScreen screen;
