@@ -96,7 +96,10 @@ bool changeOneValue(ChangeRecords& records, std::int16_t code) {
     if (code > kFactorCount && control.questionHold < 20) {
         // Only the factors are left alone by the model; anything else may be overwritten by the
         // next iteration's own calculation.
-        RecordWriter(lines).text(" Variable ").i(4, code).text(" may be recalculated in the next run");
+        RecordWriter(lines)
+            .text(" Variable ")
+            .i(4, code)
+            .text(" may be recalculated in the next run");
         showNotice(input, kWarningRow, input.colours.warning, 1);
     }
 
@@ -257,7 +260,8 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
         askResponse(input, kNoHelpPage, value, whole, 1, 7);
         if (whole == kMenuAnswer) return;
         if (whole != kBlankAnswer)
-            records.scale.requestedTimescale = kTimescaleRequests[static_cast<std::size_t>(whole - 1)];
+            records.scale.requestedTimescale =
+                kTimescaleRequests[static_cast<std::size_t>(whole - 1)];
     }
 
     if (questionsShown(input)) {

@@ -21,11 +21,11 @@ namespace hydral {
 // input.control must be patient.control: the type-ahead state lives there.
 struct ChangeRecords {
     AnswerInput& input;
-    InfoPages& pages;        // the factor list and the fluid list the dialogues show themselves
-    Patient& patient;        // V1..V120 and RunSettings
-    StoredSeries& series;    // change log and customSet
-    ChartFrame& frame;       // for the replay request
-    ChartScale& scale;       // requestedTimescale
+    InfoPages& pages;      // the factor list and the fluid list the dialogues show themselves
+    Patient& patient;      // V1..V120 and RunSettings
+    StoredSeries& series;  // change log and customSet
+    ChartFrame& frame;     // for the replay request
+    ChartScale& scale;     // requestedTimescale
 };
 
 // The standard set of selected variables, chosen by typing 78 alone: fluid in, urine volume,

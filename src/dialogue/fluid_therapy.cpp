@@ -35,8 +35,8 @@ constexpr int kOrderPeriod = 113;          // hours
 constexpr int kOrderRate = 114;            // ml/h; 0 = no order
 constexpr int kOrderToGive = 115;          // ml still to give
 constexpr int kLastFluidTyped = 116;
-constexpr int kOrderVolume = 117;          // ml; negative = withdrawal
-constexpr int kOrderRedCells = 118;        // ml
+constexpr int kOrderVolume = 117;    // ml; negative = withdrawal
+constexpr int kOrderRedCells = 118;  // ml
 
 enum class Step { Done, Escaped };
 
@@ -85,7 +85,10 @@ Step pushFluids(FluidDialogue& d) {
     if (!askAmount(d.input, kNoHelpPage, 0, 30000, intake)) return Step::Escaped;
     d.V(kObligatoryOralIntake) = intake;
     d.V(kMaximumOralIntake) = kUnrestrictedIntake;
-    RecordWriter(d.lines()).text(kPushConfirmation).f(6, 0, d.V(kObligatoryOralIntake)).text(kPerDay);
+    RecordWriter(d.lines())
+        .text(kPushConfirmation)
+        .f(6, 0, d.V(kObligatoryOralIntake))
+        .text(kPerDay);
     d.help(1);
     return Step::Done;
 }
@@ -95,7 +98,10 @@ Step restrictFluids(FluidDialogue& d) {
     float most = 0.0f;
     if (!askAmount(d.input, kNoHelpPage, 0, 15000, most)) return Step::Escaped;
     d.V(kMaximumOralIntake) = most;
-    RecordWriter(d.lines()).text(kRestrictConfirmation).f(7, 0, d.V(kMaximumOralIntake)).text(kPerDay);
+    RecordWriter(d.lines())
+        .text(kRestrictConfirmation)
+        .f(7, 0, d.V(kMaximumOralIntake))
+        .text(kPerDay);
     d.notice(kConfirmationRow, d.input.colours.prompt, 1);
     return Step::Done;
 }
@@ -197,7 +203,8 @@ Step newOrder(FluidDialogue& d) {
                 complete = true;
                 break;
             }
-            if (list.count < kMostFluids) list.codes[static_cast<std::size_t>(list.count++)] = whole;
+            if (list.count < kMostFluids)
+                list.codes[static_cast<std::size_t>(list.count++)] = whole;
             if (lineUsedUp) {
                 complete = true;
                 break;

@@ -93,8 +93,7 @@ void storeOrBacktrack(SnapshotRecords& records, std::int16_t& mode, PatientStatu
     }
 
     if (mode == kStoreWithMessage) showStoredMessage(input, records.patient.settings);
-    if (mode == kStoreSilently || mode == kStoreWithMessage)
-        store(records, mode == kStoreSilently);
+    if (mode == kStoreSilently || mode == kStoreWithMessage) store(records, mode == kStoreSilently);
 
     if (mode == kRestore) {
         restore(records);

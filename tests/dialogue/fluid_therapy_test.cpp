@@ -109,7 +109,8 @@ TEST_F(FluidTherapy, RestrictThenPushLiftsTheRestriction) {
     give("2\n2000\n");
     EXPECT_EQ(state().V(25), 2000.0f);
     EXPECT_EQ(state().V(24), 24000.0f);
-    EXPECT_EQ(rowText(18), " *** The nurses will persuade your patient to drink at least  2000. ml/day");
+    EXPECT_EQ(rowText(18),
+              " *** The nurses will persuade your patient to drink at least  2000. ml/day");
     EXPECT_EQ(pens(18), only(colours.help));
 
     give("4\n");
@@ -204,8 +205,8 @@ TEST_F(ChangeFluids, ResultsAndTheChangeLog) {
         {"enter alone at the codes", "1\n1\n\n", 0, 0.0f, RunChoice::Continue, 0},
         {"escape at the first question", "*\n", 0, 0.0f, RunChoice::Continue, 0},
         {"escape at the codes", "1\n1\n*\n", 0, 0.0f, RunChoice::Continue, 0},
-        {"fluid list, then an order", "1\n1\nQ\n5\n500\n2\n", 1, 2.0f,
-         RunChoice::ContinueFreshPage, 1},
+        {"fluid list, then an order", "1\n1\nQ\n5\n500\n2\n", 1, 2.0f, RunChoice::ContinueFreshPage,
+         1},
         {"fluid list, then the escape", "1\n1\nQ\n*\n", 0, 0.0f, RunChoice::ContinueFreshPage, 1},
         {"fluid list, then enter alone", "1\n1\nq\n\n", 0, 0.0f, RunChoice::ContinueFreshPage, 1},
     };

@@ -76,7 +76,7 @@ TEST_F(StoreAndBacktrack, BackToDayThreeAfterRunningOn) {
     ASSERT_TRUE(fromDialogue("2\n", kAskStoreOrBacktrack));
     expectClock(settings(), 3, 5, 0);
     EXPECT_EQ(settings(), settingsAtStore);
-    EXPECT_EQ(state(), stateAtStore);  // V81 too: the interval is a model variable
+    EXPECT_EQ(state(), stateAtStore);            // V81 too: the interval is a model variable
     EXPECT_EQ(scale.requestedTimescale, 71.0f);  // the chart's timescale is not stored
     EXPECT_EQ(status, PatientStatus::Alive);
     EXPECT_EQ(linesSinceOutput, 0);
@@ -231,8 +231,7 @@ TEST(SnapshotUnits, TheReferenceTableIsNotTouched) {
     storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
     mode = kRestore;
     storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
-    EXPECT_EQ(referenceTableInUse(f.patient.references, 1.0f),
-              referenceTableInUse(before, 1.0f));
+    EXPECT_EQ(referenceTableInUse(f.patient.references, 1.0f), referenceTableInUse(before, 1.0f));
     // The snapshot holds the SI values of the new subject: blood urea in mmol/l.
     EXPECT_EQ(f.snapshot.state.V(35), referenceTableInUse(before, 1.0f).V(35) * 0.16667f);
 }
