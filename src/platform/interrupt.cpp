@@ -20,8 +20,10 @@ namespace {
 
 volatile std::sig_atomic_t gInterruptFlag = 0;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+// SIGINT is among them until the interrupt handler takes it over: a Control-C sent before then
+// (at a title page) ends the program the default way, but not with the terminal still raw.
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                 SIGBUS, SIGFPE,  SIGILL, SIGABRT};
 constexpr std::size_t kFatalSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
 // Filled in before `armed` is set and read only while it is set, so a handler never sees a
