@@ -1,0 +1,429 @@
+// The program started in hostile surroundings and stopped at awkward moments: colour and mode
+// settings that are garbage, empty, huge or negative; no display and no terminal; title fonts
+// that cannot be used; Control-C as a signal while it shows a title page or waits for a key.
+// Each gives the defined behaviour or one clear line and a non-zero status, and never a crash.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace hydral::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kInterruptLines = "Control-C pressed\nHydral terminating.";
+const char* const kColourVariables[] = {"HYDFORE", "HYDBACK", "HYDPROMPT", "HYDHELP", "HYDWARN",
+                                        "HYDPLT1", "HYDPLT2", "HYDPLT3",   "HYDPLT4", "HYDPLT5"};
+
+struct Scratch {
+    fs::path dir;
+    explicit Scratch(const std::string& name)
+        : dir(fs::temp_directory_path() /
+              ("hydral-robust-" + name + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Scratch() { fs::remove_all(dir); }
+    std::string file(const std::string& name, const std::string& text) const {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+};
+
+std::uint32_t pngWord(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// Width x height of a PNG file, "" when it is not one.
+std::string pngSize(const std::string& path) {
+    const std::string bytes = readFile(path);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return "";
+    return std::to_string(pngWord(bytes, 16)) + "x" + std::to_string(pngWord(bytes, 20));
+}
+
+// A headless session: the two title pages, one typed line, then the script is used up.
+struct Session {
+    ProgramResult result;
+    std::string log;
+    std::string screenshot;  // its size
+};
+Session headlessSession(const std::vector<std::string>& env) {
+    Scratch scratch("session");
+    const std::string keys = scratch.file("keys.txt", "  a typed line\n");
+    Session s;
+    s.result = runProgram(hydralPath(),
+                          {"--display", "headless", "--keys", keys, "--screen-log",
+                           scratch.path("log"), "--screenshot", scratch.path("shot.png")},
+                          scratch.dir, env);
+    s.log = readFile(scratch.path("log"));
+    s.screenshot = pngSize(scratch.path("shot.png"));
+    return s;
+}
+
+std::vector<std::string> withoutSettings() {
+    std::vector<std::string> env{"-u", "HYDMODE"};
+    for (const char* name : kColourVariables) {
+        env.push_back("-u");
+        env.push_back(name);
+    }
+    return env;
+}
+
+// Colour settings only choose colours: whatever their text, the session runs as with none of
+// them set and shows the same characters in the same places.
+TEST(Robustness, ColourSettingsOfAnyTextChangeNothingButColours) {
+    const Session plain = headlessSession(withoutSettings());
+    ASSERT_EQ(plain.result.status, 0) << plain.result.err;
+    ASSERT_FALSE(plain.log.empty());
+    const std::string values[] = {"",
+                                  "garbage",
+                                  "-1",
+                                  "-32769",
+                                  "32768",
+                                  "99999999999999999999999999999999999999999",
+                                  "-99999999999999999999999999999999999999999",
+                                  " \t+14 and more",
+                                  "0x0F",
+                                  "\xc3\xa9\xff",
+                                  std::string(5000, '7')};
+    for (const std::string& value : values) {
+        SCOPED_TRACE("value [" + value.substr(0, 40) + "]");
+        std::vector<std::string> env{"-u", "HYDMODE"};
+        for (const char* name : kColourVariables) env.push_back(std::string(name) + "=" + value);
+        const Session s = headlessSession(env);
+        EXPECT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_EQ(s.result.out, kInterruptLines);
+        EXPECT_EQ(s.result.err, "");
+        EXPECT_EQ(s.log, plain.log);
+        EXPECT_EQ(s.screenshot, "640x480");
+    }
+}
+
+// Only the first letter of HYDMODE counts; anything else falls back to the hardware's choice
+// (640 x 480 for our VGA-class kit).
+TEST(Robustness, DisplayModeSettingOfAnyText) {
+    struct Case {
+        std::string value;
+        const char* size;
+    };
+    const Case cases[] = {{"", "640x480"},
+                          {" E", "640x480"},  // the first character is the blank
+                          {"-1", "640x480"},
+                          {"99999999999999999999", "640x480"},
+                          {"\xff\xfe", "640x480"},
+                          {"\x01", "640x480"},
+                          {"e\xff garbage", "640x350"},
+                          {"Hercules", "720x348"},
+                          {std::string("c") + std::string(60000, 'x'), "640x200"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("HYDMODE [" + c.value.substr(0, 20) + "]");
+        const Session s = headlessSession({"HYDMODE=" + c.value});
+        EXPECT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_EQ(s.result.out, kInterruptLines);
+        EXPECT_EQ(s.result.err, "");
+        EXPECT_EQ(s.screenshot, c.size);
+    }
+}
+
+// No window can be opened and there is no terminal: standard input and output are files and the
+// program has no controlling terminal (setsid), so not even /dev/tty is there.
+TEST(Robustness, NoDisplayAndNoTerminalGiveOneLineAndStatus2) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+    };
+    const Case cases[] = {
+        {"default display", {}, {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"}},
+        {"default display, unreachable X server", {}, {"-u", "WAYLAND_DISPLAY", "DISPLAY=:65432"}},
+        {"default display, garbage DISPLAY", {}, {"-u", "WAYLAND_DISPLAY", "DISPLAY=\xff garbage"}},
+        {"terminal display", {"--display", "terminal"}, {}},
+        {"window display", {"--display", "window"}, {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"-w", hydralPath()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramResult r = runProgram("setsid", args, fs::temp_directory_path(), c.env);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(r.out, "");
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+}
+
+const std::string kFontMissing = "Font file 'RomanTri.FNT' not found.";
+
+std::string builtFont() {
+    return readFile(fs::path(hydralPath()).parent_path() / "RomanTri.FNT");
+}
+
+// Title fonts the program cannot use, in the current directory, with a copy of the program that
+// has no font beside it either: the one message and status 1, at once. A font with more after
+// it than the program reads (9000 bytes) is still the font.
+TEST(Robustness, TitleFontsThatCannotBeUsed) {
+    struct Case {
+        const char* name;
+        int status;
+        const char* err;
+    };
+    const std::string font = builtFont();
+    ASSERT_LT(font.size(), 9000u);
+    const Case cases[] = {{"endless", 1, kFontMissing.c_str()},
+                          {"zeros", 1, kFontMissing.c_str()},
+                          {"header only", 1, kFontMissing.c_str()},
+                          {"font then junk past 9000 bytes", 0, ""},
+                          {"dangling link", 1, kFontMissing.c_str()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch("font");
+        fs::create_directories(scratch.dir / "bin");
+        const fs::path exe = scratch.dir / "bin" / "hydral";
+        fs::copy_file(hydralPath(), exe);
+        const fs::path here = scratch.dir / "RomanTri.FNT";
+        const std::string name = c.name;
+        if (name == "endless")
+            fs::create_symlink("/dev/zero", here);
+        else if (name == "zeros")
+            scratch.file("RomanTri.FNT", std::string(9000, '\0'));
+        else if (name == "header only")
+            scratch.file("RomanTri.FNT", font.substr(0, 16));
+        else if (name == "dangling link")
+            fs::create_symlink(scratch.dir / "nowhere", here);
+        else
+            scratch.file("RomanTri.FNT", font + std::string(20000, '\x7f'));
+        const std::string keys = scratch.file("keys.txt", "  ");
+        const ProgramResult r =
+            runProgram(exe.string(), {"--display", "headless", "--keys", keys}, scratch.dir);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, c.status == 0 ? kInterruptLines : "");
+    }
+}
+
+// --- the program on a pseudo-terminal, stopped with a real SIGINT ----------------------------
+
+// The program as a user in a terminal runs it: its own session with the pseudo-terminal as its
+// controlling terminal and as standard input and output; standard error goes to a file.
+class TerminalProgram {
+  public:
+    explicit TerminalProgram(const std::vector<std::string>& args) {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        winsize size{};
+        size.ws_col = 80;
+        size.ws_row = 25;
+        ::ioctl(master_, TIOCSWINSZ, &size);
+        ::tcgetattr(master_, &before_);
+        const std::string slave = ::ptsname(master_);
+        errPath_ = fs::temp_directory_path() / ("hydral-pty-err-" + std::to_string(::getpid()));
+        std::vector<std::string> argv{hydralPath(), "--display", "terminal"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setsid();
+            const int fd = ::open(slave.c_str(), O_RDWR);  // becomes the controlling terminal
+            const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || err < 0) ::_exit(120);
+            ::dup2(fd, 0);
+            ::dup2(fd, 1);
+            ::dup2(err, 2);
+            ::close(master_);
+            std::vector<char*> raw;
+            for (std::string& a : argv) raw.push_back(a.data());
+            raw.push_back(nullptr);
+            ::execv(raw[0], raw.data());
+            ::_exit(121);
+        }
+    }
+    ~TerminalProgram() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) ::close(master_);
+        std::error_code ec;
+        fs::remove(errPath_, ec);
+    }
+
+    bool started() const { return master_ >= 0 && pid_ > 0; }
+
+    // Reads what the program writes until it has written something and then been quiet for a
+    // while: it is waiting for a key (or has ended).
+    void waitUntilQuiet() {
+        using namespace std::chrono;
+        const auto deadline = steady_clock::now() + seconds(60);
+        bool got = false;
+        while (steady_clock::now() < deadline) {
+            pollfd ready{master_, POLLIN, 0};
+            const int n = ::poll(&ready, 1, got ? 400 : 1000);
+            if (n == 0 && got) return;
+            if (n <= 0) continue;
+            char buffer[8192];
+            const ssize_t r = ::read(master_, buffer, sizeof buffer);
+            if (r <= 0) return;  // the program has gone and closed the terminal
+            output_.append(buffer, static_cast<std::size_t>(r));
+            got = true;
+        }
+    }
+
+    void type(const std::string& keys) {
+        ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    void signal(int number) { ::kill(pid_, number); }
+
+    // Waits for the end; reads everything written until then.
+    int finish() {
+        using namespace std::chrono;
+        int status = 0;
+        const auto deadline = steady_clock::now() + seconds(60);
+        while (steady_clock::now() < deadline) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                break;
+            }
+            drain(50);
+            ::usleep(20000);  // a closed terminal does not make poll wait
+        }
+        drain(50);
+        return exited_ ? status : -1;
+    }
+
+    const std::string& output() const { return output_; }
+    std::string errors() const { return readFile(errPath_); }
+    // Whether the terminal's modes are those it had before the program started.
+    bool terminalRestored() const {
+        termios now{};
+        ::tcgetattr(master_, &now);
+        return now.c_lflag == before_.c_lflag && now.c_iflag == before_.c_iflag &&
+               now.c_oflag == before_.c_oflag;
+    }
+
+  private:
+    void drain(int waitMs) {
+        for (;;) {
+            pollfd ready{master_, POLLIN, 0};
+            if (::poll(&ready, 1, waitMs) <= 0) return;
+            char buffer[8192];
+            const ssize_t r = ::read(master_, buffer, sizeof buffer);
+            if (r <= 0) return;
+            output_.append(buffer, static_cast<std::size_t>(r));
+        }
+    }
+
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    termios before_{};
+    fs::path errPath_;
+    std::string output_;
+};
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+constexpr char kLeaveAlternateScreen[] = "\x1b[?1049l";
+
+// Before the text screen is up (the title pages), Control-C ends the program the platform's
+// way: killed by the signal, with nothing printed, but the terminal given back as it was.
+TEST(Robustness, SignalAtATitlePageEndsTheDefaultWayWithTheTerminalRestored) {
+    for (const char* keys : {"", " "}) {  // the first page, the second page
+        SCOPED_TRACE(std::string("keys typed before: [") + keys + "]");
+        TerminalProgram program({});
+        ASSERT_TRUE(program.started());
+        program.waitUntilQuiet();
+        if (*keys) {
+            program.type(keys);
+            program.waitUntilQuiet();
+        }
+        program.signal(SIGINT);
+        const int status = program.finish();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        EXPECT_EQ(count(program.output(), "Control-C pressed"), 0);
+        EXPECT_TRUE(program.terminalRestored());
+        EXPECT_NE(program.output().rfind(kLeaveAlternateScreen), std::string::npos);
+        EXPECT_EQ(program.errors(), "");
+    }
+}
+
+// Starts the program on the terminal and brings it to the line editor's key wait, with half a
+// line typed.
+void toTheLineEditor(TerminalProgram& program) {
+    program.waitUntilQuiet();
+    program.type(" ");
+    program.waitUntilQuiet();
+    program.type(" ");
+    program.waitUntilQuiet();
+    program.type("half a line");
+    program.waitUntilQuiet();
+}
+
+// Waiting for a key in the line editor: the terminal is restored, the two lines are printed
+// once, after the last screen output, and the status is 0.
+TEST(Robustness, SignalWhileWaitingForAKeyEndsThroughTheInterruptPath) {
+    TerminalProgram program({});
+    ASSERT_TRUE(program.started());
+    toTheLineEditor(program);
+    program.signal(SIGINT);
+    const int status = program.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string& out = program.output();
+    EXPECT_EQ(count(out, "Control-C pressed"), 1);
+    EXPECT_EQ(count(out, "Hydral terminating."), 1);
+    const std::size_t leave = out.rfind(kLeaveAlternateScreen);
+    ASSERT_NE(leave, std::string::npos);
+    // The terminal is back in its own modes (line ends as \r\n) when the lines are written.
+    EXPECT_EQ(out.substr(leave + sizeof kLeaveAlternateScreen - 1),
+              "Control-C pressed\r\nHydral terminating.");
+    EXPECT_TRUE(program.terminalRestored());
+    EXPECT_EQ(program.errors(), "");
+}
+
+// Control-C pressed three times at once: either the program answers the first (the two lines,
+// once, status 0) or a later one finds it not yet listening and it ends the default way (no
+// lines). The terminal is restored either way and the lines never appear twice.
+TEST(Robustness, SignalsInQuickSuccessionNeverPrintTheLinesTwice) {
+    TerminalProgram program({});
+    ASSERT_TRUE(program.started());
+    toTheLineEditor(program);
+    for (int i = 0; i < 3; ++i) program.signal(SIGINT);
+    const int status = program.finish();
+    const std::string& out = program.output();
+    if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(count(out, "Control-C pressed"), 1);
+        EXPECT_EQ(count(out, "Hydral terminating."), 1);
+    } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        EXPECT_EQ(count(out, "Control-C pressed"), 0);
+    }
+    EXPECT_TRUE(program.terminalRestored());
+    EXPECT_NE(out.rfind(kLeaveAlternateScreen), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hydral::testing
