@@ -1,0 +1,399 @@
+#include "dialogue/replot_dialogue.h"
+
+#include <functional>
+#include <string_view>
+#include <utility>
+
+#include "screen/line_editor.h"
+#include "screen/record_format.h"
+
+namespace hydral {
+
+namespace {
+
+constexpr int kVariableRow = 20;  // the variable and scaling questions take rows 20 to 22
+constexpr int kQuestionRow = 21;
+constexpr int kWarningRow = 24;
+constexpr int kWarningKeyRow = 25;
+constexpr int kSymbolRow = 22;  // the one-character field under its question
+constexpr int kClosingRow = 1;
+
+// Beyond this, while a type-ahead line answers the questions, they are not displayed.
+constexpr std::int16_t kLastDisplayedHold = 19;
+
+constexpr std::int16_t kHighestCode = 120;
+constexpr std::int16_t kRangeLimit = 10000;
+
+constexpr std::int16_t kAutomaticScaling = 1;
+constexpr std::int16_t kSpecifiedScaling = 2;
+constexpr std::int16_t kPreviousScaling = 3;
+
+constexpr std::int16_t kAddVariable = 1;
+constexpr std::int16_t kFreshGraph = 2;
+
+constexpr char kBlankSymbol = 'X';
+
+constexpr char kSelectStart[] = " Select ";
+constexpr char kSelectEnd[] = " variable using numeric code () from:     (<ENTER> alone = time)";
+constexpr char kFixedVariables[] = " Time in hr( 0),  Syst.BP(1), Diast.BP(2),  Heart Rate(56) ";
+constexpr char kTabularVariables[] = " or the tabular variables  ";
+constexpr char kChooseScaling[] = " Choose scaling :";
+constexpr char kAutomatic[] = "  1. automatic  (range of values is ";
+constexpr char kToBeSpecified[] = "  2. to be specified";
+constexpr char kAsPreviously[] = "  3. as specified previously (";
+constexpr char kLowBoundStart[] = " Specify low bound of ";
+constexpr char kLowBoundEnter[] =
+    "(<ENTER> alone specifies this as the minimum value in the data to be plotted)";
+constexpr char kHighBoundStart[] = " Specify high bound of ";
+constexpr char kHighBoundEnter[] = " (<ENTER> alone specifies maximum value in data to be plotted)";
+constexpr char kBoundEnd[] = " on the graph";
+constexpr char kBarStart[] = " Specify (next) ";
+constexpr char kBarEnd[] = " value at which bar to be plotted";
+constexpr char kBarRangeStart[] = " (Allowed range is ";
+constexpr char kBarRangeEnd[] = "  ;   <ENTER> alone to terminate list)";
+constexpr char kStyleLine1[] =
+    " 1. Scatter diagram,   2. Solid connecting line, 3. Dashed connecting line";
+constexpr char kStyleLine2[] = " 4. Dot-dash line,     5,..,10  Other distinctive patterns";
+constexpr char kSymbolQuestion[] = " Specify plotting symbol (any character)";
+constexpr char kOptionsLine1[] = " Options now are:";
+constexpr char kOptionsLine2[] =
+    " 1.Add variable to graph,  2.Start fresh graph,  3.Return to model";
+
+// The graph's labels hang from their point (left, top); the text rows draw from the bottom pixel
+// of a cell with the kit's default alignment (left, baseline). Text rows drawn with the graph's
+// alignment would land one row lower, and row 25 below the screen; so the questions go back to the
+// default after every piece of the graph.
+void alignForGraph(World& world) {
+    setLabelAlign(world, 1, 1);
+}
+void alignForText(World& world) {
+    setLabelAlign(world, 1, 4);
+}
+
+std::string_view axisName(std::int16_t axis) {
+    return axis == 1 ? "X-axis" : "Y-axis";
+}
+
+// A question written into MessageLines by `writer`, shown from `row` in the prompt colour, unless
+// a type-ahead line is answering the questions.
+void showQuestion(AnswerInput& input, int row, const RecordWriter& writer) {
+    if (input.control.questionHold > kLastDisplayedHold) return;
+    TextRows& rows = input.rows;
+    rows.openTextWindow(row);
+    rows.setTextColour(input.colours.prompt);
+    rows.showLines(1, writer.records());
+    rows.setTextColour(input.colours.foreground);
+}
+
+// A refusal on row 24 in the warning colour, held until a key is pressed.
+void showWarning(AnswerInput& input, std::string_view text) {
+    TextRows& rows = input.rows;
+    rows.openTextWindow(kWarningRow);
+    RecordWriter(rows.lines()).text(text);
+    rows.setTextColour(input.colours.warning);
+    rows.showLines(1, 1);
+    rows.setTextColour(input.colours.foreground);
+    rows.pressAnyKey(kWarningKeyRow);
+}
+
+struct Answer {
+    float value = 0.0f;
+    std::int16_t whole = 0;
+};
+
+Answer ask(AnswerInput& input, std::int16_t helpCode, std::int16_t low, std::int16_t high) {
+    Answer answer;
+    askResponse(input, helpCode, answer.value, answer.whole, low, high);
+    return answer;
+}
+
+// While the variable question runs, notes whether its help page was shown: that page clears the
+// rows over the graph and leads into the inspection tables, so the graph is gone when it returns.
+// The hook is put back however the question ends.
+class HelpPageWatch {
+  public:
+    explicit HelpPageWatch(AnswerInput& input)
+        : input_(input), saved_(std::move(input.showHelpPage)) {
+        input_.showHelpPage = [this](std::int16_t code) {
+            shown_ = true;
+            if (saved_) saved_(code);
+        };
+    }
+    ~HelpPageWatch() { input_.showHelpPage = std::move(saved_); }
+    HelpPageWatch(const HelpPageWatch&) = delete;
+    HelpPageWatch& operator=(const HelpPageWatch&) = delete;
+    bool shown() const { return shown_; }
+
+  private:
+    AnswerInput& input_;
+    std::function<void(std::int16_t)> saved_;
+    bool shown_ = false;
+};
+
+// Step 1 of an axis: the code of a stored quantity, until one names something stored. False when
+// the user typed "*".
+bool askVariable(ReplotDialogue& d, const PlotWindow& window, std::int16_t axis,
+                 AxisChoice& choice) {
+    AnswerInput& input = d.answers;
+    for (;;) {
+        RecordWriter question(input.rows.lines());
+        question.text(kSelectStart).text(axisName(axis)).text(kSelectEnd).next();
+        question.text(kFixedVariables).next();
+        question.text(kTabularVariables);
+        for (std::size_t i = 0; i < d.settings.selectedCodes.size(); ++i) {
+            if (i > 0) question.text(",");
+            question.text("(").i(3, d.settings.selectedCodes[i]).text(")");
+        }
+        question.text(".");
+        showQuestion(input, kVariableRow, question);
+
+        Answer answer;
+        {
+            HelpPageWatch help(input);
+            answer = ask(input, kReplotVariableHelp, 0, kHighestCode);
+            if (help.shown()) choice.pageLost = true;
+        }
+        if (answer.whole == kMenuAnswer) return false;
+        const std::int16_t code = answer.whole == kBlankAnswer ? std::int16_t{0} : answer.whole;
+
+        const std::int16_t slot = slotOfCode(window, d.settings, code);
+        if (slot != kNoSlot) {
+            choice.slot = slot;
+            return true;
+        }
+        showWarning(input, kReplotNoData);
+    }
+}
+
+// One bound of a specified range; ENTER alone takes the end of the data. False on "*".
+bool askBound(AnswerInput& input, std::int16_t axis, bool lowBound, float dataEnd, float& bound) {
+    RecordWriter question(input.rows.lines());
+    question.text(lowBound ? kLowBoundStart : kHighBoundStart)
+        .text(axisName(axis))
+        .text(kBoundEnd)
+        .next()
+        .text(lowBound ? kLowBoundEnter : kHighBoundEnter);
+    showQuestion(input, kQuestionRow, question);
+    const Answer answer = ask(input, kReplotRangeHelp, -kRangeLimit, kRangeLimit);
+    if (answer.whole == kMenuAnswer) return false;
+    bound = answer.whole == kBlankAnswer ? dataEnd : answer.value;
+    return true;
+}
+
+// Step 4 of an axis. False on "*".
+bool askScaling(AnswerInput& input, std::int16_t axis, const StoredValues& values,
+                AxisChoice& choice) {
+    RecordWriter question(input.rows.lines());
+    question.next();
+    question.text(kChooseScaling)
+        .text(kAutomatic)
+        .f(10, 3, values.minimum)
+        .text(" to")
+        .f(10, 3, values.maximum)
+        .text(")")
+        .next();
+    question.text(kToBeSpecified)
+        .text(kAsPreviously)
+        .f(10, 3, choice.low)
+        .text(" to")
+        .f(10, 3, choice.high)
+        .text(")");
+    showQuestion(input, kVariableRow, question);
+
+    const Answer answer = ask(input, kReplotRangeHelp, 1, 3);
+    if (answer.whole == kMenuAnswer) return false;
+    choice.scaling = answer.whole == kBlankAnswer ? kAutomaticScaling : answer.whole;
+    switch (choice.scaling) {
+        case kAutomaticScaling:
+            choice.low = values.minimum;
+            choice.high = values.maximum;
+            return true;
+        case kSpecifiedScaling:
+            return askBound(input, axis, true, values.minimum, choice.low) &&
+                   askBound(input, axis, false, values.maximum, choice.high);
+        default:  // kPreviousScaling: the range stays
+            return true;
+    }
+}
+
+// Step 5 of an axis: up to ten values inside the range. False on "*".
+bool askBars(AnswerInput& input, std::int16_t axis, AxisChoice& choice) {
+    choice.barCount = 0;
+    while (choice.barCount < kReplotBars) {
+        RecordWriter question(input.rows.lines());
+        question.text(kBarStart).text(axisName(axis)).text(kBarEnd).next();
+        question.text(kBarRangeStart)
+            .f(10, 3, choice.low)
+            .text(" to ")
+            .f(10, 3, choice.high)
+            .text(kBarRangeEnd);
+        showQuestion(input, kQuestionRow, question);
+
+        const Answer answer = ask(input, kReplotRangeHelp, -kRangeLimit, kRangeLimit);
+        if (answer.whole == kMenuAnswer) return false;
+        if (answer.whole == kBlankAnswer) return true;
+        if (answer.value < choice.low || answer.value > choice.high) {
+            showWarning(input, kReplotBarOutside);
+            continue;
+        }
+        choice.bars[static_cast<std::size_t>(choice.barCount)] = answer.value;
+        choice.barCount = static_cast<std::int16_t>(choice.barCount + 1);
+    }
+    return true;
+}
+
+// The plotting style (and for a scatter diagram its symbol); false on "*".
+bool askStyle(AnswerInput& input, PlotWindow& window, char& symbol) {
+    RecordWriter question(input.rows.lines());
+    question.text(kStyleLine1).next().text(kStyleLine2);
+    showQuestion(input, kQuestionRow, question);
+    const Answer answer = ask(input, kReplotStyleHelp, kScatterStyle, kLastStyle);
+    if (answer.whole == kMenuAnswer) return false;
+    window.lineStyle = answer.whole == kBlankAnswer ? kSolidStyle : answer.whole;
+    if (window.lineStyle != kScatterStyle) return true;
+
+    // The symbol is one key typed into a field of one cell: always asked, type-ahead or not.
+    TextRows& rows = input.rows;
+    rows.openTextWindow(kQuestionRow);
+    RecordWriter(rows.lines()).text(kSymbolQuestion);
+    rows.setTextColour(input.colours.prompt);
+    rows.showLines(1, 1);
+    rows.setTextColour(input.colours.foreground);
+    rows.setTextCursor(1, kSymbolRow);
+    LineBuffer typed;
+    typed.fill(' ');
+    LineBuffer saveArea{};
+    std::int16_t length = 0;
+    std::int16_t position = 1;
+    editLine(rows, input.history, typed, 1, length, position, saveArea);
+    symbol = length >= 1 && typed[0] != ' ' ? typed[0] : kBlankSymbol;
+    return true;
+}
+
+// What to do after a curve: 1 add a variable, 2 a fresh graph, 3 or "*" back to the model.
+std::int16_t askNextStep(AnswerInput& input) {
+    RecordWriter question(input.rows.lines());
+    question.text(kOptionsLine1).next().text(kOptionsLine2);
+    showQuestion(input, kQuestionRow, question);
+    const Answer answer = ask(input, kReplotStyleHelp, 1, 3);
+    return answer.whole == kMenuAnswer ? std::int16_t{3} : answer.whole;
+}
+
+// The store is empty only before the first displayed iteration of a subject: say so instead of
+// asking for variables that have no values.
+void showNothingStored(AnswerInput& input) {
+    showWarning(input, kReplotNothingStored);
+}
+
+}  // namespace
+
+void chooseAxisVariable(ReplotDialogue& d, const PlotWindow& window, std::int16_t axis,
+                        AxisChoice& choice) {
+    AnswerInput& input = d.answers;
+    choice.pageLost = false;
+    choice.quit = false;
+
+    if (!askVariable(d, window, axis, choice)) {
+        choice.quit = true;
+        return;
+    }
+
+    StoredValues values;
+    readStoredValues(d.series, choice.slot, values);
+    choice.data = values.data;
+    choice.count = values.count;
+
+    if (!askScaling(input, axis, values, choice) || !askBars(input, axis, choice)) {
+        choice.quit = true;
+        return;
+    }
+    input.rows.openTextWindow(kQuestionRow);
+}
+
+void replotStoredResults(ReplotDialogue& d) {
+    AnswerInput& input = d.answers;
+    TextRows& rows = input.rows;
+
+    PlotWindow window;
+    setReplotLayout(window, d.frame);
+    ReplotPage page{d.world, rows, input.colours, d.frame, window, d.settings};
+
+    World& w = d.world;
+    if (!isRingIndex(d.series.oldest)) {
+        alignForText(w);
+        showNothingStored(input);
+    } else {
+        AxisChoice x;
+        AxisChoice y;
+        char symbol = kBlankSymbol;
+        bool freshGraph = true;
+        for (;;) {
+            if (freshGraph) {
+                drawReplotFrame(page);
+                alignForText(w);
+                window.curveNumber = 1;
+                x.low = 0.0f;
+                x.high = 100.0f;
+                y.low = 0.0f;
+                y.high = 100.0f;
+                freshGraph = false;
+            }
+            if (window.curveNumber == 1) {
+                chooseAxisVariable(d, window, 1, x);
+                if (x.quit) break;
+                if (x.pageLost) {
+                    drawReplotFrame(page);
+                    alignForText(w);
+                }
+                window.xSlot = x.slot;
+                window.xScaling = x.scaling;
+                window.xBars = x.bars;
+                window.xBarCount = x.barCount;
+            }
+            window.xLow = x.low;
+            window.xHigh = x.high;
+            rows.openTextWindow(kQuestionRow);
+            alignForGraph(w);
+            drawXAxisCaption(page);
+            alignForText(w);
+
+            chooseAxisVariable(d, window, 2, y);
+            if (y.quit) break;
+            window.ySlot = y.slot;
+            window.yScaling = y.scaling;
+            window.yBars = y.bars;
+            window.yBarCount = y.barCount;
+            if (y.pageLost) {
+                drawReplotFrame(page);
+                drawXAxisCaption(page);
+                window.curveNumber = 1;
+            }
+            rows.openTextWindow(kQuestionRow);
+            alignForGraph(w);
+            drawYAxisBars(page, y.low, y.high);
+            alignForText(w);
+
+            if (!askStyle(input, window, symbol)) break;
+            alignForGraph(w);
+            drawCurveLegend(page, y.low, y.high, symbol);
+            plotCurve(page, x.data, y.data, y.count, y.low, y.high, symbol);
+            alignForText(w);
+
+            rows.setTextColour(input.colours.foreground);
+            window.curveNumber = static_cast<std::int16_t>(window.curveNumber + 1);
+            const std::int16_t next = askNextStep(input);
+            if (next == kAddVariable) continue;
+            if (next == kFreshGraph) {
+                freshGraph = true;
+                continue;
+            }
+            break;
+        }
+    }
+
+    // The screen is cleared for the option menu, whose text rows need the default alignment.
+    rows.openTextWindow(kClosingRow);
+    alignForText(w);
+}
+
+}  // namespace hydral
