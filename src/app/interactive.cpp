@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <system_error>
 
-#include "app/echo_session.h"
+#include "dialogue/main_program.h"
+#include "dialogue/session.h"
 #include "graphics/kit.h"
 #include "graphics/startup.h"
 #include "platform/display_factory.h"
@@ -128,7 +130,11 @@ int runInteractive(const AppOptions& options, const std::string& executableDir,
         err.flush();
         return kStartupError;
     }
-    runEchoSession(kit, startup, [&recorder] { recorder.record(); });
+    // The program's one long-lived state object; display mode 4 lists on standard output.
+    auto session = std::make_unique<Session>(kit, startup, std::cout);
+    session->beforeExit = [&recorder] { recorder.record(); };
+    runMainProgram(*session);
+    return 0;
 }
 
 }  // namespace hydral

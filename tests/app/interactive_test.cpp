@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "run_program.h"
-#include "support/golden.h"
 
 namespace hydral::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGoldenDir = fs::path(HYDRAL_TEST_DIR) / "golden";
 const std::string kInterruptLines = "Control-C pressed\nHydral terminating.";
 
 // A scratch folder for one test, removed afterwards.
@@ -50,27 +48,6 @@ PngSize pngSize(const std::string& path) {
         return v;
     };
     return {word(16), word(20)};
-}
-
-// Two keys for the title pages, then the echo session.
-constexpr char kEchoScript[] =
-    "  "
-    "hello world\n"
-    "second<Left><Left>XY\n"
-    "<Ins><Home>[<End>]\n"
-    "<Up><Up>\n"
-    "\n";
-
-TEST(Interactive, EchoSessionShowsEachAcceptedLineOnRow18) {
-    Scratch scratch("echo");
-    const std::string keys = scratch.file("keys.txt", kEchoScript);
-    const std::string log = scratch.path("screen.log");
-    const ProgramResult r = runProgram(
-        hydralPath(), {"--display", "headless", "--keys", keys, "--screen-log", log});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, kInterruptLines);
-    EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(matchesGolden(kGoldenDir / "echo_session.log", readFile(log)));
 }
 
 // The picture left at the end has the resolution of the display mode that start-up chose.

@@ -1,0 +1,223 @@
+#include "dialogue/end_of_run.h"
+
+#include "dialogue/change_options.h"
+#include "dialogue/death_and_complaints.h"
+#include "dialogue/fluid_therapy.h"
+#include "dialogue/help_texts.h"
+#include "dialogue/main_program.h"
+#include "dialogue/report.h"
+#include "dialogue/snapshot.h"
+#include "dialogue/subject_setup.h"
+#include "model/numeric.h"
+#include "model/subject.h"
+#include "screen/record_format.h"
+
+namespace hydral {
+
+namespace {
+
+constexpr std::int16_t kHelpMenus = 3;
+constexpr std::int16_t kHelpChangeMenu = 7;
+constexpr std::int16_t kHelpPrintCode = 15;
+constexpr std::int16_t kInspectionPages = 35;
+
+// Where a menu goes next: a choice to return to the main program, or another menu.
+enum class Next { Return, OptionMenu, DeathMenu };
+
+struct MenuOutcome {
+    Next next = Next::OptionMenu;
+    RunChoice choice = RunChoice::Continue;
+};
+
+MenuOutcome leave(RunChoice choice) {
+    return {Next::Return, choice};
+}
+
+MenuOutcome continueRun(Session& s, RunChoice choice) {
+    s.iterationsThisRun = s.patient.settings.iterationsPerRun;
+    return leave(choice);
+}
+
+// The menu the user came from: the death menu while the patient is dead.
+Next menuOfStatus(const Session& s) {
+    return s.status == PatientStatus::Died ? Next::DeathMenu : Next::OptionMenu;
+}
+
+// The replot of stored results is not part of this build yet: say so on row 18.
+void showReplotNotice(Session& s) {
+    s.rows.openTextWindow(18);
+    RecordWriter writer(s.lines);
+    writer.text(" Replotting of stored results is not available in this version");
+    s.rows.setTextColour(s.colours.help);
+    s.rows.showLines(1, writer.records());
+    s.rows.setTextColour(s.colours.foreground);
+}
+
+void inspect(Session& s, RunChoice& choice) {
+    showPage(s, kInspectionPages);
+    choice = RunChoice::ContinueFreshPage;
+    requestChartReplay(s.chart);
+}
+
+// The change menu; true with the preset's history armed when the run should start at once.
+MenuOutcome changeMenu(Session& s, RunChoice& choice) {
+    float value = 0.0f;
+    std::int16_t whole = 0;
+    askQuestion(s, kChangeMenu, kHelpChangeMenu, value, whole, 1, 5);
+    switch (whole) {
+        case 1:
+            changeValues(s.changes, choice);
+            break;
+        case 2:
+            changeFluids(s.changes, choice);
+            break;
+        case 3:
+            storeOrBacktrackInDialogue(s.snapshots, s.frame, kAskStoreOrBacktrack, s.status,
+                                       s.linesSinceOutput, choice);
+            break;
+        case 4:
+            runChange(s.changes, choice);
+            break;
+        case 5:
+            if (presetPatients(s)) return leave(choice);
+            choice = RunChoice::ContinueFreshPage;
+            break;
+        default:  // the menu escape
+            break;
+    }
+    return {Next::OptionMenu, choice};
+}
+
+MenuOutcome optionMenu(Session& s, RunChoice choice) {
+    for (;;) {
+        float value = 0.0f;
+        std::int16_t whole = 0;
+        askQuestion(s, kOptionMenu, kHelpMenus, value, whole, 0, 8);
+        if (whole == kMenuAnswer) continue;
+        s.patient.control.listMode = 0;
+        switch (whole) {
+            case 0:
+            case 2:
+                return continueRun(s, choice);
+            case 1: {
+                const MenuOutcome outcome = changeMenu(s, choice);
+                if (outcome.next == Next::Return) return continueRun(s, outcome.choice);
+                choice = outcome.choice;
+                break;
+            }
+            case 3:
+                return leave(RunChoice::Restart);
+            case 4:
+                inspect(s, choice);
+                if (menuOfStatus(s) == Next::DeathMenu) return {Next::DeathMenu, choice};
+                break;
+            case 5:
+                showReplotNotice(s);
+                choice = RunChoice::ContinueFreshPage;
+                requestChartReplay(s.chart);
+                break;
+            case 6:
+                return leave(RunChoice::Stop);
+            case 7:
+                showVariableListing(s);
+                choice = RunChoice::ContinueFreshPage;
+                if (menuOfStatus(s) == Next::DeathMenu) return {Next::DeathMenu, choice};
+                break;
+            case 8: {
+                // A question kept from an older program: the answer changes nothing.
+                float ignored = 0.0f;
+                std::int16_t ignoredWhole = 0;
+                askQuestion(s, kHiddenPrintCodeQuestion, kHelpPrintCode, ignored, ignoredWhole, -1, 2);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+MenuOutcome deathMenu(Session& s, RunChoice choice) {
+    for (;;) {
+        s.rows.openTextWindow(18);
+        RecordWriter writer(s.lines);
+        writer.text(kDeathMenu);
+        s.rows.setTextColour(s.colours.prompt);
+        s.rows.showLines(1, writer.records());
+        s.rows.setTextColour(s.colours.foreground);
+        s.patient.control.questionHold = 0;
+        float value = 0.0f;
+        std::int16_t whole = 0;
+        askResponse(s.answers, kHelpMenus, value, whole, 1, 6);
+        switch (whole) {
+            case 1:
+                storeOrBacktrackInDialogue(s.snapshots, s.frame, kRestore, s.status,
+                                           s.linesSinceOutput, choice);
+                return {Next::OptionMenu, choice};
+            case 2:
+                return continueRun(s, choice);
+            case 3:
+                return leave(RunChoice::Restart);
+            case 4:
+                inspect(s, choice);
+                break;
+            case 5:
+                return leave(RunChoice::Stop);
+            case 6:
+                showVariableListing(s);
+                break;
+            default:  // the menu escape shows the menu again
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+void showVariableListing(Session& s) {
+    const RunSettings& clock = s.patient.settings;
+    s.rows.openTextWindow(1);
+    RecordWriter writer(s.lines);
+    writer.text(kVariableListingHeading)
+        .i(3, clock.day)
+        .x(4)
+        .i(2, clock.hour)
+        .text(":")
+        .i(2, clock.minute)
+        .text(" hr:min");
+    for (int line = 0; line < 12; ++line) {
+        writer.next().x(1);
+        for (int k = 1; k <= 10; ++k) writer.f(7, 1, s.V(line * 10 + k));
+    }
+    s.rows.setTextColour(s.colours.help);
+    s.rows.showLines(1, writer.records());
+    s.rows.setTextColour(s.colours.foreground);
+}
+
+RunChoice endOfRunDialogue(Session& s) {
+    RunSettings& settings = s.patient.settings;
+    const std::int16_t unitsIndex = toInt16(s.V(100) + 1.0f);
+    if (questionsShown(s.answers)) s.rows.pressAnyKey(24);
+    RunChoice choice = settings.displayMode == kSelectedValuesOnly ? RunChoice::ContinueFreshPage
+                                                                    : RunChoice::Continue;
+    if (settings.displayMode == kGraphsAndText && settings.presetHistory == kNoPresetHistory)
+        showNursesAndLabReport(s.rows, s.colours, s.patient.state, unitsIndex);
+    if (s.status == PatientStatus::Alive) {
+        complaints(s.rows, s.colours, s.patient.state, settings);
+        if (settings.presetHistory == kPresetHistoryRunning) {
+            completePresetHistory(settings);
+            std::int16_t mode = kStoreWithMessage;
+            std::int16_t escaped = 0;
+            storeOrBacktrack(s.snapshots, mode, s.status, s.linesSinceOutput, escaped);
+        }
+    }
+    Next next = menuOfStatus(s);
+    for (;;) {
+        const MenuOutcome outcome =
+            next == Next::DeathMenu ? deathMenu(s, choice) : optionMenu(s, choice);
+        if (outcome.next == Next::Return) return outcome.choice;
+        next = outcome.next;
+        choice = outcome.choice;
+    }
+}
+
+}  // namespace hydral

@@ -1,0 +1,29 @@
+#pragma once
+// The program's spine: the start-up questions, the subject loop and the run loop, alternating a
+// model run with the end-of-run dialogue until the user stops.
+#include "dialogue/session.h"
+
+namespace hydral {
+
+// From the text screen's start to Stop; returns after shutdownScreen (exit status 0). An
+// interrupt leaves from inside, through onInterrupt.
+void runMainProgram(Session& session);
+
+// A help, introduction or inspection page (showInfoPage; the inspection pages may change nothing
+// the caller needs to know here).
+void showPage(Session& session, std::int16_t page);
+
+// The questions of the dialogue: from row 21 in the prompt colour, shown only while no type-ahead
+// holds them back; then the answer.
+void showQuestion(Session& session, const char* text);
+void askQuestion(Session& session, const char* text, std::int16_t helpCode, float& value,
+                 std::int16_t& whole, std::int16_t low, std::int16_t high);
+
+inline constexpr char kUnitsQuestion[] = " To use units of g and mg type 1.  For SI units type 2";
+inline constexpr char kDiurnalQuestion[] =
+    " For normal display type 1.  To suppress diurnal rhythm type 2";
+inline constexpr char kThankYouStart[] = " Thank you for your interest. Please let ";
+inline constexpr char kThankYouTutor[] = "your tutor";
+inline constexpr char kThankYouEnd[] = " have any comments, suggestions or criticisms";
+
+}  // namespace hydral

@@ -1,0 +1,70 @@
+#pragma once
+// The program's one long-lived state object: every record that lives from start-up to Stop, and
+// the services that work on them (text rows, answers, the chart), bound together once.
+#include <cstdint>
+#include <functional>
+#include <ostream>
+
+#include "dialogue/ask_response.h"
+#include "dialogue/change_options.h"
+#include "dialogue/help_texts.h"
+#include "dialogue/inspection_menu.h"
+#include "dialogue/snapshot.h"
+#include "graphics/kit.h"
+#include "graphics/startup.h"
+#include "graphics/world.h"
+#include "model/run_model.h"
+#include "present/inspection.h"
+#include "present/run_chart.h"
+#include "present/tabulated_output.h"
+#include "present/stored_series.h"
+#include "screen/line_editor.h"
+#include "screen/message_lines.h"
+#include "screen/text_screen.h"
+
+namespace hydral {
+
+struct Session {
+    Session(Kit& kit, const GraphicsStartup& startup, std::ostream& listing);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Kit& kit;
+    const ColourRoles colours;
+    std::ostream& listing;  // display mode 4 writes the variable listing here
+    // Runs once however the program ends (Stop or an interrupt), just before the display goes
+    // back to text mode: the screenshot and the screen log are finished here.
+    std::function<void()> beforeExit;
+
+    Patient patient{};
+    PatientStatus status = PatientStatus::Alive;
+    std::int16_t linesSinceOutput = 0;
+    std::int16_t iterationsThisRun = 1;
+    std::int16_t subjectStartMode = 0;  // 0 before the first subject, then 2
+
+    TextScreen screen{};
+    MessageLines lines{};
+    LineHistory history{};
+    ResponseLine response{};
+    StoredSeries series{};
+    ChartFrame frame{};
+    ChartScale scale{};
+    Snapshot snapshot{};
+
+    TextRows rows;
+    InspectionScreen inspection;
+    InfoPages info;
+    World world;
+    AnswerInput answers;
+    TabulatedDisplay tables;
+    RunChart chart;
+    ChangeRecords changes;
+    SnapshotRecords snapshots;
+
+    // Q at a question: its help page, noting when the page replaced the chart.
+    void showHelpPage(std::int16_t helpCode);
+
+    float& V(int code) { return patient.state.V(code); }
+};
+
+}  // namespace hydral

@@ -1,0 +1,157 @@
+// The whole dialogue over the headless display, driven by key scripts from start-up to Stop.
+#include "dialogue/main_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "dialogue/session.h"
+#include "graphics/kit.h"
+#include "graphics/startup.h"
+#include "model/subject.h"
+#include "platform/headless_display.h"
+#include "platform/key_script.h"
+
+namespace hydral::testing {
+namespace {
+
+// Thrown when the script is used up before Stop, so a short script fails the test instead of
+// ending the test program through the interrupt path.
+struct ScriptUsedUp {};
+
+// The program as main() starts it after the title pages: 640 x 480, the start-up colours.
+struct ProgramFixture {
+    HeadlessDisplay display;
+    Kit kit{display};
+    GraphicsStartup startup;
+    std::ostringstream listing;
+    std::unique_ptr<Session> session;
+
+    ProgramFixture() {
+        kit.initDisplay(-0x232);
+        kit.displayPage(256);
+        startup.graphicsMode = 0x232;
+        startup.plotArea = plotAreaOf(kit);
+        session = std::make_unique<Session>(kit, startup, listing);
+        session->beforeExit = [this] {
+            if (!stopped) throw ScriptUsedUp{};
+        };
+    }
+
+    // Runs the dialogue with the keys; true when it reached Stop.
+    bool run(const std::string& script) {
+        std::deque<KeyInput> keys;
+        KeyScriptError error;
+        EXPECT_TRUE(parseKeyScript(script, keys, error)) << error.message;
+        kit.setKeyScript(std::move(keys));
+        try {
+            runMainProgram(*session);
+        } catch (const ScriptUsedUp&) {
+            return false;
+        }
+        return true;
+    }
+
+    bool stopped = false;  // set by the Stop path's beforeExit through the script's last answer
+};
+
+// The answers up to the option menu of the first run: introduction skipped with 1, the unit set,
+// normal rhythm; then the pause and the two report screens.
+std::string startUp(int units) {
+    return "1\n" + std::to_string(units) + "\n1\n   ";
+}
+
+// Option 1, change menu 5, preset n, then the pause after its history run, and Stop.
+std::string presetThenStop(int n) {
+    return "1\n5\n" + std::to_string(n) + "\n 6\n";
+}
+
+// With SI units the dialogue shows the patient in SI, but the patient is the same: after the
+// conversion back every variable equals the one the g/mg dialogue made, within float rounding.
+TEST(MainProgram, APresetInSiUnitsIsTheSamePatient) {
+    for (int preset = 1; preset <= 4; ++preset) {
+        SCOPED_TRACE("preset " + std::to_string(preset));
+        ProgramFixture grams;
+        grams.stopped = true;
+        ASSERT_TRUE(grams.run(startUp(1) + presetThenStop(preset)));
+        ProgramFixture si;
+        si.stopped = true;
+        ASSERT_TRUE(si.run(startUp(2) + presetThenStop(preset)));
+        // Stop leaves the dialogue's unit set in place.
+        convertUnits(si.session->patient, UnitDirection::ToGramsAndMilligrams);
+        const ModelState& g = grams.session->patient.state;
+        const ModelState& s = si.session->patient.state;
+        for (int code = 1; code <= kVariableCount; ++code) {
+            if (code == 100) continue;  // the unit set itself
+            const float tolerance = 1e-4f * std::max(1.0f, std::fabs(g.V(code)));
+            EXPECT_NEAR(s.V(code), g.V(code), tolerance) << "V" << code;
+        }
+        EXPECT_EQ(si.session->patient.settings, grams.session->patient.settings);
+    }
+}
+
+TEST(MainProgram, StartUpAnswersSetUnitsRhythmAndDisplayMode) {
+    struct Case {
+        const char* name;
+        const char* script;
+        float units;
+        float rhythm;
+        std::int16_t displayMode;
+    };
+    const Case cases[] = {
+        {"ENTER alone everywhere", "\n\n\n   6\n", 0.0f, 1.0f, kGraphsAndText},
+        {"menu escape at units and rhythm", "1\n*\n*\n   6\n", 0.0f, 1.0f, kGraphsAndText},
+        {"introduction 0 skips the pages", "0\n1\n1\n 6\n", 0.0f, 1.0f, kSelectedValuesOnly},
+        {"SI, suppressed rhythm", "1\n2\n2\n   6\n", 1.0f, 2.0f, kGraphsAndText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFixture f;
+        f.stopped = true;
+        ASSERT_TRUE(f.run(c.script));
+        EXPECT_EQ(f.session->V(100), c.units);
+        EXPECT_EQ(f.session->V(101), c.rhythm);
+        EXPECT_EQ(f.session->patient.settings.displayMode, c.displayMode);
+    }
+}
+
+// A day of hourly runs from 06:00 ends at 06:00 the next day; restart brings back day 1, 06:00
+// and keeps the interval, while only the first selected code returns to 78.
+TEST(MainProgram, RunsAdvanceTheClockAndRestartKeepsTheSettings) {
+    ProgramFixture f;
+    f.stopped = true;
+    ASSERT_TRUE(f.run(startUp(1) + "2\n   6\n"));
+    EXPECT_EQ(f.session->patient.settings.day, 2);
+    EXPECT_EQ(f.session->patient.settings.hour, 6);
+
+    ProgramFixture r;
+    r.stopped = true;
+    ASSERT_TRUE(r.run(startUp(1) + "2\n   3\n   6\n"));
+    EXPECT_EQ(r.session->patient.settings.day, 1);
+    EXPECT_EQ(r.session->patient.settings.hour, 6);
+    EXPECT_FLOAT_EQ(r.session->V(81), 1.0f / 24.0f);
+}
+
+TEST(MainProgram, TheDeathMenusBacktrackRevivesThePatient) {
+    ProgramFixture f;
+    f.stopped = true;
+    // Contractility 2 % kills in the first hour; the death menu continues once (the patient dies
+    // again), then backtracks to the first subject at day 1, 06:00.
+    ASSERT_TRUE(f.run(startUp(1) + "1\n1\n4\n2\n2\n   2\n   1\n6\n"));
+    EXPECT_EQ(f.session->status, PatientStatus::Alive);
+    EXPECT_EQ(f.session->patient.settings.day, 1);
+    EXPECT_EQ(f.session->patient.settings.hour, 6);
+    EXPECT_EQ(f.session->V(4), 100.0f);  // the stored factor
+}
+
+TEST(MainProgram, AShortScriptEndsThroughTheInterruptPath) {
+    ProgramFixture f;
+    EXPECT_FALSE(f.run(startUp(1)));
+}
+
+}  // namespace
+}  // namespace hydral::testing
