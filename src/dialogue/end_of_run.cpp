@@ -5,6 +5,7 @@
 #include "dialogue/fluid_therapy.h"
 #include "dialogue/help_texts.h"
 #include "dialogue/main_program.h"
+#include "dialogue/replot_dialogue.h"
 #include "dialogue/report.h"
 #include "dialogue/snapshot.h"
 #include "dialogue/subject_setup.h"
@@ -41,16 +42,6 @@ MenuOutcome continueRun(Session& s, RunChoice choice) {
 // The menu the user came from: the death menu while the patient is dead.
 Next menuOfStatus(const Session& s) {
     return s.status == PatientStatus::Died ? Next::DeathMenu : Next::OptionMenu;
-}
-
-// The replot of stored results is not part of this build yet: say so on row 18.
-void showReplotNotice(Session& s) {
-    s.rows.openTextWindow(18);
-    RecordWriter writer(s.lines);
-    writer.text(" Replotting of stored results is not available in this version");
-    s.rows.setTextColour(s.colours.help);
-    s.rows.showLines(1, writer.records());
-    s.rows.setTextColour(s.colours.foreground);
 }
 
 void inspect(Session& s, RunChoice& choice) {
@@ -112,7 +103,7 @@ MenuOutcome optionMenu(Session& s, RunChoice choice) {
                 if (menuOfStatus(s) == Next::DeathMenu) return {Next::DeathMenu, choice};
                 break;
             case 5:
-                showReplotNotice(s);
+                replotStoredResults(s.replot);
                 choice = RunChoice::ContinueFreshPage;
                 requestChartReplay(s.chart);
                 break;

@@ -17,7 +17,8 @@ Session::Session(Kit& kitIn, const GraphicsStartup& startup, std::ostream& listi
       tables(TableScreen{rows, colours, patient, series, listing}),
       chart{world, rows, colours, patient, series, frame, scale, &tables},
       changes{answers, info, patient, series, frame, scale},
-      snapshots{answers, patient, series, snapshot} {
+      snapshots{answers, patient, series, snapshot},
+      replot{answers, world, patient.settings, series, frame} {
     response.fill(' ');
 }
 

@@ -9,6 +9,7 @@
 #include "dialogue/change_options.h"
 #include "dialogue/help_texts.h"
 #include "dialogue/inspection_menu.h"
+#include "dialogue/replot_dialogue.h"
 #include "dialogue/snapshot.h"
 #include "graphics/kit.h"
 #include "graphics/startup.h"
@@ -60,6 +61,7 @@ struct Session {
     RunChart chart;
     ChangeRecords changes;
     SnapshotRecords snapshots;
+    ReplotDialogue replot;
 
     // Q at a question: its help page, noting when the page replaced the chart.
     void showHelpPage(std::int16_t helpCode);
