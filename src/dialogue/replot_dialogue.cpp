@@ -1,8 +1,6 @@
 #include "dialogue/replot_dialogue.h"
 
-#include <functional>
 #include <string_view>
-#include <utility>
 
 #include "screen/line_editor.h"
 #include "screen/record_format.h"
@@ -107,29 +105,6 @@ Answer ask(AnswerInput& input, std::int16_t helpCode, std::int16_t low, std::int
     return answer;
 }
 
-// While the variable question runs, notes whether its help page was shown: that page clears the
-// rows over the graph and leads into the inspection tables, so the graph is gone when it returns.
-// The hook is put back however the question ends.
-class HelpPageWatch {
-  public:
-    explicit HelpPageWatch(AnswerInput& input)
-        : input_(input), saved_(std::move(input.showHelpPage)) {
-        input_.showHelpPage = [this](std::int16_t code) {
-            shown_ = true;
-            if (saved_) saved_(code);
-        };
-    }
-    ~HelpPageWatch() { input_.showHelpPage = std::move(saved_); }
-    HelpPageWatch(const HelpPageWatch&) = delete;
-    HelpPageWatch& operator=(const HelpPageWatch&) = delete;
-    bool shown() const { return shown_; }
-
-  private:
-    AnswerInput& input_;
-    std::function<void(std::int16_t)> saved_;
-    bool shown_ = false;
-};
-
 // Step 1 of an axis: the code of a stored quantity, until one names something stored. False when
 // the user typed "*".
 bool askVariable(ReplotDialogue& d, const PlotWindow& window, std::int16_t axis,
@@ -147,12 +122,9 @@ bool askVariable(ReplotDialogue& d, const PlotWindow& window, std::int16_t axis,
         question.text(".");
         showQuestion(input, kVariableRow, question);
 
-        Answer answer;
-        {
-            HelpPageWatch help(input);
-            answer = ask(input, kReplotVariableHelp, 0, kHighestCode);
-            if (help.shown()) choice.pageLost = true;
-        }
+        const Answer answer = ask(input, kReplotVariableHelp, 0, kHighestCode);
+        // The stored-results help leads into the inspection tables, which draw over the graph.
+        if (input.helpReplacedChart) choice.pageLost = true;
         if (answer.whole == kMenuAnswer) return false;
         const std::int16_t code = answer.whole == kBlankAnswer ? std::int16_t{0} : answer.whole;
 

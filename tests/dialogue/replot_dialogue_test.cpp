@@ -31,8 +31,11 @@ struct ReplotScreen : ScreenFixture {
     bool helpClearsScreen = false;
     AnswerInput input{rows, history, control, colours, line, [this](std::int16_t code) {
                           helpPages.push_back(code);
-                          // The stored-results help clears the rows over the graph.
-                          if (helpClearsScreen) rows.clearRows(1, 17);
+                          // The stored-results help clears the rows over the graph and says so.
+                          if (helpClearsScreen) {
+                              rows.clearRows(1, 17);
+                              input.helpReplacedChart = true;
+                          }
                       }};
     World world{kit};
     RunSettings settings;
@@ -239,19 +242,26 @@ TEST(ReplotDialogue, CodesWithNothingStoredAreAskedAgain) {
     EXPECT_EQ(ReplotScreen::row(f.screens[2], 24), "");
 }
 
-// The help page of the variable question clears the rows over the graph: the empty graph is drawn
-// again, with the horizontal caption when the page came at the vertical question.
+// The help page of the variable question leads into the inspection tables, which draw over the
+// graph: the empty graph is drawn again with the horizontal caption, and the earlier curves are
+// gone. A help page that left the graph alone leaves the curves too.
 TEST(ReplotDialogue, AHelpPageOverTheGraphBringsTheEmptyGraphBack) {
-    ReplotScreen f;
-    f.storeDay();
-    f.helpClearsScreen = true;
-    f.replot("\n\n\nQ\n48\n\n\n*\n");
-    EXPECT_EQ(f.helpPages, std::vector<std::int16_t>{kReplotVariableHelp});
-    const std::string& style = f.screens.back();
-    EXPECT_NE(style.find("Hydral stored results"), std::string::npos);
-    EXPECT_NE(style.find("T(hr)  -->      6.000    30.000"), std::string::npos);
-    EXPECT_EQ(ReplotScreen::row(style, 21),
-              " 1. Scatter diagram,   2. Solid connecting line, 3. Dashed connecting line");
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "graph replaced" : "graph kept");
+        ReplotScreen f;
+        f.storeDay();
+        f.helpClearsScreen = replaced;
+        f.replot(
+            "\n\n\n48\n\n\n2\n"   // curve 1: mean pressure against time
+            "1\nQ\n1\n\n\n*\n");  // add; help at the vertical question; systolic
+        EXPECT_EQ(f.helpPages, std::vector<std::int16_t>{kReplotVariableHelp});
+        const std::string& style = f.screens.back();
+        EXPECT_NE(style.find("Hydral stored results"), std::string::npos);
+        EXPECT_NE(style.find("T(hr)  -->      6.000    30.000"), std::string::npos);
+        EXPECT_EQ(style.find("( 48)") == std::string::npos, replaced);
+        EXPECT_EQ(ReplotScreen::row(style, 21),
+                  " 1. Scatter diagram,   2. Solid connecting line, 3. Dashed connecting line");
+    }
 }
 
 // A fresh graph starts again from the ranges 0 to 100 and the first colour; "add a variable"
