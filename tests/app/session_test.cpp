@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values("intro_enter", "intro_zero", "intro_one", "intro_two", "units_si",
                       "day_of_runs", "option_menu_help", "bounds_message", "type_ahead",
                       "preset_1", "preset_2", "preset_3", "preset_4",
-                      "death_continue_backtrack", "complaints_and_recovery", "replot_mean_pressure"),
+                      "death_continue_backtrack", "complaints_and_recovery", "replot_mean_pressure",
+                      "infusion_two_fluids"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
