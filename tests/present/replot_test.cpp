@@ -217,6 +217,26 @@ TEST(ReplotPage, ReferenceBarsDashedInsideSolidOnTheFarEdge) {
     expectSolidPen(g);  // solid again after the bars
 }
 
+// An axis of zero width accepts one bar, at its only value; it goes where that axis's points go,
+// to the rectangle's low edge, and keeps the line style in force (solid on a fresh page).
+TEST(ReplotPage, ABarOnAnAxisOfZeroWidthStandsOnItsLowEdge) {
+    ReplotFixture f;
+    f.rows.setTextColour(f.colours.plot3);
+    f.window.yBars = {50.0f};
+    f.window.yBarCount = 1;
+    drawYAxisBars(f.page, 50.0f, 50.0f);
+    EXPECT_EQ(f.runPixels(100.0f, 185.0f, 299.0f, f.colours.plot3), f.px(399.0f) - f.px(100.0f));
+    f.window.xLow = 7.0f;
+    f.window.xHigh = 7.0f;
+    f.window.xBars = {7.0f};
+    f.window.xBarCount = 1;
+    drawXAxisCaption(f.page);
+    EXPECT_EQ(f.columnPixels(100.0f, 185.0f, 279.0f, f.colours.plot3), f.py(185.0f) - f.py(464.0f));
+    const std::string screen = screenText(f.kit.frame());
+    EXPECT_NE(screen.find("  50.0"), std::string::npos);
+    EXPECT_NE(screen.find("   7.0"), std::string::npos);
+}
+
 TEST(ReplotCurves, ColoursOfTheCurves) {
     ColourRoles colours;
     colours.plot1 = 2;
