@@ -288,6 +288,27 @@ TEST(ReplotDialogue, FreshGraphAndAddedVariable) {
     EXPECT_NE(before.find("( 56)          70.000    72.000"), std::string::npos);
 }
 
+// The symbol of a scatter diagram is the one character typed; nothing typed gives "X".
+TEST(ReplotDialogue, ScatterSymbolIsTheCharacterTyped) {
+    struct Case {
+        const char* typed;
+        char symbol;
+    };
+    for (const Case& c : {Case{"o\n", 'o'}, Case{"\n", 'X'}, Case{" \n", 'X'}}) {
+        SCOPED_TRACE(c.typed);
+        ReplotScreen f;
+        f.storeDay();
+        f.replot(std::string("\n\n\n48\n\n\n1\n") + c.typed + "*\n");
+        const std::string& options = f.screens.back();
+        EXPECT_EQ(ReplotScreen::row(options, 21), " Options now are:");
+        EXPECT_NE(options.find(std::string("( 48)") + c.symbol), std::string::npos);
+        int symbols = 0;
+        for (const TextCell& cell : f.lastWait->cells)
+            symbols += cell.ch == c.symbol && cell.pen == f.colours.plot1;
+        EXPECT_EQ(symbols, 25 + 1);
+    }
+}
+
 TEST(ReplotDialogue, NothingStoredIsSaidInsteadOfAsking) {
     ReplotScreen f;
     f.replot(" ");
