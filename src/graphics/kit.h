@@ -184,6 +184,8 @@ class Kit {
     // text
     void drawBuiltinText(const char* text, int count);
     void drawBuiltinChar(std::uint8_t code, std::int32_t left, std::int32_t top);
+    void drawGlyphRows(const std::uint8_t* rows, int glyphRows, std::int32_t left,
+                       std::int32_t top);
     void recordCell(char ch, std::int32_t left, std::int32_t top);
     void drawStrokedText(const char* text, int count);
 

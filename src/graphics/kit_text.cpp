@@ -1,4 +1,5 @@
 // Text: the built-in bitmap font drawn opaque in text cells, and the stroked font drawn as lines.
+#include <array>
 #include <cstring>
 
 #include "graphics/bitmap_font.h"
@@ -70,14 +71,52 @@ void Kit::drawBuiltinText(const char* text, int count) {
     setPen(penAt_.x + width, penAt_.y);
 }
 
+namespace {
+
+// For each glyph row byte, the eight pixels it covers: 0xFF where the glyph sets the pixel (its
+// high bit is the leftmost pixel), 0 elsewhere.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kRowMasks = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> masks{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        for (unsigned column = 0; column < 8; ++column)
+            masks[bits][column] = (bits & (0x80u >> column)) ? 0xFF : 0x00;
+    return masks;
+}();
+
+}  // namespace
+
+// A cell eight pixels wide and wholly on the screen, the usual case: each pixel row is one
+// eight-byte store of pen and background colours.
+void Kit::drawGlyphRows(const std::uint8_t* rows, int glyphRows, std::int32_t left,
+                        std::int32_t top) {
+    const auto width = static_cast<std::size_t>(frame_.width);
+    std::uint8_t* pixel =
+        frame_.pixels.data() + static_cast<std::size_t>(top) * width + static_cast<std::size_t>(left);
+    constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+    const std::uint64_t pen = kEveryByte * pen_;
+    const std::uint64_t background = kEveryByte * background_;
+    for (int row = 0; row < frame_.cellHeight; ++row, pixel += width) {
+        std::uint64_t mask = 0;
+        if (row < glyphRows) std::memcpy(&mask, kRowMasks[rows[row]].data(), sizeof mask);
+        const std::uint64_t colours = (pen & mask) | (background & ~mask);
+        std::memcpy(pixel, &colours, sizeof colours);
+    }
+}
+
 void Kit::drawBuiltinChar(std::uint8_t code, std::int32_t left, std::int32_t top) {
     const std::int32_t cw = frame_.cellWidth;
     const std::int32_t ch = frame_.cellHeight;
-    paintBox({left, top, left + cw - 1, top + ch - 1}, background_);
     const BitmapFont& font = builtinFontForCell(ch);
     const std::uint8_t* rows = font.glyph(code);
     const int glyphRows = std::min(font.height, ch);
     const int glyphColumns = std::min(kGlyphWidth, cw);
+    const bool inside = left >= 0 && top >= 0 && left + cw <= frame_.width &&
+                        top + ch <= frame_.height;
+    if (inside && cw == kGlyphWidth) {
+        drawGlyphRows(rows, glyphRows, left, top);
+        return;
+    }
+    paintBox({left, top, left + cw - 1, top + ch - 1}, background_);
     for (int row = 0; row < glyphRows; ++row) {
         const unsigned bits = rows[row];
         if (bits == 0) continue;
