@@ -107,6 +107,11 @@ void askQuestion(Session& s, const char* text, std::int16_t helpCode, float& val
     askResponse(s.answers, helpCode, value, whole, low, high);
 }
 
+void runPatient(Session& s) {
+    DialogueObserver observer(s);
+    runModel(s.patient, s.status, s.linesSinceOutput, s.iterationsThisRun, &observer);
+}
+
 void runMainProgram(Session& s) {
     s.patient.control = RunControl{};
     s.rows.initTextScreen();
@@ -126,13 +131,12 @@ void runMainProgram(Session& s) {
     askStartupQuestions(s);
     s.subjectStartMode = 0;
 
-    DialogueObserver observer(s);
     for (;;) {  // subject loop
         startSubject(s, s.subjectStartMode);
         s.status = PatientStatus::Alive;
         startChartPage(s);
         for (;;) {  // run loop
-            runModel(s.patient, s.status, s.linesSinceOutput, s.iterationsThisRun, &observer);
+            runPatient(s);
             if (showsSi(s)) convertUnits(s.patient, UnitDirection::ToSi);
             const RunChoice choice = endOfRunDialogue(s);
             if (choice == RunChoice::Stop) {

@@ -13,6 +13,10 @@ void runMainProgram(Session& session);
 // the caller needs to know here).
 void showPage(Session& session, std::int16_t page);
 
+// One run: runModel for iterationsThisRun iterations, each displayed iteration drawn on the chart
+// (or tabulated), the completion of a parenteral order and a death shown as they happen.
+void runPatient(Session& session);
+
 // The questions of the dialogue: from row 21 in the prompt colour, shown only while no type-ahead
 // holds them back; then the answer.
 void showQuestion(Session& session, const char* text);
