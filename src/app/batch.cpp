@@ -200,9 +200,27 @@ void appendRow(std::string& csv, const Patient& patient, PatientStatus status) {
     csv += '\n';
 }
 
+bool writeDirectly(const std::filesystem::path& target, const std::string& text) {
+    std::ofstream file(target, std::ios::binary);
+    if (!file) return false;
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    return static_cast<bool>(file);
+}
+
 // Writes beside the target and renames, so an existing file is replaced whole or not at all.
+// What is not a plain file (a terminal, a pipe, /dev/null) is written to as it is: renaming over
+// it would put a plain file in its place. A link is followed, so the file it names is replaced.
 bool writeFile(const std::string& path, const std::string& text) {
-    const std::filesystem::path target(path);
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return writeDirectly(path, text);
+    std::filesystem::path target(path);
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) {
+        target = std::filesystem::weakly_canonical(target, ec);
+        if (ec) return false;
+    }
     std::filesystem::path partial = target;
     partial += ".partial";
     {
@@ -216,7 +234,6 @@ bool writeFile(const std::string& path, const std::string& text) {
             return false;
         }
     }
-    std::error_code ec;
     std::filesystem::rename(partial, target, ec);
     if (ec) {
         std::filesystem::remove(partial, ec);

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/clock.h"
@@ -245,6 +248,33 @@ TEST_F(BatchFile, BadOptionsLeaveAnExistingFileAlone) {
     std::ofstream(file) << "old contents\n";
     EXPECT_EQ(batch({"--csv", file.string(), "--hours", "999"}).status, 2);
     EXPECT_EQ(read(file), "old contents\n");
+}
+
+// A pipe (like /dev/null or a terminal) is written to, never replaced by a plain file.
+TEST_F(BatchFile, APipeIsWrittenToAndStaysAPipe) {
+    const auto fifo = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = read(fifo); });
+    const BatchResult r = batch({"--steady", "--hours", "1", "--csv", fifo.string()});
+    reader.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(rowsOf(received).size(), 2u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// A link to a file: the file it names gets the rows, and the link stays a link.
+TEST_F(BatchFile, ALinkIsFollowed) {
+    const auto file = dir_ / "run.csv";
+    const auto link = dir_ / "latest.csv";
+    std::ofstream(file) << "old contents\n";
+    std::filesystem::create_symlink(file, link);
+    EXPECT_EQ(batch({"--steady", "--hours", "1", "--csv", link.string()}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(rowsOf(read(file)).size(), 2u);
 }
 
 TEST_F(BatchFile, AnUnwritablePlaceIsReportedAsAFailure) {
