@@ -19,6 +19,7 @@
 #include "platform/png_writer.h"
 #include "screen/screen_test_support.h"
 #include "support/golden.h"
+#include "support/golden_picture.h"
 
 namespace hydral::testing {
 namespace {
@@ -115,28 +116,8 @@ std::filesystem::path golden(const std::string& name) {
     return std::filesystem::path(HYDRAL_TEST_DIR) / "golden" / name;
 }
 
-// The checksum of the picture, with the PNG beside it for review (NAME-ACTUAL on a change).
 void expectGoldenPicture(const Framebuffer& frame, const std::string& name) {
-    const std::string actual = pngChecksum(frame);
-    const std::filesystem::path stem = golden(name);
-    const auto write = [&](const std::filesystem::path& to) {
-        std::filesystem::create_directories(to.parent_path());
-        std::ofstream(to.string() + ".checksum") << actual << '\n';
-        std::string error;
-        EXPECT_TRUE(writePng(frame, to.string() + ".png", error)) << error;
-    };
-    if (updatingGoldens()) return write(stem);
-    std::ifstream in(stem.string() + ".checksum");
-    std::string expected;
-    if (!std::getline(in, expected)) {
-        write(stem);
-        ADD_FAILURE() << "no golden " << name << ": wrote the candidate, review it";
-        return;
-    }
-    if (expected != actual) {
-        write(golden(name + "-ACTUAL"));
-        ADD_FAILURE() << name << ": picture changed, see " << name << "-ACTUAL.png";
-    }
+    testing::expectGoldenPicture(frame, golden(name));
 }
 
 constexpr char kKeysTwoCurves[] =

@@ -14,6 +14,7 @@
 
 #include "graphics_test_support.h"
 #include "platform/png_writer.h"
+#include "support/golden_picture.h"
 
 namespace hydral {
 namespace {
@@ -310,46 +311,11 @@ TEST(StartGraphicsDeathTest, AnInterruptAtATitlePageEndsTheProcessAsControlCDoes
 }
 
 // --- golden pictures of the title pages --------------------------------------------------
-// tests/graphics/golden/NAME.checksum holds the pngChecksum of the page, and NAME.png the picture
-// for review. A missing golden is written and the test fails; a mismatch writes NAME-ACTUAL.*
-// beside it and fails; HYDRAL_UPDATE_GOLDENS=1 rewrites the goldens.
-
-std::string readText(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::string text;
-    std::getline(in, text);
-    return text;
-}
-
-void writeCandidate(const Framebuffer& frame, const std::filesystem::path& stem,
-                    const std::string& checksum) {
-    std::ofstream(stem.string() + ".checksum") << checksum << '\n';
-    std::string error;
-    EXPECT_TRUE(writePng(frame, stem.string() + ".png", error)) << error;
-}
+// In tests/graphics/golden, as support/golden_picture.h keeps them.
 
 void expectGolden(const Framebuffer& frame, const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(testing::kTestDir) / "golden";
-    const std::filesystem::path stem = dir / name;
-    const std::string actual = pngChecksum(frame);
-    const char* update = std::getenv("HYDRAL_UPDATE_GOLDENS");
-    if (update != nullptr && std::string(update) == "1") {
-        std::filesystem::create_directories(dir);
-        writeCandidate(frame, stem, actual);
-        return;
-    }
-    if (!std::filesystem::exists(stem.string() + ".checksum")) {
-        std::filesystem::create_directories(dir);
-        writeCandidate(frame, stem, actual);
-        ADD_FAILURE() << "no golden " << name << ": wrote the candidate, review it and commit";
-        return;
-    }
-    const std::string expected = readText(stem.string() + ".checksum");
-    if (expected != actual) {
-        writeCandidate(frame, dir / (name + "-ACTUAL"), actual);
-        ADD_FAILURE() << name << ": picture changed (" << expected << " -> " << actual << "), see "
-                      << name << "-ACTUAL.png";
-    }
+    testing::expectGoldenPicture(frame,
+                                 std::filesystem::path(testing::kTestDir) / "golden" / name);
 }
 
 TEST(TitlePages, MatchTheirGoldenPictures) {

@@ -12,6 +12,7 @@
 
 #include "chart_fixture.h"
 #include "support/golden.h"
+#include "support/golden_picture.h"
 
 namespace hydral {
 namespace {
@@ -22,47 +23,8 @@ std::filesystem::path goldenDir() {
     return std::filesystem::path(HYDRAL_TEST_DIR) / "golden";
 }
 
-std::string firstLine(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::string text;
-    std::getline(in, text);
-    return text;
-}
-
-void writePicture(const Framebuffer& frame, const std::filesystem::path& stem,
-                  const std::string& checksum) {
-    std::filesystem::create_directories(stem.parent_path());
-    std::ofstream(stem.string() + ".checksum") << checksum << '\n';
-    std::string error;
-    EXPECT_TRUE(writePng(frame, stem.string() + ".png", error)) << error;
-}
-
-void expectGoldenPicture(const Framebuffer& frame, const std::string& name) {
-    const std::filesystem::path stem = goldenDir() / name;
-    const std::string actual = pngChecksum(frame);
-    const std::filesystem::path actualStem = goldenDir() / (name + "-ACTUAL");
-    if (testing::updatingGoldens()) {
-        writePicture(frame, stem, actual);
-        return;
-    }
-    if (!std::filesystem::exists(stem.string() + ".checksum")) {
-        writePicture(frame, stem, actual);
-        ADD_FAILURE() << "no golden " << name << ": wrote the candidate, review it and commit";
-        return;
-    }
-    const std::string expected = firstLine(stem.string() + ".checksum");
-    if (expected != actual) {
-        writePicture(frame, actualStem, actual);
-        ADD_FAILURE() << name << ": picture changed (" << expected << " -> " << actual << "), see "
-                      << name << "-ACTUAL.png";
-    } else {
-        std::filesystem::remove(actualStem.string() + ".checksum");
-        std::filesystem::remove(actualStem.string() + ".png");
-    }
-}
-
 void expectGoldenChart(const ChartFixture& f, const std::string& name) {
-    expectGoldenPicture(f.frameBuffer(), name);
+    testing::expectGoldenPicture(f.frameBuffer(), goldenDir() / name);
     EXPECT_TRUE(testing::matchesGolden(goldenDir() / (name + ".txt"), screenText(f.frameBuffer())));
 }
 
