@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "dialogue/session.h"
 #include "graphics/kit.h"
@@ -15,6 +16,7 @@
 #include "model/subject.h"
 #include "platform/headless_display.h"
 #include "platform/key_script.h"
+#include "support/golden_picture.h"
 
 namespace hydral::testing {
 namespace {
@@ -31,7 +33,10 @@ struct ProgramFixture {
     std::ostringstream listing;
     std::unique_ptr<Session> session;
 
+    std::vector<Framebuffer> framesAtWaits;  // what the user saw at each key wait
+
     ProgramFixture() {
+        kit.setKeyWaitObserver([this](const Framebuffer& frame) { framesAtWaits.push_back(frame); });
         kit.initDisplay(-0x232);
         kit.displayPage(256);
         startup.graphicsMode = 0x232;
@@ -146,6 +151,34 @@ TEST(MainProgram, TheDeathMenusBacktrackRevivesThePatient) {
     EXPECT_EQ(f.session->patient.settings.day, 1);
     EXPECT_EQ(f.session->patient.settings.hour, 6);
     EXPECT_EQ(f.session->V(4), 100.0f);  // the stored factor
+}
+
+// The chart as the option menu shows it after the last run of a session (the keys end with the
+// answer 6 to that menu: two key waits before the end).
+TEST(MainProgram, ChartPictures) {
+    struct Case {
+        const char* name;
+        std::string script;
+    };
+    const Case cases[] = {
+        // Run change: print code 1, display mode 1, timescale 5 (6 day): labels in days.
+        {"chart_six_day_timescale", startUp(1) + "1\n4\n\n\n1\n1\n5\n\n2\n   6\n"},
+        // Factors 4 and 5 changed at once: their marks stand side by side under the axis.
+        {"chart_two_changes_at_once", startUp(1) + "1\n1\n4 5\n80\n90\n2\n   6\n"},
+        // A day, a store at day 2 06:00, another day, a backtrack: the fresh page redraws the
+        // stored points up to day 2 06:00 before the new day's.
+        {"chart_after_backtrack",
+         startUp(1) + "2\n   1\n3\n1\n2\n   1\n3\n2\n2\n   6\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFixture f;
+        f.stopped = true;
+        ASSERT_TRUE(f.run(c.script));
+        ASSERT_GE(f.framesAtWaits.size(), 2u);
+        expectGoldenPicture(f.framesAtWaits[f.framesAtWaits.size() - 2],
+                            std::filesystem::path(HYDRAL_TEST_DIR) / "golden" / c.name);
+    }
 }
 
 TEST(MainProgram, AShortScriptEndsThroughTheInterruptPath) {
