@@ -3,11 +3,9 @@
 // a replay of a full ring of 100 stored points first. Counts heap allocations per iteration.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
+#include "allocation_counter.h"
 #include "graphics/colour_roles.h"
 #include "graphics/kit.h"
 #include "graphics/startup.h"
@@ -21,28 +19,7 @@
 #include "screen/message_lines.h"
 #include "screen/text_screen.h"
 
-namespace {
-
-std::atomic<std::int64_t> allocations{0};
-
-}  // namespace
-
-// Replacing the global allocation functions is the standard way to count allocations; GCC cannot
-// see that new and delete below form one pair over malloc and free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+using hydral::bench::allocationCount;
 
 namespace {
 
@@ -103,13 +80,13 @@ void reportAllocations(benchmark::State& state, std::int64_t allocated) {
 void BM_DisplayIteration(benchmark::State& state) {
     ChartBench bench;
     std::int64_t k = 0;
-    const std::int64_t before = allocations.load(std::memory_order_relaxed);
+    const std::int64_t before = allocationCount();
     for (auto _ : state) {
         bench.setHour(k++ % 72);  // along the 3-day page, again and again
         displayIteration(bench.chart);
         benchmark::DoNotOptimize(bench.kit.frame().pixels.data());
     }
-    reportAllocations(state, allocations.load(std::memory_order_relaxed) - before);
+    reportAllocations(state, allocationCount() - before);
 }
 BENCHMARK(BM_DisplayIteration);
 
@@ -121,13 +98,13 @@ void BM_DisplayIterationAfterReplayRequest(benchmark::State& state) {
         bench.setHour(k);
         displayIteration(bench.chart);
     }
-    const std::int64_t before = allocations.load(std::memory_order_relaxed);
+    const std::int64_t before = allocationCount();
     for (auto _ : state) {
         requestChartReplay(bench.chart);
         displayIteration(bench.chart);
         benchmark::DoNotOptimize(bench.kit.frame().pixels.data());
     }
-    reportAllocations(state, allocations.load(std::memory_order_relaxed) - before);
+    reportAllocations(state, allocationCount() - before);
 }
 BENCHMARK(BM_DisplayIterationAfterReplayRequest);
 

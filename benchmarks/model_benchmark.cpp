@@ -2,36 +2,14 @@
 // call of runModel. Reports the time per iteration and counts heap allocations inside the run.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
+#include "allocation_counter.h"
 #include "model/clock.h"
 #include "model/run_model.h"
 #include "model/subject.h"
 
-namespace {
-
-std::atomic<std::int64_t> allocations{0};
-
-}  // namespace
-
-// Replacing the global allocation functions is the standard way to count allocations; GCC cannot
-// see that new and delete below form one pair over malloc and free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+using hydral::bench::allocationCount;
 
 namespace {
 
@@ -60,14 +38,14 @@ void BM_RunModel240HoursAt5Minutes(benchmark::State& state) {
         patient = start;
         std::int16_t lines = 0;
         hydral::PatientStatus status = hydral::PatientStatus::Alive;
-        const std::int64_t before = allocations.load(std::memory_order_relaxed);
+        const std::int64_t before = allocationCount();
         state.ResumeTiming();
 
         hydral::runModel(patient, status, lines, kIterations, nullptr);
         benchmark::DoNotOptimize(patient.state.values.data());
 
         state.PauseTiming();
-        allocated += allocations.load(std::memory_order_relaxed) - before;
+        allocated += allocationCount() - before;
         if (status != hydral::PatientStatus::Alive) {
             state.SkipWithError("the patient died during the run");
             break;
