@@ -425,5 +425,85 @@ TEST(Robustness, SignalsInQuickSuccessionNeverPrintTheLinesTwice) {
     EXPECT_NE(out.rfind(kLeaveAlternateScreen), std::string::npos);
 }
 
+// Through the title pages and the start-up questions (g and mg, normal rhythm) to the option
+// menu after the settling run.
+void toTheOptionMenu(TerminalProgram& program) {
+    program.waitUntilQuiet();
+    for (const char* keys : {" ", " ", "1\r", "1\r", "1\r", "   "}) {
+        program.type(keys);
+        program.waitUntilQuiet();
+    }
+}
+
+// The interrupt path as the user must see it: status 0, the terminal restored, and after the
+// return to the terminal's own screen nothing but the two lines.
+void expectInterruptPath(TerminalProgram& program) {
+    const int status = program.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string& out = program.output();
+    EXPECT_EQ(count(out, "Control-C pressed"), 1);
+    const std::size_t leave = out.rfind(kLeaveAlternateScreen);
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_EQ(out.substr(leave + sizeof kLeaveAlternateScreen - 1),
+              "Control-C pressed\r\nHydral terminating.");
+    EXPECT_TRUE(program.terminalRestored());
+    EXPECT_EQ(program.errors(), "");
+}
+
+// The terminal display writes only the cells that change, so a text on the screen arrives with
+// cursor moves in place of blanks that were there already: compare without both.
+std::string lettersOf(const std::string& out) {
+    std::string letters;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+            i += 2;
+            while (i < out.size() && !(out[i] >= '@' && out[i] <= '~')) ++i;
+            continue;
+        }
+        if (out[i] != ' ') letters += out[i];
+    }
+    return letters;
+}
+
+constexpr char kReportHeading[] = "Finalvaluesrecorded";
+constexpr char kPressAnyKey[] = "Pressanykeytocontinue";
+
+// A run of 240 hours at 5-minute iterations, every value plotted, interrupted while it draws:
+// the run never reaches its report.
+TEST(Robustness, SignalDuringALongRunEndsThroughTheInterruptPath) {
+    TerminalProgram program({});
+    ASSERT_TRUE(program.started());
+    toTheOptionMenu(program);
+    // Run change: 240 hours, 5 minutes, all values, graphs and text, timescale and selected
+    // values unchanged; then Continue.
+    program.type("1\r4\r240\r5\r1\r1\r\r\r");
+    program.waitUntilQuiet();
+    const std::size_t before = program.output().size();
+    // Such a run takes about a tenth of a second here: the signal comes while it draws.
+    program.type("2\r");
+    ::usleep(40 * 1000);
+    program.signal(SIGINT);
+    expectInterruptPath(program);
+    // The pause that follows every run never came.
+    EXPECT_EQ(lettersOf(program.output().substr(before)).find(kPressAnyKey), std::string::npos)
+        << "the run ended before the signal came";
+}
+
+// After a day's run, the nurses' and lab report waiting for its key: the same way out.
+TEST(Robustness, SignalDuringTheReportEndsThroughTheInterruptPath) {
+    TerminalProgram program({});
+    ASSERT_TRUE(program.started());
+    toTheOptionMenu(program);
+    const std::size_t before = program.output().size();
+    program.type("2\r");
+    program.waitUntilQuiet();
+    program.type(" ");  // the pause after the run, to look at the chart
+    program.waitUntilQuiet();
+    ASSERT_NE(lettersOf(program.output().substr(before)).find(kReportHeading), std::string::npos);
+    program.signal(SIGINT);
+    expectInterruptPath(program);
+}
+
 }  // namespace
 }  // namespace hydral::testing
