@@ -471,9 +471,9 @@ class Pages {
     }
 
   private:
-    static ModelState referenceColumn(const Patient& patient) {
-        return patient.state.V(101) == 1.0f ? patient.references.diurnal
-                                            : patient.references.steady;
+    // The reference table the subject was built from, kept in the shown units by convertUnits.
+    static const ModelState& referenceColumn(const Patient& patient) {
+        return referenceTableInUse(patient.references, patient.state.V(101));
     }
 
     void showAt(int row, const PageText& text) {

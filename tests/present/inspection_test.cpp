@@ -302,13 +302,15 @@ TEST_P(ValueLayout, PutsBothValuesInTheirColumns) {
 INSTANTIATE_TEST_SUITE_P(FiveLayouts, ValueLayout, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The reference column is the table a new subject is built from (the steady one only for
+// V101 = 2), the same table the unit conversion keeps in the shown units.
 TEST(ValueRows, TheReferenceColumnFollowsTheDiurnalSwitch) {
     // Heart rate differs between the two reference states.
     struct Case {
         float v101;
         bool diurnal;
     };
-    for (const Case c : {Case{1.0f, true}, Case{2.0f, false}, Case{0.0f, false}}) {
+    for (const Case c : {Case{1.0f, true}, Case{2.0f, false}, Case{0.0f, true}, Case{3.0f, true}}) {
         InspectionFixture f(false, 2.0f);
         f.patient.state.V(101) = c.v101;
         const ModelState& expected =
