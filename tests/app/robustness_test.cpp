@@ -159,11 +159,17 @@ TEST(Robustness, NoDisplayAndNoTerminalGiveOneLineAndStatus2) {
         {"terminal display", {"--display", "terminal"}, {}},
         {"window display", {"--display", "window"}, {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"}},
     };
+    // Trying the window system starts D-Bus inside the window library, which keeps a buffer
+    // for the life of the process: not ours to free, so not a leak the leak checker may report.
+    Scratch scratch("nodisplay");
+    const std::string suppressions = scratch.file("lsan.supp", "leak:libdbus-1.so\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args{"-w", hydralPath()};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const ProgramResult r = runProgram("setsid", args, fs::temp_directory_path(), c.env);
+        std::vector<std::string> env = c.env;
+        env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions);
+        const ProgramResult r = runProgram("setsid", args, scratch.dir, env);
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_EQ(r.out, "");
         ASSERT_FALSE(r.err.empty());
