@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <iostream>
@@ -57,12 +59,18 @@ class ExitRecorder {
                 err_ << error << '\n';
         }
         log_.close();
+        // A log that could not be written (a full disk) is not left looking complete.
+        if (!logError_.empty()) err_ << logError_ << '\n';
     }
 
     bool openLog(std::string& error) {
         if (!options_.screenLogFile) return true;
         if (!log_.open(*options_.screenLogFile, error)) return false;
-        kit_.setKeyWaitObserver([this](const Framebuffer& frame) { log_.write(frame); });
+        kit_.setKeyWaitObserver([this](const Framebuffer& frame) {
+            if (!log_.write(frame) && logError_.empty())
+                logError_ = "cannot write screen log '" + *options_.screenLogFile +
+                            "': " + std::strerror(errno);
+        });
         return true;
     }
 
@@ -71,6 +79,7 @@ class ExitRecorder {
     Kit& kit_;
     std::ostream& err_;
     ScreenLog log_;
+    std::string logError_;  // the first failed write, reported once at the end
     bool recorded_ = false;
 };
 
@@ -87,8 +96,7 @@ std::string executableDirectory(const char* argv0) {
     return self.parent_path().string();
 }
 
-int runInteractive(const AppOptions& options, const std::string& executableDir,
-                   std::ostream& err) {
+int runInteractive(const AppOptions& options, const std::string& executableDir, std::ostream& err) {
     std::deque<KeyInput> script;
     std::string error;
     if (options.keysFile && !readKeyScript(*options.keysFile, script, error)) {
