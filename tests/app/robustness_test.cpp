@@ -226,6 +226,20 @@ TEST(Robustness, TitleFontsThatCannotBeUsed) {
     }
 }
 
+// A screen log on a full disk: the session runs its course, and the lost log is reported in one
+// line instead of passing for complete.
+TEST(Robustness, ScreenLogThatCannotBeWrittenIsReported) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    Scratch scratch("fulllog");
+    const std::string keys = scratch.file("keys.txt", "  a typed line\n");
+    const ProgramResult r = runProgram(
+        hydralPath(), {"--display", "headless", "--keys", keys, "--screen-log", "/dev/full"},
+        scratch.dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kInterruptLines);
+    EXPECT_EQ(r.err, "cannot write screen log '/dev/full': No space left on device\n");
+}
+
 // --- the program on a pseudo-terminal, stopped with a real SIGINT ----------------------------
 
 // The program as a user in a terminal runs it: its own session with the pseudo-terminal as its
