@@ -50,7 +50,8 @@ void inspect(Session& s, RunChoice& choice) {
     requestChartReplay(s.chart);
 }
 
-// The change menu; true with the preset's history armed when the run should start at once.
+// The change menu. A chosen preset leaves the dialogue at once for its history run; everything
+// else comes back to the option menu.
 MenuOutcome changeMenu(Session& s, RunChoice& choice) {
     float value = 0.0f;
     std::int16_t whole = 0;
