@@ -148,17 +148,30 @@ class ScriptParser {
     std::deque<KeyInput> parsed_;
 };
 
-bool readWholeStream(std::istream& in, std::string& text) {
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return !in.bad();
+// Far more than any lesson's script; the bound keeps an endless source (a device, a pipe that
+// never closes) from filling the memory before the first key is typed.
+constexpr std::size_t kMostScriptBytes = std::size_t{16} << 20;
+constexpr char kTooLong[] = " is longer than 16 MiB";
+
+enum class StreamRead { Read, Failed, TooLong };
+
+StreamRead readWholeStream(std::istream& in, std::string& text) {
+    text.clear();
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMostScriptBytes) return StreamRead::TooLong;
+    }
+    return in.bad() ? StreamRead::Failed : StreamRead::Read;
 }
 
 bool readScriptText(const std::string& path, std::string& text, std::string& error) {
     if (path == "-") {
-        if (readWholeStream(std::cin, text)) return true;
-        error = "cannot read the key script from standard input";
+        const StreamRead read = readWholeStream(std::cin, text);
+        if (read == StreamRead::Read) return true;
+        error = read == StreamRead::TooLong
+                    ? std::string("the key script on standard input") + kTooLong
+                    : "cannot read the key script from standard input";
         return false;
     }
     std::error_code ignored;
@@ -171,8 +184,10 @@ bool readScriptText(const std::string& path, std::string& text, std::string& err
         error = "cannot open key script '" + path + "': " + std::strerror(errno);
         return false;
     }
-    if (readWholeStream(file, text)) return true;
-    error = "cannot read key script '" + path + "'";
+    const StreamRead read = readWholeStream(file, text);
+    if (read == StreamRead::Read) return true;
+    error = read == StreamRead::TooLong ? "key script '" + path + "'" + kTooLong
+                                        : "cannot read key script '" + path + "'";
     return false;
 }
 

@@ -140,5 +140,14 @@ TEST_F(KeyScriptFile, MissingFileAndDirectoryAreErrors) {
     EXPECT_NE(error.find("is a directory"), std::string::npos) << error;
 }
 
+// An endless source (here /dev/zero) is refused once it passes the bound, instead of being read
+// until the memory runs out.
+TEST_F(KeyScriptFile, EndlessSourceIsRefusedAtTheBound) {
+    std::deque<KeyInput> keys;
+    std::string error;
+    ASSERT_FALSE(readKeyScript("/dev/zero", keys, error));
+    EXPECT_EQ(error, "key script '/dev/zero' is longer than 16 MiB");
+}
+
 }  // namespace
 }  // namespace hydral
