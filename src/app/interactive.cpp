@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "dialogue/main_program.h"
@@ -138,9 +139,19 @@ int runInteractive(const AppOptions& options, const std::string& executableDir, 
         err.flush();
         return kStartupError;
     }
-    // The program's one long-lived state object; display mode 4 lists on standard output.
-    auto session = std::make_unique<Session>(kit, startup, std::cout);
-    session->beforeExit = [&recorder] { recorder.record(); };
+    // Display mode 4 lists on standard output. When that is the terminal the terminal display
+    // draws on, the listing is held and written once the display has given the terminal back,
+    // so it neither garbles the screen nor is lost.
+    const bool terminalIsTheScreen = *kind == DisplayKind::Terminal && ::isatty(STDOUT_FILENO);
+    std::ostringstream heldListing;
+    std::ostream& listing = terminalIsTheScreen ? heldListing : std::cout;
+    auto session = std::make_unique<Session>(kit, startup, listing);
+    session->beforeExit = [&] {
+        recorder.record();
+        if (!terminalIsTheScreen) return;
+        display->close();
+        std::cout << heldListing.str() << std::flush;
+    };
     runMainProgram(*session);
     return 0;
 }
