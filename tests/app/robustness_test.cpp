@@ -306,6 +306,22 @@ class TerminalProgram {
         }
     }
 
+    // Reads until the program has written at least `bytes` more than it had so far (or a minute
+    // has passed, or it has ended).
+    void waitForMoreOutput(std::size_t bytes) {
+        using namespace std::chrono;
+        const std::size_t wanted = output_.size() + bytes;
+        const auto deadline = steady_clock::now() + seconds(60);
+        while (output_.size() < wanted && steady_clock::now() < deadline) {
+            pollfd ready{master_, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0) continue;
+            char buffer[8192];
+            const ssize_t r = ::read(master_, buffer, sizeof buffer);
+            if (r <= 0) return;
+            output_.append(buffer, static_cast<std::size_t>(r));
+        }
+    }
+
     void type(const std::string& keys) {
         ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
@@ -486,6 +502,7 @@ std::string lettersOf(const std::string& out) {
     return letters;
 }
 
+constexpr std::size_t kRunHasBegun = 512;
 constexpr char kReportHeading[] = "Finalvaluesrecorded";
 constexpr char kPressAnyKey[] = "Pressanykeytocontinue";
 
@@ -500,9 +517,10 @@ TEST(Robustness, SignalDuringALongRunEndsThroughTheInterruptPath) {
     program.type("1\r4\r240\r5\r1\r1\r\r\r");
     program.waitUntilQuiet();
     const std::size_t before = program.output().size();
-    // Such a run takes about a tenth of a second here: the signal comes while it draws.
+    // Such a run takes a tenth of a second or less: the signal comes as soon as the run has
+    // begun to draw (the fresh chart page alone is more than the echo of the answer).
     program.type("2\r");
-    ::usleep(40 * 1000);
+    program.waitForMoreOutput(kRunHasBegun);
     program.signal(SIGINT);
     expectInterruptPath(program);
     // The pause that follows every run never came.
