@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kStartupError = 1;
+constexpr int kOutputError = 1;  // a screenshot or screen log asked for could not be written
 
 std::optional<DisplayKind> displayKindOf(DisplayChoice choice, std::string& error) {
     switch (choice) {
@@ -51,17 +52,24 @@ class ExitRecorder {
     ExitRecorder(const AppOptions& options, Kit& kit, std::ostream& err)
         : options_(options), kit_(kit), err_(err) {}
 
-    void record() {
-        if (recorded_) return;
+    // Whether both were written; a failure is reported in one line each.
+    bool record() {
+        if (recorded_) return !failed_;
         recorded_ = true;
         if (options_.screenshotFile) {
             std::string error;
-            if (!writePng(kit_.lastShownFrame(), *options_.screenshotFile, error))
+            if (!writePng(kit_.lastShownFrame(), *options_.screenshotFile, error)) {
                 err_ << error << '\n';
+                failed_ = true;
+            }
         }
         log_.close();
         // A log that could not be written (a full disk) is not left looking complete.
-        if (!logError_.empty()) err_ << logError_ << '\n';
+        if (!logError_.empty()) {
+            err_ << logError_ << '\n';
+            failed_ = true;
+        }
+        return !failed_;
     }
 
     bool openLog(std::string& error) {
@@ -82,6 +90,7 @@ class ExitRecorder {
     ScreenLog log_;
     std::string logError_;  // the first failed write, reported once at the end
     bool recorded_ = false;
+    bool failed_ = false;
 };
 
 }  // namespace
@@ -146,14 +155,15 @@ int runInteractive(const AppOptions& options, const std::string& executableDir, 
     std::ostringstream heldListing;
     std::ostream& listing = terminalIsTheScreen ? heldListing : std::cout;
     auto session = std::make_unique<Session>(kit, startup, listing);
+    Session& running = *session;
     session->beforeExit = [&] {
-        recorder.record();
+        if (!recorder.record()) running.exitStatus = kOutputError;
         if (!terminalIsTheScreen) return;
         display->close();
         std::cout << heldListing.str() << std::flush;
     };
-    runMainProgram(*session);
-    return 0;
+    runMainProgram(running);
+    return running.exitStatus;
 }
 
 }  // namespace hydral

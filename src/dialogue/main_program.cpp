@@ -116,11 +116,9 @@ void runMainProgram(Session& s) {
     s.patient.control = RunControl{};
     s.rows.initTextScreen();
     if (s.beforeExit) {
-        Kit& kit = s.kit;
-        std::function<void()> beforeExit = s.beforeExit;
-        kit.setInterruptHandler([&kit, beforeExit] {
-            beforeExit();
-            onInterrupt(kit);
+        s.kit.setInterruptHandler([&s] {
+            s.beforeExit();
+            onInterrupt(s.kit, s.exitStatus);
         });
     }
     s.rows.setTextColour(s.colours.foreground);

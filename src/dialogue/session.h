@@ -36,6 +36,9 @@ struct Session {
     // Runs once however the program ends (Stop or an interrupt), just before the display goes
     // back to text mode: the screenshot and the screen log are finished here.
     std::function<void()> beforeExit;
+    // The program's exit status, on Stop and on an interrupt alike: 0 unless beforeExit found
+    // something it had to finish (a screenshot, a screen log) could not be.
+    int exitStatus = 0;
 
     Patient patient{};
     PatientStatus status = PatientStatus::Alive;

@@ -21,9 +21,9 @@ void reportInterrupt(Kit& kit, std::ostream& out) {
     out.flush();
 }
 
-void onInterrupt(Kit& kit) {
+void onInterrupt(Kit& kit, int exitStatus) {
     reportInterrupt(kit, std::cout);
-    std::exit(0);
+    std::exit(exitStatus);
 }
 
 }  // namespace hydral

@@ -19,7 +19,8 @@ void shutdownScreen(Kit& kit);
 void reportInterrupt(Kit& kit, std::ostream& out);
 
 // The interrupt handler the text screen installs: reportInterrupt on the standard output, then
-// the process ends with exit status 0. The patient's state is lost; nothing is saved.
-[[noreturn]] void onInterrupt(Kit& kit);
+// the process ends with exit status 0 (or the one given: an output the user asked for, such
+// as a screenshot, that could not be written). The patient's state is lost; nothing is saved.
+[[noreturn]] void onInterrupt(Kit& kit, int exitStatus = 0);
 
 }  // namespace hydral
