@@ -560,5 +560,33 @@ TEST(Robustness, SignalDuringTheReportEndsThroughTheInterruptPath) {
     expectInterruptPath(program);
 }
 
+// Display mode 4 lists every variable on standard output, which is the terminal the display
+// draws on: the listing waits until the terminal is given back, and then comes whole, once.
+TEST(Robustness, VariableListingUnderTheTerminalDisplayComesAfterTheScreen) {
+    TerminalProgram program({});
+    ASSERT_TRUE(program.started());
+    toTheOptionMenu(program);
+    // Run change: 1 hour at 60 minutes, all values, display mode 4; Continue; the listing's key
+    // wait and the pause after the run; Stop.
+    for (const char* keys : {"1\r4\r1\r60\r1\r4\r", "2\r", " ", " ", "6\r"}) {
+        program.type(keys);
+        program.waitUntilQuiet();
+    }
+    const int status = program.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string& out = program.output();
+    EXPECT_EQ(count(out, "Model Variables"), 1);
+    const std::size_t leave = out.rfind(kLeaveAlternateScreen);
+    ASSERT_NE(leave, std::string::npos);
+    const std::string listing = out.substr(leave + sizeof kLeaveAlternateScreen - 1);
+    // The heading and twelve lines of ten values, with the terminal's own line ends.
+    EXPECT_EQ(listing.rfind(" Model Variables 1-120,     Day   1     7: 0 hr:min\r\n", 0), 0u)
+        << listing;
+    EXPECT_EQ(count(listing, "\r\n"), 13);
+    EXPECT_TRUE(program.terminalRestored());
+    EXPECT_EQ(program.errors(), "");
+}
+
 }  // namespace
 }  // namespace hydral::testing
