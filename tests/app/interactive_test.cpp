@@ -18,46 +18,14 @@ namespace fs = std::filesystem;
 const std::string kInterruptLines = "Control-C pressed\nHydral terminating.";
 
 // A scratch folder for one test, removed afterwards.
-struct Scratch {
-    fs::path dir;
-    explicit Scratch(const std::string& name)
-        : dir(fs::temp_directory_path() / ("hydral-" + name + "-" + std::to_string(::getpid()))) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~Scratch() { fs::remove_all(dir); }
-    std::string file(const std::string& name, const std::string& text) const {
-        std::ofstream(dir / name, std::ios::binary) << text;
-        return (dir / name).string();
-    }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-};
-
-struct PngSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-
-// Width and height from the IHDR chunk, which a PNG file always starts with.
-PngSize pngSize(const std::string& path) {
-    const std::string bytes = readFile(path);
-    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {};
-    auto word = [&bytes](std::size_t at) {
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-        return v;
-    };
-    return {word(16), word(20)};
-}
-
 // The picture left at the end has the resolution of the display mode that start-up chose.
 TEST(Interactive, ScreenshotHasTheChosenModesResolution) {
     struct Case {
         const char* hydmode;
-        PngSize size;
+        const char* size;
     };
-    const Case cases[] = {{nullptr, {640, 480}}, {"e", {640, 350}}, {"h", {720, 348}},
-                          {"C", {640, 200}}, {"A", {640, 400}}};
+    const Case cases[] = {{nullptr, "640x480"}, {"e", "640x350"}, {"h", "720x348"},
+                          {"C", "640x200"}, {"A", "640x400"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hydmode ? c.hydmode : "(unset)");
         Scratch scratch("shot");
@@ -69,9 +37,7 @@ TEST(Interactive, ScreenshotHasTheChosenModesResolution) {
             hydralPath(), {"--display", "headless", "--keys", keys, "--screenshot", png},
             fs::temp_directory_path(), env);
         EXPECT_EQ(r.status, 0) << r.err;
-        const PngSize size = pngSize(png);
-        EXPECT_EQ(size.width, c.size.width);
-        EXPECT_EQ(size.height, c.size.height);
+        EXPECT_EQ(pngSize(png), c.size);
     }
 }
 

@@ -31,35 +31,6 @@ const std::string kInterruptLines = "Control-C pressed\nHydral terminating.";
 const char* const kColourVariables[] = {"HYDFORE", "HYDBACK", "HYDPROMPT", "HYDHELP", "HYDWARN",
                                         "HYDPLT1", "HYDPLT2", "HYDPLT3",   "HYDPLT4", "HYDPLT5"};
 
-struct Scratch {
-    fs::path dir;
-    explicit Scratch(const std::string& name)
-        : dir(fs::temp_directory_path() /
-              ("hydral-robust-" + name + "-" + std::to_string(::getpid()))) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~Scratch() { fs::remove_all(dir); }
-    std::string file(const std::string& name, const std::string& text) const {
-        std::ofstream(dir / name, std::ios::binary) << text;
-        return (dir / name).string();
-    }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-};
-
-std::uint32_t pngWord(const std::string& bytes, std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-}
-
-// Width x height of a PNG file, "" when it is not one.
-std::string pngSize(const std::string& path) {
-    const std::string bytes = readFile(path);
-    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return "";
-    return std::to_string(pngWord(bytes, 16)) + "x" + std::to_string(pngWord(bytes, 20));
-}
-
 // A headless session: the two title pages, one typed line, then the script is used up.
 struct Session {
     ProgramResult result;
