@@ -89,6 +89,24 @@ TEST(PrepareRunChart, ThePageBreakReplaysThePointAtItsStart) {
     EXPECT_EQ(f.series.lastTime, -1.0f);
 }
 
+// A run may end up to an hour past the page and still be drawn on it; one more hour breaks.
+TEST(PrepareRunChart, APageBreaksOnlyForARunEndingMoreThanAnHourPastIt) {
+    struct Case {
+        std::int16_t iterations;  // hourly, from day 2 07:00 (t = 31) on the page 6..78
+        int start, end;
+    };
+    const Case cases[] = {{48, 6, 78}, {49, 30, 102}};
+    for (const Case& c : cases) {
+        ChartFixture f;
+        f.settle();
+        f.setClock(2, 7, 0);
+        f.patient.settings.iterationsPerRun = c.iterations;
+        prepareRunChart(f.chart);
+        EXPECT_EQ(f.frame.pageStartHour, c.start) << c.iterations;
+        EXPECT_EQ(f.frame.pageEndHour, c.end) << c.iterations;
+    }
+}
+
 TEST(PrepareRunChart, APageBreakBeforeSixInTheMorningReplaysNothing) {
     ChartFixture f;
     f.settle();
