@@ -31,7 +31,10 @@ void buildSubject(Patient& patient, std::int16_t& linesSinceOutput,
 
 void convertUnits(Patient& patient, UnitDirection direction) {
     // The reference table that the inspection column shows (and a new subject copies) follows
-    // the patient into the shown unit set.
+    // the patient into the shown unit set. That is the table in use (SteadyReference only for
+    // V101 = 2), also when the user has typed some other value into V101: converting
+    // SteadyReference then, while the subject is built from and compared with DiurnalReference,
+    // would build a preset's subject from g/mg values and divide them as if they were SI.
     ModelState& reference = referenceTableInUse(patient.references, patient.state.V(101));
     for (const UnitConversion& unit : kUnitConversionTable) {
         const float factor = direction == UnitDirection::ToSi ? unit.factor : 1.0f / unit.factor;

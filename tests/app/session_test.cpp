@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "day_of_runs", "option_menu_help", "bounds_message", "type_ahead",
                       "preset_1", "preset_2", "preset_3", "preset_4",
                       "death_continue_backtrack", "complaints_and_recovery", "replot_mean_pressure",
-                      "infusion_two_fluids"),
+                      "infusion_two_fluids", "listing_and_print_code"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -187,6 +187,25 @@ TEST_F(FluidTherapy, ElevenCodesOnOneLineOrderNine) {
     EXPECT_EQ(state().V(116), 10.0f);
 }
 
+// The ";" after the last code ends the list and carries the volumes and the period over: none of
+// their questions is shown or prompted for, and the order is armed from the one line.
+TEST_F(FluidTherapy, OneTypedAheadLineWritesTheWholeOrder) {
+    armSomeOrder();
+    give("1;1;1 8;1000;-500;4\n");
+
+    EXPECT_EQ(result, kFluidsDone);
+    EXPECT_EQ(logCode, kTherapyGiven);
+    EXPECT_EQ(state().V(116), 8.0f);
+    EXPECT_EQ(state().V(117), 500.0f);
+    EXPECT_EQ(state().V(118), -225.0f);
+    EXPECT_EQ(state().V(113), 4.0f);
+    EXPECT_EQ(state().V(114), 125.0f);
+    ASSERT_EQ(answerScreens.size(), 1u);
+    EXPECT_EQ(rowText(18), " *** -500.ml  WHOLE BLOOD         will be REMOVED");
+    EXPECT_EQ(rowText(19), " *** over  4.0 hr");
+    EXPECT_EQ(rowText(21), "");
+}
+
 struct ChangeFluids : ::testing::Test, InterventionFixture {};
 
 TEST_F(ChangeFluids, ResultsAndTheChangeLog) {

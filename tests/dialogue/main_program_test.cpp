@@ -16,6 +16,7 @@
 #include "model/subject.h"
 #include "platform/headless_display.h"
 #include "platform/key_script.h"
+#include "platform/screen_log.h"
 #include "support/golden_picture.h"
 
 namespace hydral::testing {
@@ -42,8 +43,10 @@ struct ProgramFixture {
         startup.graphicsMode = 0x232;
         startup.plotArea = plotAreaOf(kit);
         session = std::make_unique<Session>(kit, startup, listing);
+        // Stop draws its closing words before the display is given back; an interrupt (the
+        // script used up) does not, and would end the test program with status 0.
         session->beforeExit = [this] {
-            if (!stopped) throw ScriptUsedUp{};
+            if (!saidGoodbye()) throw ScriptUsedUp{};
         };
     }
 
@@ -61,7 +64,10 @@ struct ProgramFixture {
         return true;
     }
 
-    bool stopped = false;  // set by the Stop path's beforeExit through the script's last answer
+    bool saidGoodbye() const {
+        return screenText(kit.frame()).find(std::string(kThankYouStart) + kThankYouTutor) !=
+               std::string::npos;
+    }
 };
 
 // The answers up to the option menu of the first run: introduction skipped with 1, the unit set,
@@ -81,10 +87,8 @@ TEST(MainProgram, APresetInSiUnitsIsTheSamePatient) {
     for (int preset = 1; preset <= 4; ++preset) {
         SCOPED_TRACE("preset " + std::to_string(preset));
         ProgramFixture grams;
-        grams.stopped = true;
         ASSERT_TRUE(grams.run(startUp(1) + presetThenStop(preset)));
         ProgramFixture si;
-        si.stopped = true;
         ASSERT_TRUE(si.run(startUp(2) + presetThenStop(preset)));
         // Stop leaves the dialogue's unit set in place.
         convertUnits(si.session->patient, UnitDirection::ToGramsAndMilligrams);
@@ -97,6 +101,29 @@ TEST(MainProgram, APresetInSiUnitsIsTheSamePatient) {
         }
         EXPECT_EQ(si.session->patient.settings, grams.session->patient.settings);
     }
+}
+
+// A completed preset history is the stored state: backtracking after a day of the preset
+// patient's own run brings back that patient at day 1, 06:00, and running on from there is an
+// ordinary run again (no second history, no clock reset), so it ends where the first one did.
+TEST(MainProgram, BacktrackAfterAPresetReturnsToThePresetPatient) {
+    // The preset's pause, a continue, the pause, the two report screens and the complaints.
+    const std::string preset = startUp(1) + "1\n5\n1\n 2\n    ";
+    ProgramFixture once;
+    ASSERT_TRUE(once.run(preset + "6\n"));
+    ProgramFixture again;
+    ASSERT_TRUE(again.run(preset + "1\n3\n2\n2\n    6\n"));
+
+    const Session& a = *once.session;
+    const Session& b = *again.session;
+    EXPECT_EQ(b.patient.settings.presetHistory, kNoPresetHistory);
+    EXPECT_EQ(b.patient.settings.day, 4);
+    EXPECT_EQ(b.patient.settings.hour, 6);
+    EXPECT_EQ(b.patient.settings, a.patient.settings);
+    for (int code = 1; code <= kVariableCount; ++code)
+        EXPECT_EQ(b.patient.state.V(code), a.patient.state.V(code)) << "V" << code;
+    EXPECT_EQ(b.series.newest, a.series.newest);
+    EXPECT_EQ(b.series.oldest, a.series.oldest);
 }
 
 TEST(MainProgram, StartUpAnswersSetUnitsRhythmAndDisplayMode) {
@@ -116,7 +143,6 @@ TEST(MainProgram, StartUpAnswersSetUnitsRhythmAndDisplayMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProgramFixture f;
-        f.stopped = true;
         ASSERT_TRUE(f.run(c.script));
         EXPECT_EQ(f.session->V(100), c.units);
         EXPECT_EQ(f.session->V(101), c.rhythm);
@@ -128,13 +154,11 @@ TEST(MainProgram, StartUpAnswersSetUnitsRhythmAndDisplayMode) {
 // and keeps the interval, while only the first selected code returns to 78.
 TEST(MainProgram, RunsAdvanceTheClockAndRestartKeepsTheSettings) {
     ProgramFixture f;
-    f.stopped = true;
     ASSERT_TRUE(f.run(startUp(1) + "2\n   6\n"));
     EXPECT_EQ(f.session->patient.settings.day, 2);
     EXPECT_EQ(f.session->patient.settings.hour, 6);
 
     ProgramFixture r;
-    r.stopped = true;
     ASSERT_TRUE(r.run(startUp(1) + "2\n   3\n   6\n"));
     EXPECT_EQ(r.session->patient.settings.day, 1);
     EXPECT_EQ(r.session->patient.settings.hour, 6);
@@ -143,7 +167,6 @@ TEST(MainProgram, RunsAdvanceTheClockAndRestartKeepsTheSettings) {
 
 TEST(MainProgram, TheDeathMenusBacktrackRevivesThePatient) {
     ProgramFixture f;
-    f.stopped = true;
     // Contractility 2 % kills in the first hour; the death menu continues once (the patient dies
     // again), then backtracks to the first subject at day 1, 06:00.
     ASSERT_TRUE(f.run(startUp(1) + "1\n1\n4\n2\n2\n   2\n   1\n6\n"));
@@ -173,7 +196,6 @@ TEST(MainProgram, ChartPictures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProgramFixture f;
-        f.stopped = true;
         ASSERT_TRUE(f.run(c.script));
         ASSERT_GE(f.framesAtWaits.size(), 2u);
         expectGoldenPicture(f.framesAtWaits[f.framesAtWaits.size() - 2],
