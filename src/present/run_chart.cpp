@@ -68,12 +68,6 @@ void foreground(RunChart& chart) {
     colour(chart, chart.colours.foreground);
 }
 
-// A selected code names a model variable 1..120; anything else (which the change options never
-// store) shows and stores 0 rather than reading outside the state.
-float selectedValue(const ModelState& state, int code) {
-    return code >= 1 && code <= kVariableCount ? state.V(code) : 0.0f;
-}
-
 bool clockAtSubjectStart(const RunSettings& settings) {
     return settings.day == 1 && settings.hour == 6 && settings.minute == 0;
 }
@@ -192,6 +186,10 @@ void drawValueBoxes(RunChart& chart) {
 }
 
 }  // namespace
+
+float selectedValue(const ModelState& state, int code) {
+    return code >= 1 && code <= kVariableCount ? state.V(code) : 0.0f;
+}
 
 float chooseTimescale(ChartFrame& frame, ChartScale& scale, float requested) {
     struct Timescale {

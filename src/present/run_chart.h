@@ -96,6 +96,10 @@ inline constexpr char kPressureMark[] = "x";
 // name, legend, time box and the preset's number. Nothing in display modes 3 and 4.
 void newChartPage(RunChart& chart);
 
+// The value a selected code stands for: the model variable 1..120; anything else (which the
+// change options never store) shows and stores 0 rather than reading outside the state.
+float selectedValue(const ModelState& state, int code);
+
 // Before every run: chooses the timescale, starts a new page when the coming run would end more
 // than an hour past the page, labels the time axis, draws the value boxes with their headings and
 // the change panel. Nothing but the table line count in display modes 3 and 4.

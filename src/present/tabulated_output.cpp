@@ -14,12 +14,6 @@ namespace {
 constexpr int kListingLines = 12;
 constexpr int kListingValuesPerLine = 10;
 
-// A selected code names a model variable 1..120; anything else (which the change options never
-// store) shows 0 rather than reading outside the state, as the chart's boxes do.
-float selectedValue(const ModelState& state, int code) {
-    return code >= 1 && code <= kVariableCount ? state.V(code) : 0.0f;
-}
-
 // The heading of a page: the fixed text while the selected set is the standard one, otherwise the
 // eight codes under a caption. A typed set equal to the standard one still gets the codes.
 void showTableHeading(TableScreen& screen) {
