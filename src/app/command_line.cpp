@@ -34,8 +34,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             opt.help = true;
             continue;
         }
-        const bool takesValue = arg == "--display" || arg == "--keys" ||
-                                arg == "--screen-log" || arg == "--screenshot";
+        const bool takesValue =
+            arg == "--display" || arg == "--keys" || arg == "--screen-log" || arg == "--screenshot";
         if (!takesValue) {
             result.error = "hydral: unknown option '" + arg + "' (try --help)";
             return result;
@@ -48,8 +48,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         if (arg == "--display") {
             auto choice = displayNamed(value);
             if (!choice) {
-                result.error = "hydral: --display must be window, terminal or headless, not '" +
-                               value + "'";
+                result.error =
+                    "hydral: --display must be window, terminal or headless, not '" + value + "'";
                 return result;
             }
             opt.display = *choice;

@@ -10,7 +10,7 @@ enum class DisplayChoice { Default, Window, Terminal, Headless };
 
 struct AppOptions {
     DisplayChoice display = DisplayChoice::Default;
-    std::optional<std::string> keysFile;       // "-" = standard input
+    std::optional<std::string> keysFile;  // "-" = standard input
     std::optional<std::string> screenLogFile;
     std::optional<std::string> screenshotFile;
     bool batch = false;  // everything else then belongs to the batch mode

@@ -18,6 +18,5 @@ int main(int argc, char** argv) {
         std::cout << hydral::kUsage;
         return 0;
     }
-    return hydral::runInteractive(parsed.options, hydral::executableDirectory(argv[0]),
-                                  std::cerr);
+    return hydral::runInteractive(parsed.options, hydral::executableDirectory(argv[0]), std::cerr);
 }

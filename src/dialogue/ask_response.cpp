@@ -84,7 +84,16 @@ void readAnswerLine(AnswerInput& input) {
 
 bool blankIsAnswer(std::int16_t helpCode) {
     switch (helpCode) {
-        case 4: case 5: case 8: case 9: case 10: case 11: case 21: case 22: case 35: case 36:
+        case 4:
+        case 5:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 21:
+        case 22:
+        case 35:
+        case 36:
             return true;
         default:
             return false;

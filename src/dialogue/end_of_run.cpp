@@ -119,7 +119,8 @@ MenuOutcome optionMenu(Session& s, RunChoice choice) {
                 // A question kept from an older program: the answer changes nothing.
                 float ignored = 0.0f;
                 std::int16_t ignoredWhole = 0;
-                askQuestion(s, kHiddenPrintCodeQuestion, kHelpPrintCode, ignored, ignoredWhole, -1, 2);
+                askQuestion(s, kHiddenPrintCodeQuestion, kHelpPrintCode, ignored, ignoredWhole, -1,
+                            2);
                 break;
             }
             default:
@@ -190,7 +191,7 @@ RunChoice endOfRunDialogue(Session& s) {
     const std::int16_t unitsIndex = toInt16(s.V(100) + 1.0f);
     if (questionsShown(s.answers)) s.rows.pressAnyKey(24);
     RunChoice choice = settings.displayMode == kSelectedValuesOnly ? RunChoice::ContinueFreshPage
-                                                                    : RunChoice::Continue;
+                                                                   : RunChoice::Continue;
     if (settings.displayMode == kGraphsAndText && settings.presetHistory == kNoPresetHistory)
         showNursesAndLabReport(s.rows, s.colours, s.patient.state, unitsIndex);
     if (s.status == PatientStatus::Alive) {

@@ -90,8 +90,8 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> kRowMasks = [] {
 void Kit::drawGlyphRows(const std::uint8_t* rows, int glyphRows, std::int32_t left,
                         std::int32_t top) {
     const auto width = static_cast<std::size_t>(frame_.width);
-    std::uint8_t* pixel =
-        frame_.pixels.data() + static_cast<std::size_t>(top) * width + static_cast<std::size_t>(left);
+    std::uint8_t* pixel = frame_.pixels.data() + static_cast<std::size_t>(top) * width +
+                          static_cast<std::size_t>(left);
     constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
     const std::uint64_t pen = kEveryByte * pen_;
     const std::uint64_t background = kEveryByte * background_;
@@ -110,8 +110,8 @@ void Kit::drawBuiltinChar(std::uint8_t code, std::int32_t left, std::int32_t top
     const std::uint8_t* rows = font.glyph(code);
     const int glyphRows = std::min(font.height, ch);
     const int glyphColumns = std::min(kGlyphWidth, cw);
-    const bool inside = left >= 0 && top >= 0 && left + cw <= frame_.width &&
-                        top + ch <= frame_.height;
+    const bool inside =
+        left >= 0 && top >= 0 && left + cw <= frame_.width && top + ch <= frame_.height;
     if (inside && cw == kGlyphWidth) {
         drawGlyphRows(rows, glyphRows, left, top);
         return;

@@ -1,7 +1,6 @@
 #include "app/batch.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>

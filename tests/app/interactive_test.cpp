@@ -24,8 +24,11 @@ TEST(Interactive, ScreenshotHasTheChosenModesResolution) {
         const char* hydmode;
         const char* size;
     };
-    const Case cases[] = {{nullptr, "640x480"}, {"e", "640x350"}, {"h", "720x348"},
-                          {"C", "640x200"}, {"A", "640x400"}};
+    const Case cases[] = {{nullptr, "640x480"},
+                          {"e", "640x350"},
+                          {"h", "720x348"},
+                          {"C", "640x200"},
+                          {"A", "640x400"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hydmode ? c.hydmode : "(unset)");
         Scratch scratch("shot");
@@ -33,9 +36,9 @@ TEST(Interactive, ScreenshotHasTheChosenModesResolution) {
         const std::string png = scratch.path("s.png");
         std::vector<std::string> env{"-u", "HYDMODE"};
         if (c.hydmode) env = {std::string("HYDMODE=") + c.hydmode};
-        const ProgramResult r = runProgram(
-            hydralPath(), {"--display", "headless", "--keys", keys, "--screenshot", png},
-            fs::temp_directory_path(), env);
+        const ProgramResult r =
+            runProgram(hydralPath(), {"--display", "headless", "--keys", keys, "--screenshot", png},
+                       fs::temp_directory_path(), env);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(pngSize(png), c.size);
     }
@@ -63,12 +66,12 @@ TEST(Interactive, UnusableTitleFontIsReportedAsNotFound) {
         bool directory;
         std::string content;
     };
-    const Case cases[] = {{"empty", false, ""},
-                          {"garbage", false, "not a font at all"},
-                          {"truncated", false, readFile(fs::path(hydralPath()).parent_path() /
-                                                        "RomanTri.FNT")
-                                                   .substr(0, 100)},
-                          {"directory", true, ""}};
+    const Case cases[] = {
+        {"empty", false, ""},
+        {"garbage", false, "not a font at all"},
+        {"truncated", false,
+         readFile(fs::path(hydralPath()).parent_path() / "RomanTri.FNT").substr(0, 100)},
+        {"directory", true, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scratch scratch(std::string("badfont-") + c.name);
@@ -95,7 +98,9 @@ TEST(Interactive, BadStartsGiveOneLineAndStatus2) {
         const char* mustName;
     };
     const std::vector<Case> cases = {
-        {"missing key script", {"--display", "headless", "--keys", scratch.path("none")}, {},
+        {"missing key script",
+         {"--display", "headless", "--keys", scratch.path("none")},
+         {},
          "none"},
         {"bad key script", {"--display", "headless", "--keys", badScript}, {}, "Nope"},
         {"unknown option", {"--colour"}, {}, "--colour"},
@@ -103,7 +108,9 @@ TEST(Interactive, BadStartsGiveOneLineAndStatus2) {
         // Standard input and output are files here, and there is no X display to open.
         {"no display at all", {}, {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"}, "--display headless"},
         {"unwritable screen log",
-         {"--display", "headless", "--screen-log", scratch.path("no/such/dir/log")}, {}, "log"},
+         {"--display", "headless", "--screen-log", scratch.path("no/such/dir/log")},
+         {},
+         "log"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,8 +127,8 @@ TEST(Interactive, ControlCKeyEndsThroughTheInterruptPath) {
     Scratch scratch("ctrlc");
     const std::string keys = scratch.file("keys.txt", "  half a line<C-C>never typed\n");
     const std::string log = scratch.path("screen.log");
-    const ProgramResult r = runProgram(
-        hydralPath(), {"--display", "headless", "--keys", keys, "--screen-log", log});
+    const ProgramResult r =
+        runProgram(hydralPath(), {"--display", "headless", "--keys", keys, "--screen-log", log});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kInterruptLines);
     EXPECT_EQ(readFile(log).find("never"), std::string::npos);

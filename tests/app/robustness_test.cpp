@@ -207,7 +207,8 @@ TEST(Robustness, OutputsThatCannotBeWrittenAreReported) {
         const char* message;
     };
     const Case cases[] = {
-        {"--screen-log", "/dev/full", "cannot write screen log '/dev/full': No space left on device\n"},
+        {"--screen-log", "/dev/full",
+         "cannot write screen log '/dev/full': No space left on device\n"},
         {"--screenshot", "/nonexistent-folder/s.png",
          "cannot write screenshot '/nonexistent-folder/s.png': No such file or directory\n"},
     };
@@ -218,10 +219,10 @@ TEST(Robustness, OutputsThatCannotBeWrittenAreReported) {
         for (const std::string& keys : ends) {
             SCOPED_TRACE(std::string(c.option) + " with keys [" + keys + "]");
             if (std::string(c.file) == "/dev/full" && !fs::exists("/dev/full")) continue;
-            const ProgramResult r = runProgram(
-                hydralPath(),
-                {"--display", "headless", "--keys", scratch.file("keys.txt", keys), c.option, c.file},
-                scratch.dir);
+            const ProgramResult r = runProgram(hydralPath(),
+                                               {"--display", "headless", "--keys",
+                                                scratch.file("keys.txt", keys), c.option, c.file},
+                                               scratch.dir);
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, c.message);
         }

@@ -26,7 +26,9 @@ inline std::string shellQuote(const std::string& s) {
     return q + "'";
 }
 
-inline std::string hydralPath() { return std::string(HYDRAL_BUILD_DIR) + "/src/app/hydral"; }
+inline std::string hydralPath() {
+    return std::string(HYDRAL_BUILD_DIR) + "/src/app/hydral";
+}
 
 inline std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -36,10 +38,10 @@ inline std::string readFile(const std::filesystem::path& p) {
 }
 
 // env is a list of NAME=VALUE put in front of the command; cwd the directory it runs in.
-inline ProgramResult runProgram(const std::string& exe, const std::vector<std::string>& args,
-                                const std::filesystem::path& cwd = std::filesystem::temp_directory_path(),
-                                const std::vector<std::string>& env = {},
-                                const std::string& stdinText = "") {
+inline ProgramResult runProgram(
+    const std::string& exe, const std::vector<std::string>& args,
+    const std::filesystem::path& cwd = std::filesystem::temp_directory_path(),
+    const std::vector<std::string>& env = {}, const std::string& stdinText = "") {
     static int counter = 0;
     const auto dir = std::filesystem::temp_directory_path() /
                      ("hydral-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));

@@ -22,10 +22,9 @@ class Session : public ::testing::TestWithParam<const char*> {};
 TEST_P(Session, MatchesItsGoldenScreenLog) {
     const std::string name = GetParam();
     const fs::path log = fs::temp_directory_path() / ("hydral-session-" + name + ".log");
-    const ProgramResult r =
-        runProgram(hydralPath(), {"--display", "headless", "--keys",
-                                  (kSessions / (name + ".keys")).string(), "--screen-log",
-                                  log.string()});
+    const ProgramResult r = runProgram(
+        hydralPath(), {"--display", "headless", "--keys", (kSessions / (name + ".keys")).string(),
+                       "--screen-log", log.string()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "") << "the session did not reach Stop";
     EXPECT_EQ(r.err, "");
@@ -33,14 +32,16 @@ TEST_P(Session, MatchesItsGoldenScreenLog) {
     fs::remove(log);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sessions, Session,
-    ::testing::Values("intro_enter", "intro_zero", "intro_one", "intro_two", "units_si",
-                      "day_of_runs", "option_menu_help", "bounds_message", "type_ahead",
-                      "preset_1", "preset_2", "preset_3", "preset_4",
-                      "death_continue_backtrack", "complaints_and_recovery", "replot_mean_pressure",
-                      "infusion_two_fluids", "listing_and_print_code"),
-    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Sessions, Session,
+                         ::testing::Values("intro_enter", "intro_zero", "intro_one", "intro_two",
+                                           "units_si", "day_of_runs", "option_menu_help",
+                                           "bounds_message", "type_ahead", "preset_1", "preset_2",
+                                           "preset_3", "preset_4", "death_continue_backtrack",
+                                           "complaints_and_recovery", "replot_mean_pressure",
+                                           "infusion_two_fluids", "listing_and_print_code"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace
 }  // namespace hydral::testing

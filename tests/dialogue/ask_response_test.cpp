@@ -32,21 +32,21 @@ TEST(ParseNumber, ReadsTheNextNumberAndWhereTheRestStarts) {
     };
     const Case cases[] = {
         {"12", 1, 0, 12.0f, 12, 0},
-        {"abc12", 1, 0, 12.0f, 12, 0},      // anything in front of a number is skipped
+        {"abc12", 1, 0, 12.0f, 12, 0},  // anything in front of a number is skipped
         {".5", 1, 0, 0.5f, 0, 0},
-        {"-", 1, 0, -0.0f, 0, 0},           // a lone minus is a number
-        {"5-3", 1, 0, 5.0f, 5, 2},          // the minus starts the next number
-        {"1.2.3", 1, 0, 1.2f, 1, 4},        // a second point ends the number
+        {"-", 1, 0, -0.0f, 0, 0},     // a lone minus is a number
+        {"5-3", 1, 0, 5.0f, 5, 2},    // the minus starts the next number
+        {"1.2.3", 1, 0, 1.2f, 1, 4},  // a second point ends the number
         {"--5", 1, 0, -0.0f, 0, 2},
-        {"-2.5", 1, 0, -2.5f, -2, 0},       // whole truncates toward zero
-        {"1;4;24", 1, 0, 1.0f, 1, 2},       // the ";" is left for the caller
-        {"12 ,, 13", 1, 0, 12.0f, 12, 7},   // blanks and commas between numbers
+        {"-2.5", 1, 0, -2.5f, -2, 0},      // whole truncates toward zero
+        {"1;4;24", 1, 0, 1.0f, 1, 2},      // the ";" is left for the caller
+        {"12 ,, 13", 1, 0, 12.0f, 12, 7},  // blanks and commas between numbers
         {"12 ,, 13", 7, 0, 13.0f, 13, 0},
         {"40000", 1, 0, 40000.0f, 32000, 0},
         {"-40000", 1, 0, -40000.0f, 32000, 0},  // the magnitude, whatever the sign
         {"", 1, -1, 0.0f, 0, 0},
         {"abc", 1, -1, 0.0f, 0, 0},
-        {"12", 0, -1, 0.0f, 0, 0},          // nothing pending
+        {"12", 0, -1, 0.0f, 0, 0},  // nothing pending
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("[") + c.text + "] from " + std::to_string(c.from));
@@ -82,8 +82,9 @@ struct AnswerFixture : ScreenFixture {
     ResponseLine line = lineOf("");
     std::vector<std::int16_t> helpPagesShown;
     std::vector<std::string> row24AtWaits;  // what row 24 showed each time a key was awaited
-    AnswerInput input{rows, history, control, colours, line,
-                      [this](std::int16_t code) { helpPagesShown.push_back(code); }};
+    AnswerInput input{rows,    history,
+                      control, colours,
+                      line,    [this](std::int16_t code) { helpPagesShown.push_back(code); }};
 
     AnswerFixture() {
         kit.setKeyWaitObserver([this](const Framebuffer&) { row24AtWaits.push_back(rowText(24)); });
@@ -121,8 +122,8 @@ TEST(AskResponse, AnswersEscapesAndRepeats) {
          " It has to be between     0  and     8 . Try again"},
         {"below the bounds", "-1\n0\n", 3, 0, 8, 0.0f, 0,
          " It has to be between     0  and     8 . Try again"},
-        {"too long for a float", "999999999999999999999999999999999999999999\n1\n", 3, 0, 8,
-         1.0f, 1, " It has to be between     0  and     8 . Try again"},
+        {"too long for a float", "999999999999999999999999999999999999999999\n1\n", 3, 0, 8, 1.0f,
+         1, " It has to be between     0  and     8 . Try again"},
         {"menu escape keeps the value", "*\n", 3, 0, 8, 7.0f, kMenuAnswer, ""},
         {"ENTER alone where allowed", "\n", 10, 0, 3, kBlankValue, kBlankAnswer, ""},
         {"a leading blank is ENTER alone", " 5\n", 10, 0, 3, kBlankValue, kBlankAnswer, ""},

@@ -37,7 +37,8 @@ struct ProgramFixture {
     std::vector<Framebuffer> framesAtWaits;  // what the user saw at each key wait
 
     ProgramFixture() {
-        kit.setKeyWaitObserver([this](const Framebuffer& frame) { framesAtWaits.push_back(frame); });
+        kit.setKeyWaitObserver(
+            [this](const Framebuffer& frame) { framesAtWaits.push_back(frame); });
         kit.initDisplay(-0x232);
         kit.displayPage(256);
         startup.graphicsMode = 0x232;
@@ -190,8 +191,7 @@ TEST(MainProgram, ChartPictures) {
         {"chart_two_changes_at_once", startUp(1) + "1\n1\n4 5\n80\n90\n2\n   6\n"},
         // A day, a store at day 2 06:00, another day, a backtrack: the fresh page redraws the
         // stored points up to day 2 06:00 before the new day's.
-        {"chart_after_backtrack",
-         startUp(1) + "2\n   1\n3\n1\n2\n   1\n3\n2\n2\n   6\n"},
+        {"chart_after_backtrack", startUp(1) + "2\n   1\n3\n1\n2\n   1\n3\n2\n2\n   6\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

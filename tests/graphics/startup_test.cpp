@@ -314,8 +314,7 @@ TEST(StartGraphicsDeathTest, AnInterruptAtATitlePageEndsTheProcessAsControlCDoes
 // In tests/graphics/golden, as support/golden_picture.h keeps them.
 
 void expectGolden(const Framebuffer& frame, const std::string& name) {
-    testing::expectGoldenPicture(frame,
-                                 std::filesystem::path(testing::kTestDir) / "golden" / name);
+    testing::expectGoldenPicture(frame, std::filesystem::path(testing::kTestDir) / "golden" / name);
 }
 
 TEST(TitlePages, MatchTheirGoldenPictures) {

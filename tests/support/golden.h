@@ -66,8 +66,9 @@ inline ::testing::AssertionResult matchesGolden(const std::filesystem::path& gol
         return ::testing::AssertionSuccess();
     }
     writeWholeFile(actualPath, actual);
-    return ::testing::AssertionFailure() << golden << " differs (" << firstDifference(expected, actual)
-                                         << "); the actual output is in " << actualPath;
+    return ::testing::AssertionFailure()
+           << golden << " differs (" << firstDifference(expected, actual)
+           << "); the actual output is in " << actualPath;
 }
 
 }  // namespace hydral::testing
