@@ -86,6 +86,12 @@ std::optional<KeyInput> controlLetter(SDL_Keycode sym, Uint16 modifiers) {
     return characterKey(static_cast<std::uint8_t>(sym - SDLK_a + 1));
 }
 
+// Ctrl+Break (Control with the Pause key) is the interrupt too, as on a PC.
+std::optional<KeyInput> controlBreak(SDL_Keycode sym, Uint16 modifiers) {
+    if (sym == SDLK_PAUSE && (modifiers & KMOD_CTRL)) return interruptInput();
+    return std::nullopt;
+}
+
 std::optional<KeyInput> controlKey(SDL_Keycode sym) {
     switch (sym) {
         case SDLK_RETURN:
@@ -106,6 +112,7 @@ std::optional<KeyInput> keyFromKeyDown(const SDL_KeyboardEvent& press) {
     const SDL_Keycode sym = press.keysym.sym;
     const Uint16 modifiers = press.keysym.mod;
     if (auto key = controlLetter(sym, modifiers)) return key;
+    if (auto key = controlBreak(sym, modifiers)) return key;
     if (auto key = controlKey(sym)) return key;
     if (auto key = functionKey(sym, modifiers)) return key;
     if (auto key = editingKey(sym)) return key;

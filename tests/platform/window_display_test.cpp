@@ -97,6 +97,8 @@ TEST(WindowKeys, EventsBecomeThePcKeys) {
         {"F11 is nothing", keyDown(SDLK_F11), {}},
         {"ctrl+R", keyDown(SDLK_r, KMOD_LCTRL), {characterKey(charcode::kCtrlR)}},
         {"ctrl+C", keyDown(SDLK_c, KMOD_RCTRL), {interruptInput()}},
+        {"ctrl+break", keyDown(SDLK_PAUSE, KMOD_LCTRL), {interruptInput()}},
+        {"pause alone is nothing", keyDown(SDLK_PAUSE), {}},
         {"keypad 8 without num lock", keyDown(SDLK_KP_8), {extendedKey(scan::kUp)}},
         {"keypad 8 with num lock types text", keyDown(SDLK_KP_8, KMOD_NUM), {}},
         {"closing the window", windowEvent(SDL_WINDOWEVENT_CLOSE), {interruptInput()}},
