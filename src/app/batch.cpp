@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/command_line.h"
 #include "model/clock.h"
 #include "model/death_check.h"
 #include "model/limits.h"
@@ -47,6 +48,7 @@ struct BatchOptions {
     float hours = 24.0f;
     long every = 1;
     std::string csv = "-";
+    bool help = false;
 };
 
 struct ParseOutcome {
@@ -108,6 +110,10 @@ ParseOutcome parseBatchOptions(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--batch") continue;
+        if (arg == "--help" || arg == "-h") {
+            opt.help = true;
+            continue;
+        }
         if (arg == "--steady") {
             opt.steady = true;
             continue;
@@ -283,6 +289,10 @@ int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return 2;
     }
     const BatchOptions& opt = parsed.options;
+    if (opt.help) {
+        out << kUsage;
+        return 0;
+    }
 
     // One patient of ~1 kB of records: kept off the stack of callers that may be small.
     auto patient = std::make_unique<Patient>();
@@ -308,6 +318,11 @@ int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (opt.csv == "-") {
         out << csv;
         out.flush();
+        // A full disk or a closed pipe must not pass for a complete table.
+        if (!out) {
+            err << "hydral: cannot write the CSV to standard output\n";
+            return 1;
+        }
     } else if (!writeFile(opt.csv, csv)) {
         err << "hydral: cannot write '" << opt.csv << "'\n";
         return 1;

@@ -196,6 +196,25 @@ TEST(Batch, BadOptionsWriteOneLineNamingTheBoundsAndNothingElse) {
     }
 }
 
+// The usage the error lines point to is there in batch mode too.
+TEST(Batch, HelpShowsTheUsageAndRunsNothing) {
+    for (const char* help : {"--help", "-h"}) {
+        const BatchResult r = batch({"--hours", "1", help});
+        EXPECT_EQ(r.status, 0) << help;
+        EXPECT_NE(r.out.find("hydral --batch [--steady]"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("day,hour"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "") << help;
+    }
+}
+
+// Standard output that takes nothing (a full disk, a closed pipe) is a failure, not a table.
+TEST(Batch, AStandardOutputThatCannotBeWrittenIsReported) {
+    std::ostream refusing(nullptr);
+    std::ostringstream err;
+    EXPECT_EQ(runBatch({"--batch", "--hours", "1"}, refusing, err), 1);
+    EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
+}
+
 TEST(Batch, BoundsThemselvesAreAccepted) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--set", "6=30", "--hours", "1"},
