@@ -1,6 +1,10 @@
 #include "app/batch.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -214,6 +218,32 @@ bool writeDirectly(const std::filesystem::path& target, const std::string& text)
     return static_cast<bool>(file);
 }
 
+// Creates a file of our own beside the target: a new name, never an existing file or link, so
+// nothing placed there beforehand (a link to another file) is written through.
+int createPartialFile(const std::filesystem::path& target, std::filesystem::path& partial) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        partial = target;
+        partial += ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        const int fd =
+            ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool writeAllTo(int fd, const std::string& text) {
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 // Writes beside the target and renames, so an existing file is replaced whole or not at all.
 // What is not a plain file (a terminal, a pipe, /dev/null) is written to as it is: renaming over
 // it would put a plain file in its place. A link is followed, so the file it names is replaced.
@@ -227,22 +257,15 @@ bool writeFile(const std::string& path, const std::string& text) {
         target = std::filesystem::weakly_canonical(target, ec);
         if (ec) return false;
     }
-    std::filesystem::path partial = target;
-    partial += ".partial";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        if (!file) return false;
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        if (!file) {
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            return false;
-        }
-    }
-    std::filesystem::rename(partial, target, ec);
-    if (ec) {
-        std::filesystem::remove(partial, ec);
+    std::filesystem::path partial;
+    const int fd = createPartialFile(target, partial);
+    if (fd < 0) return false;
+    const bool written = writeAllTo(fd, text);
+    const bool closed = ::close(fd) == 0;
+    if (written && closed) std::filesystem::rename(partial, target, ec);
+    if (!written || !closed || ec) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
         return false;
     }
     return true;
