@@ -1,6 +1,10 @@
 #include "app/batch.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/command_line.h"
 #include "model/clock.h"
 #include "model/death_check.h"
 #include "model/limits.h"
@@ -47,6 +52,7 @@ struct BatchOptions {
     float hours = 24.0f;
     long every = 1;
     std::string csv = "-";
+    bool help = false;
 };
 
 struct ParseOutcome {
@@ -108,6 +114,10 @@ ParseOutcome parseBatchOptions(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--batch") continue;
+        if (arg == "--help" || arg == "-h") {
+            opt.help = true;
+            continue;
+        }
         if (arg == "--steady") {
             opt.steady = true;
             continue;
@@ -208,6 +218,32 @@ bool writeDirectly(const std::filesystem::path& target, const std::string& text)
     return static_cast<bool>(file);
 }
 
+// Creates a file of our own beside the target: a new name, never an existing file or link, so
+// nothing placed there beforehand (a link to another file) is written through.
+int createPartialFile(const std::filesystem::path& target, std::filesystem::path& partial) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        partial = target;
+        partial += ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        const int fd =
+            ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool writeAllTo(int fd, const std::string& text) {
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 // Writes beside the target and renames, so an existing file is replaced whole or not at all.
 // What is not a plain file (a terminal, a pipe, /dev/null) is written to as it is: renaming over
 // it would put a plain file in its place. A link is followed, so the file it names is replaced.
@@ -221,22 +257,15 @@ bool writeFile(const std::string& path, const std::string& text) {
         target = std::filesystem::weakly_canonical(target, ec);
         if (ec) return false;
     }
-    std::filesystem::path partial = target;
-    partial += ".partial";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        if (!file) return false;
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        if (!file) {
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            return false;
-        }
-    }
-    std::filesystem::rename(partial, target, ec);
-    if (ec) {
-        std::filesystem::remove(partial, ec);
+    std::filesystem::path partial;
+    const int fd = createPartialFile(target, partial);
+    if (fd < 0) return false;
+    const bool written = writeAllTo(fd, text);
+    const bool closed = ::close(fd) == 0;
+    if (written && closed) std::filesystem::rename(partial, target, ec);
+    if (!written || !closed || ec) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
         return false;
     }
     return true;
@@ -283,6 +312,10 @@ int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return 2;
     }
     const BatchOptions& opt = parsed.options;
+    if (opt.help) {
+        out << kUsage;
+        return 0;
+    }
 
     // One patient of ~1 kB of records: kept off the stack of callers that may be small.
     auto patient = std::make_unique<Patient>();
@@ -308,6 +341,11 @@ int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (opt.csv == "-") {
         out << csv;
         out.flush();
+        // A full disk or a closed pipe must not pass for a complete table.
+        if (!out) {
+            err << "hydral: cannot write the CSV to standard output\n";
+            return 1;
+        }
     } else if (!writeFile(opt.csv, csv)) {
         err << "hydral: cannot write '" << opt.csv << "'\n";
         return 1;

@@ -7,7 +7,8 @@
 namespace hydral {
 
 // args are the command-line arguments after the program name (including "--batch").
-// Returns the exit status: 0 on success (a death included), 2 for bad options or values.
+// Returns the exit status: 0 on success (a death included), 1 when the CSV cannot be written,
+// 2 for bad options or values.
 int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace hydral

@@ -31,8 +31,8 @@ constexpr int kUsageError = 2;
 constexpr int kStartupError = 1;
 constexpr int kOutputError = 1;  // a screenshot or screen log asked for could not be written
 
-std::optional<DisplayKind> displayKindOf(DisplayChoice choice, std::string& error) {
-    switch (choice) {
+std::optional<DisplayKind> displayKindOf(const AppOptions& options, std::string& error) {
+    switch (options.display) {
         case DisplayChoice::Window:
             return DisplayKind::Window;
         case DisplayChoice::Terminal:
@@ -42,7 +42,7 @@ std::optional<DisplayKind> displayKindOf(DisplayChoice choice, std::string& erro
         case DisplayChoice::Default:
             break;
     }
-    return chooseDefaultDisplay(error);
+    return chooseDefaultDisplay(options.keysFile == "-", error);
 }
 
 // What must still happen however the program ends: the last frame as a picture, the screen log
@@ -113,7 +113,7 @@ int runInteractive(const AppOptions& options, const std::string& executableDir, 
         err << error << '\n';
         return kUsageError;
     }
-    const std::optional<DisplayKind> kind = displayKindOf(options.display, error);
+    const std::optional<DisplayKind> kind = displayKindOf(options, error);
     if (!kind) {
         err << error << '\n';
         return kUsageError;

@@ -236,6 +236,22 @@ void Kit::forgetCellsTouched(const PixelBox& area) {
         clampSpan(box.top / frame_.cellHeight, box.bottom / frame_.cellHeight, frame_.rows));
 }
 
+void Kit::toggleMarksOfCellsTouched(const PixelBox& area) {
+    PixelBox box = area;
+    if (!clipToScreen(box) || frame_.cellWidth <= 0 || frame_.cellHeight <= 0) return;
+    const CellSpan columns =
+        clampSpan(box.left / frame_.cellWidth, box.right / frame_.cellWidth, frame_.columns);
+    const CellSpan rows =
+        clampSpan(box.top / frame_.cellHeight, box.bottom / frame_.cellHeight, frame_.rows);
+    for (int row = rows.first; row <= rows.last; ++row)
+        for (int column = columns.first; column <= columns.last; ++column) {
+            TextCell& cell = frame_.cells[static_cast<std::size_t>(row) *
+                                              static_cast<std::size_t>(frame_.columns) +
+                                          static_cast<std::size_t>(column)];
+            cell.marked = !cell.marked;
+        }
+}
+
 void Kit::forgetCellsCovered(const PixelBox& area) {
     PixelBox box = area;
     if (!clipToScreen(box) || frame_.cellWidth <= 0 || frame_.cellHeight <= 0) return;
@@ -280,7 +296,9 @@ void Kit::invertRect(const Rect& rect) {
         for (std::int32_t x = box.left; x <= box.right; ++x)
             frame_.pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] ^=
                 kColourBits;
-    // The cursor mark inverts a sliver of a cell: the character under it is still there.
+    // The cursor mark inverts a sliver of a cell: the character under it is still there, and
+    // the cell says it is marked (inverting it again takes the mark away).
+    toggleMarksOfCellsTouched(box);
     forgetCellsCovered(box);
     present(false);
 }

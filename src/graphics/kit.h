@@ -170,6 +170,7 @@ class Kit {
     void paintBox(const PixelBox& box, std::uint8_t colour);
     void forgetCellsTouched(const PixelBox& box);
     void forgetCellsCovered(const PixelBox& box);
+    void toggleMarksOfCellsTouched(const PixelBox& box);
 
     // lines
     void resetDashPatterns();

@@ -31,9 +31,10 @@ const char* displayKindName(DisplayKind kind) {
     return "headless";
 }
 
-std::optional<DisplayKind> chooseDefaultDisplay(std::string& error) {
+std::optional<DisplayKind> chooseDefaultDisplay(bool scriptOnStandardInput, std::string& error) {
     if (windowDisplayAvailable()) return DisplayKind::Window;
     if (standardStreamsAreTerminals()) return DisplayKind::Terminal;
+    if (scriptOnStandardInput && standardOutputIsATerminal()) return DisplayKind::Terminal;
     error = kNoDisplay;
     return std::nullopt;
 }

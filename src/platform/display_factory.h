@@ -16,9 +16,10 @@ std::optional<DisplayKind> parseDisplayKind(std::string_view name);
 const char* displayKindName(DisplayKind kind);
 
 // The display to use when none is asked for: the window when one can be opened, else the
-// terminal when standard input and output are terminals. Nullopt, with a one-line message that
-// names --display headless, when there is neither.
-std::optional<DisplayKind> chooseDefaultDisplay(std::string& error);
+// terminal when standard input and output are terminals. Standard input may instead carry the
+// key script (scriptOnStandardInput): the user then types on at the terminal itself. Nullopt,
+// with a one-line message that names --display headless, when there is neither.
+std::optional<DisplayKind> chooseDefaultDisplay(bool scriptOnStandardInput, std::string& error);
 
 // Opens the display. Null, with a one-line message, when it cannot be opened.
 std::unique_ptr<Display> makeDisplay(DisplayKind kind, std::string& error);

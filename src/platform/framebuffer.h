@@ -12,6 +12,9 @@ struct TextCell {
     char ch = 0;
     std::uint8_t pen = 0;
     std::uint8_t background = 0;
+    // A sliver of the cell is inverted over the character (the text cursor's mark): a display
+    // that shows the character instead of the pixels must show the mark some other way.
+    bool marked = false;
 };
 
 struct Framebuffer {

@@ -62,7 +62,11 @@ struct TerminalDisplay::SavedSettings {
 };
 
 bool standardStreamsAreTerminals() {
-    return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+    return ::isatty(STDIN_FILENO) == 1 && standardOutputIsATerminal();
+}
+
+bool standardOutputIsATerminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
 }
 
 std::unique_ptr<TerminalDisplay> TerminalDisplay::open(std::string& error) {

@@ -16,6 +16,7 @@ namespace hydral {
 
 // The standard input and output are both terminals (what the default choice of display asks).
 bool standardStreamsAreTerminals();
+bool standardOutputIsATerminal();
 
 class TerminalDisplay final : public Display {
   public:

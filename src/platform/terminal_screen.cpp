@@ -108,7 +108,10 @@ TerminalCell composeTerminalCell(const Framebuffer& frame, int column, int row) 
         TerminalCell cell;
         cell.glyph = static_cast<char32_t>(static_cast<unsigned char>(text.ch));
         cell.background = shownIndex(text.background, frame.colours);
-        cell.pen = text.ch == ' ' ? cell.background : shownIndex(text.pen, frame.colours);
+        cell.underline = text.marked;
+        // A blank shows no pen, unless the mark under it is drawn in that pen.
+        cell.pen = text.ch == ' ' && !cell.underline ? cell.background
+                                                     : shownIndex(text.pen, frame.colours);
         return cell;
     }
     return pixelCell(frame, column, row);
@@ -194,6 +197,7 @@ void TerminalScreenWriter::clearAll(std::string& out) {
     out += kClearScreen;
     pen_ = -1;
     background_ = -1;
+    underline_ = false;
     cursorColumn_ = -1;
     cursorRow_ = -1;
 }
@@ -215,18 +219,24 @@ void TerminalScreenWriter::moveTo(int column, int row, std::string& out) {
 }
 
 void TerminalScreenWriter::setColours(const TerminalCell& cell, std::string& out) {
-    // A blank shows only its background, so the pen is left as it is.
-    const bool penMatters = cell.glyph != U' ';
+    // A blank shows only its background (and its underline), so the pen is left as it is.
+    const bool penMatters = cell.glyph != U' ' || cell.underline;
     const bool penChanges = penMatters && cell.pen != pen_;
     const bool backgroundChanges = cell.background != background_;
-    if (!penChanges && !backgroundChanges) return;
-    out += "\x1b[";
-    if (penChanges) out += std::to_string(ansiPenCode(cell.pen));
-    if (penChanges && backgroundChanges) out += ';';
-    if (backgroundChanges) out += std::to_string(ansiBackgroundCode(cell.background));
-    out += 'm';
+    const bool underlineChanges = cell.underline != underline_;
+    if (!penChanges && !backgroundChanges && !underlineChanges) return;
+    std::string codes;
+    const auto add = [&codes](int code) {
+        if (!codes.empty()) codes += ';';
+        codes += std::to_string(code);
+    };
+    if (underlineChanges) add(cell.underline ? 4 : 24);
+    if (penChanges) add(ansiPenCode(cell.pen));
+    if (backgroundChanges) add(ansiBackgroundCode(cell.background));
+    out += "\x1b[" + codes + 'm';
     if (penChanges) pen_ = cell.pen;
     if (backgroundChanges) background_ = cell.background;
+    underline_ = cell.underline;
 }
 
 }  // namespace hydral

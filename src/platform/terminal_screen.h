@@ -6,7 +6,8 @@
 // background colours; otherwise the pixels under the cell as a braille character (2 x 4 dots),
 // where the cell's background is its most common colour, a dot is on when any pixel of its part
 // of the cell differs from that background, and the dots are drawn in the most common other
-// colour. A cell of one colour is a blank in that colour.
+// colour. A cell of one colour is a blank in that colour. The text cursor's mark under a
+// character is the character underlined.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct TerminalCell {
     char32_t glyph = U' ';
     std::uint8_t pen = 7;         // palette index as shown (the mode's colour rule applied)
     std::uint8_t background = 0;  // likewise
+    bool underline = false;       // the text cursor's mark stands under the character
     friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
 };
 
@@ -70,6 +72,7 @@ class TerminalScreenWriter {
     int cursorRow_ = -1;
     int pen_ = -1;
     int background_ = -1;
+    bool underline_ = false;
 };
 
 }  // namespace hydral

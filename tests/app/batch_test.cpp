@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -196,6 +197,25 @@ TEST(Batch, BadOptionsWriteOneLineNamingTheBoundsAndNothingElse) {
     }
 }
 
+// The usage the error lines point to is there in batch mode too.
+TEST(Batch, HelpShowsTheUsageAndRunsNothing) {
+    for (const char* help : {"--help", "-h"}) {
+        const BatchResult r = batch({"--hours", "1", help});
+        EXPECT_EQ(r.status, 0) << help;
+        EXPECT_NE(r.out.find("hydral --batch [--steady]"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("day,hour"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "") << help;
+    }
+}
+
+// Standard output that takes nothing (a full disk, a closed pipe) is a failure, not a table.
+TEST(Batch, AStandardOutputThatCannotBeWrittenIsReported) {
+    std::ostream refusing(nullptr);
+    std::ostringstream err;
+    EXPECT_EQ(runBatch({"--batch", "--hours", "1"}, refusing, err), 1);
+    EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
+}
+
 TEST(Batch, BoundsThemselvesAreAccepted) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--set", "6=30", "--hours", "1"},
@@ -273,6 +293,22 @@ TEST_F(BatchFile, ALinkIsFollowed) {
     std::filesystem::create_symlink(file, link);
     EXPECT_EQ(batch({"--steady", "--hours", "1", "--csv", link.string()}).status, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(rowsOf(read(file)).size(), 2u);
+}
+
+// Whatever already stands beside the file under the names a careless writer would use for its
+// unfinished copy (a link to another file, planted in a shared directory) is never written
+// through: the other file keeps its contents and the table arrives whole.
+TEST_F(BatchFile, NothingPlantedBesideTheFileIsWrittenThrough) {
+    const auto file = dir_ / "run.csv";
+    const auto other = dir_ / "other";
+    std::ofstream(other) << "precious\n";
+    for (const std::string& suffix : std::vector<std::string>{
+             ".partial", ".tmp", "~", ".partial-" + std::to_string(::getpid()) + "-0"})
+        std::filesystem::create_symlink(other, file.string() + suffix);
+    EXPECT_EQ(batch({"--steady", "--hours", "1", "--csv", file.string()}).status, 0);
+    EXPECT_EQ(read(other), "precious\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
     EXPECT_EQ(rowsOf(read(file)).size(), 2u);
 }
 

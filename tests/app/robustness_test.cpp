@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -233,9 +234,12 @@ TEST(Robustness, OutputsThatCannotBeWrittenAreReported) {
 
 // The program as a user in a terminal runs it: its own session with the pseudo-terminal as its
 // controlling terminal and as standard input and output; standard error goes to a file.
+// The program on a terminal of its own, asked for the terminal display; or, given a key script,
+// with the script on standard input (--keys -), no display named and no window system.
 class TerminalProgram {
   public:
-    explicit TerminalProgram(const std::vector<std::string>& args) {
+    explicit TerminalProgram(const std::vector<std::string>& args,
+                             const std::optional<std::string>& scriptOnStandardInput = {}) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
         winsize size{};
@@ -246,6 +250,12 @@ class TerminalProgram {
         const std::string slave = ::ptsname(master_);
         errPath_ = fs::temp_directory_path() / ("hydral-pty-err-" + std::to_string(::getpid()));
         std::vector<std::string> argv{hydralPath(), "--display", "terminal"};
+        if (scriptOnStandardInput) {
+            argv = {hydralPath(), "--keys", "-"};
+            scriptPath_ =
+                fs::temp_directory_path() / ("hydral-pty-keys-" + std::to_string(::getpid()));
+            std::ofstream(scriptPath_, std::ios::binary) << *scriptOnStandardInput;
+        }
         argv.insert(argv.end(), args.begin(), args.end());
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -256,6 +266,13 @@ class TerminalProgram {
             ::dup2(fd, 0);
             ::dup2(fd, 1);
             ::dup2(err, 2);
+            if (scriptOnStandardInput) {
+                const int script = ::open(scriptPath_.c_str(), O_RDONLY);
+                if (script < 0) ::_exit(122);
+                ::dup2(script, 0);
+                ::unsetenv("DISPLAY");
+                ::unsetenv("WAYLAND_DISPLAY");
+            }
             ::close(master_);
             std::vector<char*> raw;
             for (std::string& a : argv) raw.push_back(a.data());
@@ -272,6 +289,7 @@ class TerminalProgram {
         if (master_ >= 0) ::close(master_);
         std::error_code ec;
         fs::remove(errPath_, ec);
+        if (!scriptPath_.empty()) fs::remove(scriptPath_, ec);
     }
 
     bool started() const { return master_ >= 0 && pid_ > 0; }
@@ -360,6 +378,7 @@ class TerminalProgram {
     bool exited_ = false;
     termios before_{};
     fs::path errPath_;
+    fs::path scriptPath_;
     std::string output_;
 };
 
@@ -392,6 +411,27 @@ TEST(Robustness, SignalAtATitlePageEndsTheDefaultWayWithTheTerminalRestored) {
         EXPECT_NE(program.output().rfind(kLeaveAlternateScreen), std::string::npos);
         EXPECT_EQ(program.errors(), "");
     }
+}
+
+// A lesson piped in (--keys -) with no display named and no window system: the terminal display
+// takes the screen, the user types on there once the script is used up, and Stop ends it.
+TEST(Robustness, AScriptOnStandardInputStillGetsTheTerminalByDefault) {
+    TerminalProgram program({}, std::string("  1\n1\n1\n"));
+    ASSERT_TRUE(program.started());
+    program.waitUntilQuiet();
+    for (int pause = 0; pause < 3 && program.output().find("6.Stop") == std::string::npos;
+         ++pause) {
+        program.type(" ");  // the pauses after the settling run
+        program.waitUntilQuiet();
+    }
+    program.type("6\r");
+    const int status = program.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << program.errors();
+    EXPECT_EQ(program.errors(), "");
+    EXPECT_NE(program.output().find("6.Stop"), std::string::npos);
+    EXPECT_TRUE(program.terminalRestored());
+    EXPECT_NE(program.output().rfind(kLeaveAlternateScreen), std::string::npos);
 }
 
 // Starts the program on the terminal and brings it to the line editor's key wait, with half a

@@ -102,6 +102,22 @@ TEST(TerminalScreenWriter, WritesOnlyTheCellsThatChanged) {
     EXPECT_EQ(out, "\x1b[3;6H ");
 }
 
+TEST(TerminalScreenWriter, AnUnderlinedCellIsWrittenUnderlinedAndOnlyIt) {
+    std::vector<TerminalCell> cells(80 * 25, TerminalCell{U' ', 15, 1});
+    TerminalScreenWriter writer;
+    std::string out;
+    writer.render(cells, 80, 25, 80, 25, out);
+    cells[5] = TerminalCell{U' ', 15, 1, true};
+    out.clear();
+    writer.render(cells, 80, 25, 80, 25, out);
+    EXPECT_EQ(out, "\x1b[1;6H\x1b[4;97m ");
+    cells[5].underline = false;
+    cells[6] = TerminalCell{U'x', 15, 1, false};
+    out.clear();
+    writer.render(cells, 80, 25, 80, 25, out);
+    EXPECT_EQ(out, "\x1b[1;6H\x1b[24m x");
+}
+
 TEST(TerminalScreenWriter, ASmallerTerminalShowsTheTopLeftAndAResizeRepaints) {
     std::vector<TerminalCell> cells(80 * 25, TerminalCell{U'.', 7, 0});
     TerminalScreenWriter writer;

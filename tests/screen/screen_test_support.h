@@ -77,6 +77,16 @@ inline std::set<std::pair<int, int>> markedCells(const Framebuffer& frame) {
     return cells;
 }
 
+// The cells (column, row) whose record says the cursor mark stands in them: what a display that
+// shows characters rather than pixels goes by.
+inline std::set<std::pair<int, int>> flaggedCells(const Framebuffer& frame) {
+    std::set<std::pair<int, int>> cells;
+    for (int row = 0; row < frame.rows; ++row)
+        for (int column = 0; column < frame.columns; ++column)
+            if (frame.cell(column, row).marked) cells.insert({column + 1, row + 1});
+    return cells;
+}
+
 // Whether the mark of a blank cell is complete: exactly its bottom eighth inverted, the rest of
 // the cell background.
 inline bool blankCellMarked(const Framebuffer& frame, int column, int row) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/terminal_screen.h"
 #include "screen/record_format.h"
 #include "screen_test_support.h"
 
@@ -13,7 +14,10 @@ namespace hydral {
 namespace {
 
 using testing::blankCellMarked;
+using testing::flaggedCells;
+using testing::kBackground;
 using testing::KeysUsedUp;
+using testing::kForeground;
 using testing::markedCells;
 using testing::ScreenFixture;
 
@@ -267,6 +271,7 @@ TEST(CursorMark, ExactlyOneMarkUnderTheCursorAfterEveryMove) {
         const auto marks = markedCells(s.kit.frame());
         ASSERT_EQ(marks.size(), 1u) << step.name;
         EXPECT_EQ(*marks.begin(), s.cursor()) << step.name;
+        EXPECT_EQ(flaggedCells(s.kit.frame()), marks) << step.name;
         EXPECT_TRUE(s.rows.cursorShown()) << step.name;
     }
     EXPECT_TRUE(blankCellMarked(s.kit.frame(), 8, 9));
@@ -274,6 +279,7 @@ TEST(CursorMark, ExactlyOneMarkUnderTheCursorAfterEveryMove) {
     s.rows.disableCursor();
     s.rows.disableCursor();
     EXPECT_TRUE(markedCells(s.kit.frame()).empty());
+    EXPECT_TRUE(flaggedCells(s.kit.frame()).empty());
     s.rows.setTextCursor(2, 2);
     EXPECT_TRUE(markedCells(s.kit.frame()).empty());  // disabled: moves show nothing
 }
@@ -284,6 +290,26 @@ TEST(CursorMark, LeavesTheCharacterAboveItInTheScreenLog) {
     s.rows.drawChars("k", 1);
     s.rows.enableCursor();
     EXPECT_EQ(s.rowText(4), "   k");
+}
+
+// The terminal shows text cells as characters, so it shows the mark as an underline: on the
+// character the cursor stands on, and on a blank past the end of the text in the pen colour.
+TEST(CursorMark, ShowsInTheTerminalAsTheCellUnderlined) {
+    ScreenFixture s;
+    s.rows.setTextCursor(4, 23);
+    s.rows.drawChars("12  ", 4);
+    s.rows.setTextCursor(5, 23);
+    s.rows.enableCursor();
+    const auto cell = [&](int column) {
+        return composeTerminalCell(s.kit.frame(), column - 1, 22);
+    };
+    EXPECT_EQ(cell(5), (TerminalCell{U'2', kForeground, kBackground, true}));
+    EXPECT_FALSE(cell(4).underline);
+    s.rows.setTextCursor(6, 23);
+    EXPECT_EQ(cell(6), (TerminalCell{U' ', kForeground, kBackground, true}));
+    EXPECT_FALSE(cell(5).underline);
+    s.rows.disableCursor();
+    EXPECT_FALSE(cell(6).underline);
 }
 
 TEST(PressAnyKey, ClearsFromItsRowShowsThePromptAndPutsTheCursorBack) {
