@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "graphics/colour_roles.h"
-#include "present/inspection.h"
+#include "present/variable_tables.h"
 #include "screen/message_lines.h"
 #include "screen/text_screen.h"
 

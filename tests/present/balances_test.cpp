@@ -8,7 +8,7 @@
 #include <string>
 
 #include "model/blood_pressure.h"
-#include "present/inspection_fixture.h"
+#include "present/variable_tables_fixture.h"
 #include "screen/record_format.h"
 #include "support/golden.h"
 

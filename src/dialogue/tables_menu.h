@@ -3,7 +3,7 @@
 // that lead into them (the choice of the tabulated values, the factor descriptions) from the help
 // pages, and are called through the operation's hook for the codes 4 and 23 to 36.
 #include "dialogue/help_texts.h"
-#include "present/inspection.h"
+#include "present/variable_tables.h"
 
 namespace hydral {
 

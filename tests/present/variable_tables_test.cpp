@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "present/inspection_fixture.h"
+#include "present/variable_tables_fixture.h"
 #include "screen/record_format.h"
 #include "support/golden.h"
 
@@ -23,27 +23,27 @@ struct PageCase {
 
 // The space after "I\n" is the key the balance display waits for.
 const PageCase kPages[] = {
-    {"inspection_factor_list_1", 24, ""},
-    {"inspection_factor_list_2", 24, "\n"},
-    {"inspection_factor_list_3", 24, "\n\n"},
-    {"inspection_systemic_haemodynamics", 24, "2\n"},
-    {"inspection_renal_haemodynamics", 24, "3\n"},
-    {"inspection_fluid_balances", 24, "4\n"},
-    {"inspection_urine", 24, "5\n"},
-    {"inspection_blood", 24, "6\n"},
-    {"inspection_compartments", 24, "7\n"},
-    {"inspection_whole_body", 24, "8\n"},
-    {"inspection_variables_1", 24, "9\n"},
-    {"inspection_variables_2", 24, "9\n\n"},
-    {"inspection_variables_3", 24, "9\n\n\n"},
-    {"inspection_variables_4", 24, "9\n\n\n\n"},
-    {"inspection_variables_5", 24, "9\n\n\n\n\n"},
-    {"inspection_inspect", 24, "I\n "},
-    {"inspection_selected_values_intro", 4, ""},
-    {"inspection_stored_results_intro", 36, ""},
-    {"inspection_factor_descriptions_1", 23, ""},
-    {"inspection_factor_descriptions_2", 23, "\n"},
-    {"inspection_factor_descriptions_3", 23, "\n\n"},
+    {"tables_factor_list_1", 24, ""},
+    {"tables_factor_list_2", 24, "\n"},
+    {"tables_factor_list_3", 24, "\n\n"},
+    {"tables_systemic_haemodynamics", 24, "2\n"},
+    {"tables_renal_haemodynamics", 24, "3\n"},
+    {"tables_fluid_balances", 24, "4\n"},
+    {"tables_urine", 24, "5\n"},
+    {"tables_blood", 24, "6\n"},
+    {"tables_compartments", 24, "7\n"},
+    {"tables_whole_body", 24, "8\n"},
+    {"tables_variables_1", 24, "9\n"},
+    {"tables_variables_2", 24, "9\n\n"},
+    {"tables_variables_3", 24, "9\n\n\n"},
+    {"tables_variables_4", 24, "9\n\n\n\n"},
+    {"tables_variables_5", 24, "9\n\n\n\n\n"},
+    {"tables_compartment_balances", 24, "I\n "},
+    {"tables_selected_values_intro", 4, ""},
+    {"tables_stored_results_intro", 36, ""},
+    {"tables_factor_descriptions_1", 23, ""},
+    {"tables_factor_descriptions_2", 23, "\n"},
+    {"tables_factor_descriptions_3", 23, "\n\n"},
 };
 
 class InspectionPage : public ::testing::TestWithParam<PageCase> {};
@@ -229,7 +229,7 @@ TEST(LeavingPages, FromTheTablesOfTheSelectedValuesHelpItsFirstTenLinesComeBack)
         InspectionFixture f;
         EXPECT_EQ(f.codeAfter(4, keys), 0) << keys;
         const std::string screen = screenText(f.kit.frame());
-        EXPECT_TRUE(matchesGolden(kGoldenDir / "inspection_selected_values_return.txt", screen))
+        EXPECT_TRUE(matchesGolden(kGoldenDir / "tables_selected_values_return.txt", screen))
             << keys;
         EXPECT_EQ(rowOf(screen, 10), " selected 10");
         EXPECT_EQ(rowsOf(screen, 11, 25), std::string(15, '\n'));
@@ -240,7 +240,7 @@ TEST(LeavingPages, FromTheTablesOfTheStoredResultsHelpItsElevenLinesComeBack) {
     InspectionFixture f;
     EXPECT_EQ(f.codeAfter(36, "7\nR\n"), 0);
     const std::string screen = screenText(f.kit.frame());
-    EXPECT_TRUE(matchesGolden(kGoldenDir / "inspection_stored_results_return.txt", screen));
+    EXPECT_TRUE(matchesGolden(kGoldenDir / "tables_stored_results_return.txt", screen));
     EXPECT_EQ(rowOf(screen, 11),
               " The stored variable to be plotted is indicated by its code number");
     EXPECT_EQ(rowsOf(screen, 12, 25), std::string(14, '\n'));

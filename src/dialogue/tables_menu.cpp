@@ -1,4 +1,4 @@
-#include "dialogue/inspection_menu.h"
+#include "dialogue/tables_menu.h"
 
 namespace hydral {
 

@@ -15,7 +15,7 @@
 #include "model/subject.h"
 #include "platform/screen_log.h"
 #include "present/balances.h"
-#include "present/inspection.h"
+#include "present/variable_tables.h"
 #include "screen/line_editor.h"
 #include "screen/screen_test_support.h"
 

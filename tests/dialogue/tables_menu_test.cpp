@@ -1,7 +1,7 @@
 // The inspection pages reached through the help-page operation, with the help texts that lead
 // into them: the factor descriptions of code 23, the choice of the tabulated values of code 4 and
 // its first ten lines shown again on the way back.
-#include "dialogue/inspection_menu.h"
+#include "dialogue/tables_menu.h"
 
 #include <gtest/gtest.h>
 

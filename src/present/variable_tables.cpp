@@ -1,4 +1,4 @@
-#include "present/inspection.h"
+#include "present/variable_tables.h"
 
 #include <algorithm>
 #include <optional>
