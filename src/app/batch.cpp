@@ -26,6 +26,7 @@
 #include "model/numeric.h"
 #include "model/run_model.h"
 #include "model/subject.h"
+#include "platform/write_all.h"
 
 namespace hydral {
 
@@ -231,19 +232,6 @@ int createPartialFile(const std::filesystem::path& target, std::filesystem::path
     return -1;
 }
 
-bool writeAllTo(int fd, const std::string& text) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Writes beside the target and renames, so an existing file is replaced whole or not at all.
 // What is not a plain file (a terminal, a pipe, /dev/null) is written to as it is: renaming over
 // it would put a plain file in its place. A link is followed, so the file it names is replaced.
@@ -260,7 +248,7 @@ bool writeFile(const std::string& path, const std::string& text) {
     std::filesystem::path partial;
     const int fd = createPartialFile(target, partial);
     if (fd < 0) return false;
-    const bool written = writeAllTo(fd, text);
+    const bool written = writeAllBytes(fd, text.data(), text.size());
     const bool closed = ::close(fd) == 0;
     if (written && closed) std::filesystem::rename(partial, target, ec);
     if (!written || !closed || ec) {

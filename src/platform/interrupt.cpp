@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/terminal_restore.h"
+#include "platform/write_all.h"
 
 namespace hydral {
 
@@ -41,16 +42,6 @@ struct TerminalRestoreRecord {
     struct sigaction previous[kFatalSignalCount] = {};
 };
 TerminalRestoreRecord gRestore;
-
-void writeAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
 
 bool isFaultSignal(int signalNumber) {
     return signalNumber == SIGSEGV || signalNumber == SIGBUS || signalNumber == SIGFPE ||
@@ -173,7 +164,7 @@ void restoreTerminal(int settingsFd, int textFd, const termios& saved,
     ignore.sa_handler = SIG_IGN;
     ::sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGTTOU, &ignore, &previous);
-    writeAll(textFd, restoreText.data(), restoreText.size());
+    writeAllBytes(textFd, restoreText.data(), restoreText.size());
     // TCSAFLUSH drops what was typed but never read, so it does not spill into the shell.
     ::tcsetattr(settingsFd, TCSAFLUSH, &saved);
     ::sigaction(SIGTTOU, &previous, nullptr);

@@ -11,6 +11,7 @@
 
 #include "platform/interrupt.h"
 #include "platform/terminal_restore.h"
+#include "platform/write_all.h"
 
 namespace hydral {
 
@@ -32,22 +33,6 @@ constexpr int kWaitSliceMs = 100;
 constexpr std::size_t kMaxQueuedKeys = 4096;
 constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 25;
-
-bool writeAllBytes(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0 && errno == EAGAIN) {
-            pollfd wait{fd, POLLOUT, 0};
-            ::poll(&wait, 1, kWaitSliceMs);
-            continue;
-        }
-        if (written <= 0) return false;
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -34,9 +34,9 @@ struct InspectionTexts {
     std::array<std::span<const std::string_view>, 3> factorDescriptions;
 };
 
-// What the pages read and draw with. The reference column comes from patient.references
-// (DiurnalReference when V101 is 1, SteadyReference otherwise); the current values, the clock and
-// the unit set (V100) from the patient as it stands.
+// What the pages read and draw with. The reference column is the reference table in use, the one
+// the subject is built from (SteadyReference when V101 is 2, DiurnalReference otherwise); the
+// current values, the clock and the unit set (V100) come from the patient as it stands.
 struct InspectionScreen {
     TextRows& rows;
     LineHistory& history;

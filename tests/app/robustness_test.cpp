@@ -301,15 +301,10 @@ class TerminalProgram {
         const auto deadline = steady_clock::now() + seconds(60);
         bool got = false;
         while (steady_clock::now() < deadline) {
-            pollfd ready{master_, POLLIN, 0};
-            const int n = ::poll(&ready, 1, got ? 400 : 1000);
-            if (n == 0 && got) return;
-            if (n <= 0) continue;
-            char buffer[8192];
-            const ssize_t r = ::read(master_, buffer, sizeof buffer);
-            if (r <= 0) return;  // the program has gone and closed the terminal
-            output_.append(buffer, static_cast<std::size_t>(r));
-            got = true;
+            const Read read = readSome(got ? 400 : 1000);
+            if (read == Read::Closed) return;  // the program has gone and closed the terminal
+            if (read == Read::Nothing && got) return;
+            got = got || read == Read::Got;
         }
     }
 
@@ -319,14 +314,8 @@ class TerminalProgram {
         using namespace std::chrono;
         const std::size_t wanted = output_.size() + bytes;
         const auto deadline = steady_clock::now() + seconds(60);
-        while (output_.size() < wanted && steady_clock::now() < deadline) {
-            pollfd ready{master_, POLLIN, 0};
-            if (::poll(&ready, 1, 100) <= 0) continue;
-            char buffer[8192];
-            const ssize_t r = ::read(master_, buffer, sizeof buffer);
-            if (r <= 0) return;
-            output_.append(buffer, static_cast<std::size_t>(r));
-        }
+        while (output_.size() < wanted && steady_clock::now() < deadline)
+            if (readSome(100) == Read::Closed) return;
     }
 
     void type(const std::string& keys) {
@@ -362,14 +351,21 @@ class TerminalProgram {
     }
 
   private:
+    enum class Read { Got, Nothing, Closed };
+
+    // Waits up to waitMs for output and keeps what arrives.
+    Read readSome(int waitMs) {
+        pollfd ready{master_, POLLIN, 0};
+        if (::poll(&ready, 1, waitMs) <= 0) return Read::Nothing;
+        char buffer[8192];
+        const ssize_t r = ::read(master_, buffer, sizeof buffer);
+        if (r <= 0) return Read::Closed;
+        output_.append(buffer, static_cast<std::size_t>(r));
+        return Read::Got;
+    }
+
     void drain(int waitMs) {
-        for (;;) {
-            pollfd ready{master_, POLLIN, 0};
-            if (::poll(&ready, 1, waitMs) <= 0) return;
-            char buffer[8192];
-            const ssize_t r = ::read(master_, buffer, sizeof buffer);
-            if (r <= 0) return;
-            output_.append(buffer, static_cast<std::size_t>(r));
+        while (readSome(waitMs) == Read::Got) {
         }
     }
 
@@ -446,13 +442,9 @@ void toTheLineEditor(TerminalProgram& program) {
     program.waitUntilQuiet();
 }
 
-// Waiting for a key in the line editor: the terminal is restored, the two lines are printed
-// once, after the last screen output, and the status is 0.
-TEST(Robustness, SignalWhileWaitingForAKeyEndsThroughTheInterruptPath) {
-    TerminalProgram program({});
-    ASSERT_TRUE(program.started());
-    toTheLineEditor(program);
-    program.signal(SIGINT);
+// The interrupt path as the user must see it: status 0, the terminal restored, and after the
+// return to the terminal's own screen nothing but the two lines.
+void expectInterruptPath(TerminalProgram& program) {
     const int status = program.finish();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -466,6 +458,16 @@ TEST(Robustness, SignalWhileWaitingForAKeyEndsThroughTheInterruptPath) {
               "Control-C pressed\r\nHydral terminating.");
     EXPECT_TRUE(program.terminalRestored());
     EXPECT_EQ(program.errors(), "");
+}
+
+// Waiting for a key in the line editor: the terminal is restored, the two lines are printed
+// once, after the last screen output, and the status is 0.
+TEST(Robustness, SignalWhileWaitingForAKeyEndsThroughTheInterruptPath) {
+    TerminalProgram program({});
+    ASSERT_TRUE(program.started());
+    toTheLineEditor(program);
+    program.signal(SIGINT);
+    expectInterruptPath(program);
 }
 
 // Control-C pressed three times at once: either the program answers the first (the two lines,
@@ -498,22 +500,6 @@ void toTheOptionMenu(TerminalProgram& program) {
         program.type(keys);
         program.waitUntilQuiet();
     }
-}
-
-// The interrupt path as the user must see it: status 0, the terminal restored, and after the
-// return to the terminal's own screen nothing but the two lines.
-void expectInterruptPath(TerminalProgram& program) {
-    const int status = program.finish();
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string& out = program.output();
-    EXPECT_EQ(count(out, "Control-C pressed"), 1);
-    const std::size_t leave = out.rfind(kLeaveAlternateScreen);
-    ASSERT_NE(leave, std::string::npos);
-    EXPECT_EQ(out.substr(leave + sizeof kLeaveAlternateScreen - 1),
-              "Control-C pressed\r\nHydral terminating.");
-    EXPECT_TRUE(program.terminalRestored());
-    EXPECT_EQ(program.errors(), "");
 }
 
 // The terminal display writes only the cells that change, so a text on the screen arrives with
