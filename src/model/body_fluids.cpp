@@ -13,11 +13,12 @@ constexpr float kPotassiumPartition = 0.109f / kSodiumPartition;
 }  // namespace
 
 void giveParenteralFluid(ModelState& s) {
-    float volume = 24.0f * s.V(81) * s.V(114);  // ml in this iteration
-    const bool infusion = s.V(117) > 0.0f;
-    const bool withdrawal = s.V(117) < 0.0f;
-    const bool lastPortion = (s.V(115) < volume && infusion) || (s.V(115) > volume && withdrawal);
-    if (lastPortion) volume = s.V(115);
+    float volume = 24.0f * s.V(kIterationInterval) * s.V(kOrderRate);  // ml in this iteration
+    const bool infusion = s.V(kOrderVolume) > 0.0f;
+    const bool withdrawal = s.V(kOrderVolume) < 0.0f;
+    const bool lastPortion =
+        (s.V(kOrderToGive) < volume && infusion) || (s.V(kOrderToGive) > volume && withdrawal);
+    if (lastPortion) volume = s.V(kOrderToGive);
 
     // Fraction of the order's solutes given with this volume. A full portion is one iteration of
     // the period. A cut portion (the last one, an order over a period of 0, or an order already
@@ -25,81 +26,88 @@ void giveParenteralFluid(ModelState& s) {
     // it actually gives, so no order delivers more sodium, potassium, albumin or red cells than it
     // holds, and a period of 0 gives the whole content at once instead of dividing by zero.
     float share = 0.0f;
-    if (lastPortion || s.V(113) == 0.0f) {
-        if (s.V(117) != 0.0f) share = volume / s.V(117);
+    if (lastPortion || s.V(kOrderPeriod) == 0.0f) {
+        if (s.V(kOrderVolume) != 0.0f) share = volume / s.V(kOrderVolume);
     } else {
-        share = 24.0f * s.V(81) / s.V(113);
+        share = 24.0f * s.V(kIterationInterval) / s.V(kOrderPeriod);
     }
 
-    const float sodium = s.V(42) * share;
-    s.V(72) += sodium;
-    s.V(15) += sodium;
-    const float potassium = s.V(43) * share;
-    s.V(73) += potassium;
-    s.V(16) += potassium;
-    s.V(18) += s.V(44) * share;
+    const float sodium = s.V(kOrderSodium) * share;
+    s.V(kDailySodiumIntake) += sodium;
+    s.V(kExchangeableSodium) += sodium;
+    const float potassium = s.V(kOrderPotassium) * share;
+    s.V(kDailyPotassiumIntake) += potassium;
+    s.V(kExchangeablePotassium) += potassium;
+    s.V(kAlbuminMass) += s.V(kOrderAlbumin) * share;
 
-    s.V(78) += volume;
-    s.V(21) += 0.001f * volume;
-    s.V(19) += s.V(118) * share;
+    s.V(kDailyFluidIntake) += volume;
+    s.V(kTotalBodyWater) += 0.001f * volume;
+    s.V(kRedCellVolume) += s.V(kOrderRedCells) * share;
 
-    s.V(115) -= volume;
-    if (std::fabs(s.V(115)) < 0.001f) s.V(115) = 0.0f;
+    s.V(kOrderToGive) -= volume;
+    if (std::fabs(s.V(kOrderToGive)) < 0.001f) s.V(kOrderToGive) = 0.0f;
 }
 
 float updateLeanTissue(ModelState& s, const StepConstants& k) {
-    const float before = s.V(20);
+    const float before = s.V(kLeanTissueMass);
     // Breakdown in proportion to the mass, synthesis in proportion to dietary protein: the mass
-    // settles at V2 x 0.002702 / 0.008288 kg.
-    s.V(20) = s.V(20) * k.leanRetention + s.V(2) * k.leanGain;
+    // settles at dietary protein x 0.002702 / 0.008288 kg.
+    s.V(kLeanTissueMass) = s.V(kLeanTissueMass) * k.leanRetention + s.V(kDietProtein) * k.leanGain;
     return before;
 }
 
 float updateAlbumin(ModelState& s, const StepConstants& k) {
-    const float loss = s.V(45) * s.V(47) * k.albuminLossRate;  // g in the urine, grows with GFR
+    // g in the urine, grows with GFR
+    const float loss = s.V(kPlasmaAlbumin) * s.V(kGlomerularFiltrationRate) * k.albuminLossRate;
     // The liver makes more albumin the lower its plasma concentration (5 g/dl stops synthesis).
-    s.V(18) = (5.0f - s.V(45)) * k.albuminSynthesis + s.V(18) * k.albuminRetention - loss;
+    s.V(kAlbuminMass) = (5.0f - s.V(kPlasmaAlbumin)) * k.albuminSynthesis +
+                        s.V(kAlbuminMass) * k.albuminRetention - loss;
     return loss;
 }
 
 void updateOralIntake(ModelState& s, const StepConstants& k, float intakeWeight) {
     // A thirsty patient drinks at any hour, also in the hours when the table says 0.
-    const float drinking = s.V(40) >= 1.5f ? 1.5f : intakeWeight;
-    s.V(79) = (90.0f * std::pow(s.V(40), 1.7f) + 150.0f) * k.thirstScale * drinking;
+    const float drinking = s.V(kOsmoticAndVolumeDrive) >= 1.5f ? 1.5f : intakeWeight;
+    s.V(kOralIntake) =
+        (90.0f * std::pow(s.V(kOsmoticAndVolumeDrive), 1.7f) + 150.0f) * k.thirstScale * drinking;
     // The obligatory minimum first, then the maximum allowed, which wins a conflict.
-    if (s.V(79) < k.minimumIntake) s.V(79) = k.minimumIntake;
-    if (s.V(79) > k.maximumIntake) s.V(79) = k.maximumIntake;
+    if (s.V(kOralIntake) < k.minimumIntake) s.V(kOralIntake) = k.minimumIntake;
+    if (s.V(kOralIntake) > k.maximumIntake) s.V(kOralIntake) = k.maximumIntake;
 }
 
 void integrateBalances(ModelState& s, const StepConstants& k, float intakeWeight,
                        float albuminLoss) {
-    s.V(21) = s.V(21) + 0.001f * (s.V(79) - s.V(60) - k.insensibleLoss);  // litres
+    // Litres of water from ml in and out.
+    s.V(kTotalBodyWater) =
+        s.V(kTotalBodyWater) + 0.001f * (s.V(kOralIntake) - s.V(kUrineOutput) - k.insensibleLoss);
 
-    s.V(70) += k.proteinTally * intakeWeight;  // the hour's weight, not the thirsty drinking
-    s.V(74) += s.V(67);
-    s.V(71) += s.V(61);
-    s.V(73) += k.potassiumIntake;
-    s.V(72) += k.sodiumIntake;
-    s.V(75) += albuminLoss;
-    s.V(76) += s.V(58);
-    s.V(77) += s.V(60);
-    s.V(78) += s.V(79);
+    // The hour's weight, not the thirsty drinking.
+    s.V(kDailyProteinIntake) += k.proteinTally * intakeWeight;
+    s.V(kDailySodiumOutput) += s.V(kSodiumOutput);
+    s.V(kDailyPotassiumOutput) += s.V(kPotassiumOutput);
+    s.V(kDailyPotassiumIntake) += k.potassiumIntake;
+    s.V(kDailySodiumIntake) += k.sodiumIntake;
+    s.V(kDailyAlbuminOutput) += albuminLoss;
+    s.V(kDailyUreaOutput) += s.V(kUreaOutput);
+    s.V(kDailyUrineOutput) += s.V(kUrineOutput);
+    s.V(kDailyFluidIntake) += s.V(kOralIntake);
 
-    s.V(15) = s.V(15) - s.V(67) + k.sodiumIntake;
-    s.V(16) = s.V(16) - s.V(61) + k.potassiumIntake;
+    s.V(kExchangeableSodium) = s.V(kExchangeableSodium) - s.V(kSodiumOutput) + k.sodiumIntake;
+    s.V(kExchangeablePotassium) =
+        s.V(kExchangeablePotassium) - s.V(kPotassiumOutput) + k.potassiumIntake;
 }
 
 float cellWaterRoot(const ModelState& s) {
     constexpr float a = kSodiumPartition;
     constexpr float b = kPotassiumPartition;
-    const float s0 = 0.3125f * s.V(15);
+    const float s0 = 0.3125f * s.V(kExchangeableSodium);
 
     // Osmotic equilibrium of the active cations between cells and extracellular fluid; the cell
     // water X is the positive root of A X^2 + B X + C = 0.
-    const float m = s.V(16) + s.V(15) - s0;
-    const float na = (s.V(15) - s0) * a;
-    const float kk = s.V(16) * b;
-    const float w = 1000.0f * s.V(21);  // total body water, ml
+    const float m = s.V(kExchangeablePotassium) + s.V(kExchangeableSodium) - s0;
+    const float na = (s.V(kExchangeableSodium) - s0) * a;
+    const float kk = s.V(kExchangeablePotassium) * b;
+    const float w = 1000.0f * s.V(kTotalBodyWater);  // total body water, ml
     const float wb = w * b;
     const float wa = w * a;
     const float w9 = 0.9f * w;
@@ -117,17 +125,18 @@ float cellWaterRoot(const ModelState& s) {
 
 CellPartition updateCellWater(ModelState& s) {
     CellPartition cells{};
-    cells.cellSodium = 0.3125f * s.V(15);
-    cells.ureaPotassium = ((s.V(35) + 14975.0f) * 0.000067f - 1.0f) * s.V(16);
+    cells.cellSodium = 0.3125f * s.V(kExchangeableSodium);
+    cells.ureaPotassium =
+        ((s.V(kBloodUrea) + 14975.0f) * 0.000067f - 1.0f) * s.V(kExchangeablePotassium);
     const float x = cellWaterRoot(s);
 
     // Pulled toward a base volume set by the lean mass, less than in proportion to the distance.
-    const float base = 1197.0f * s.V(20);
+    const float base = 1197.0f * s.V(kLeanTissueMass);
     const float d = x - base;
     if (d < 0.0f) {
-        s.V(30) = base - std::pow(std::fabs(d), 0.915f);
+        s.V(kCellVolume) = base - std::pow(std::fabs(d), 0.915f);
     } else if (d > 0.0f) {
-        s.V(30) = base + std::pow(std::fabs(d), 0.915f);
+        s.V(kCellVolume) = base + std::pow(std::fabs(d), 0.915f);
     }
     return cells;
 }
@@ -135,75 +144,93 @@ CellPartition updateCellWater(ModelState& s) {
 void distributeElectrolytes(ModelState& s, const StepConstants& k, const CellPartition& cells) {
     constexpr float a = kSodiumPartition;
     constexpr float b = kPotassiumPartition;
-    const float w = 1000.0f * s.V(21);
+    const float w = 1000.0f * s.V(kTotalBodyWater);
     const float s0 = cells.cellSodium;
     const float kx = cells.ureaPotassium;
+    const float cellWater = s.V(kCellVolume);
 
-    s.V(49) = w - s.V(30);
-    s.V(65) = s.V(20) + s.V(21);  // body weight, kg: lean tissue plus water
+    s.V(kExtracellularVolume) = w - cellWater;
+    s.V(kBodyWeight) = s.V(kLeanTissueMass) + s.V(kTotalBodyWater);  // kg: lean tissue plus water
 
-    s.V(26) = ((s.V(16) * s.V(30) / ((1.0f - a) * s.V(30) + w * a) - kx) * k.slowRate + s.V(26)) /
-              (k.slowRate + 1.0f);
+    const float potassiumTarget =
+        s.V(kExchangeablePotassium) * cellWater / ((1.0f - a) * cellWater + w * a) - kx;
+    s.V(kCellPotassium) =
+        (potassiumTarget * k.slowRate + s.V(kCellPotassium)) / (k.slowRate + 1.0f);
     // Three summed terms in the denominator, unlike the potassium formula above; both reference
     // states are steady states of exactly this form.
-    s.V(36) = s.V(30) * (s.V(15) - s0) / (w * b + (1.0f - b) + s.V(30)) + s0;
-    s.V(27) = s.V(16) - s.V(26);
-    s.V(37) = s.V(15) - s.V(36);
+    s.V(kCellSodium) =
+        cellWater * (s.V(kExchangeableSodium) - s0) / (w * b + (1.0f - b) + cellWater) + s0;
+    s.V(kExtracellularPotassium) = s.V(kExchangeablePotassium) - s.V(kCellPotassium);
+    s.V(kExtracellularSodium) = s.V(kExchangeableSodium) - s.V(kCellSodium);
 
-    s.V(39) = 1000.0f * s.V(26) / s.V(30);
-    const float cellPotassiumCap = 180.0f - 1000.0f * kx / s.V(30);
-    if (s.V(39) > cellPotassiumCap) {
-        s.V(39) = cellPotassiumCap;
-        s.V(26) = 0.001f * s.V(30) * s.V(39);
-        s.V(27) = s.V(16) - s.V(26);
+    s.V(kCellPotassiumConcentration) = 1000.0f * s.V(kCellPotassium) / s.V(kCellVolume);
+    const float cellPotassiumCap = 180.0f - 1000.0f * kx / s.V(kCellVolume);
+    if (s.V(kCellPotassiumConcentration) > cellPotassiumCap) {
+        s.V(kCellPotassiumConcentration) = cellPotassiumCap;
+        s.V(kCellPotassium) = 0.001f * s.V(kCellVolume) * s.V(kCellPotassiumConcentration);
+        s.V(kExtracellularPotassium) = s.V(kExchangeablePotassium) - s.V(kCellPotassium);
     }
-    s.V(38) = 1000.0f * s.V(36) / s.V(30);
-    s.V(34) = 1000.0f * s.V(27) / s.V(49);
-    s.V(32) = 1000.0f * s.V(37) / s.V(49);
+    s.V(kCellSodiumConcentration) = 1000.0f * s.V(kCellSodium) / s.V(kCellVolume);
+    s.V(kPlasmaPotassium) = 1000.0f * s.V(kExtracellularPotassium) / s.V(kExtracellularVolume);
+    s.V(kPlasmaSodium) = 1000.0f * s.V(kExtracellularSodium) / s.V(kExtracellularVolume);
 }
 
 void updateUreaAndCreatinine(ModelState& s, const StepConstants& k, float leanMassBefore) {
-    // Lean tissue broken down yields 32000 mg of urea per kg; V58 is this iteration's urinary urea
-    // in g; V35 is still the previous iteration's blood urea here.
-    s.V(17) = s.V(17) + 32000.0f * (leanMassBefore - s.V(20)) - s.V(35) * k.ureaOtherLoss -
-              1000.0f * s.V(58) + k.ureaProduction;
-    s.V(84) = 0.001f * s.V(17);
-    s.V(35) = 0.1f * s.V(17) / s.V(21);  // mg/dl from mg in litres of body water
+    // Lean tissue broken down yields 32000 mg of urea per kg; the urea output is this iteration's
+    // urinary urea in g; the blood urea is still the previous iteration's here.
+    s.V(kTotalUreaMass) = s.V(kTotalUreaMass) + 32000.0f * (leanMassBefore - s.V(kLeanTissueMass)) -
+                          s.V(kBloodUrea) * k.ureaOtherLoss - 1000.0f * s.V(kUreaOutput) +
+                          k.ureaProduction;
+    s.V(kBodyUreaMass) = 0.001f * s.V(kTotalUreaMass);
+    // mg/dl from mg in litres of body water.
+    s.V(kBloodUrea) = 0.1f * s.V(kTotalUreaMass) / s.V(kTotalBodyWater);
 
     float production = 214.5f;  // mg/day, more on a protein-rich diet
-    if (s.V(2) > 120.0f) production = 214.5f + 1.5f * (s.V(2) - 120.0f);
-    s.V(96) = s.V(96) + s.V(81) * production - s.V(98);
-    s.V(97) = s.V(96) / (10.0f * s.V(21));
+    if (s.V(kDietProtein) > 120.0f) production = 214.5f + 1.5f * (s.V(kDietProtein) - 120.0f);
+    s.V(kCreatinineMass) =
+        s.V(kCreatinineMass) + s.V(kIterationInterval) * production - s.V(kUrineCreatinine);
+    s.V(kPlasmaCreatinine) = s.V(kCreatinineMass) / (10.0f * s.V(kTotalBodyWater));
 }
 
 void updateInterstitialFluidAndPlasma(ModelState& s, const StepConstants& k) {
-    s.V(91) = ((s.V(80) + 5.0f) * 500.0f * k.interstitialOffsetRate + s.V(91)) /
-              (k.interstitialOffsetRate + 1.0f);
-    if (s.V(91) > 4500.0f) s.V(91) = 4500.0f;
-    if (s.V(91) < -1000.0f) s.V(91) = -1000.0f;
+    s.V(kInterstitialVolumeOffset) =
+        ((s.V(kInterstitialPressure) + 5.0f) * 500.0f * k.interstitialOffsetRate +
+         s.V(kInterstitialVolumeOffset)) /
+        (k.interstitialOffsetRate + 1.0f);
+    if (s.V(kInterstitialVolumeOffset) > 4500.0f) s.V(kInterstitialVolumeOffset) = 4500.0f;
+    if (s.V(kInterstitialVolumeOffset) < -1000.0f) s.V(kInterstitialVolumeOffset) = -1000.0f;
 
     // The interstitium is stiff until it is overfilled (oedema), then five times as compliant.
-    const float compliance = s.V(89) - s.V(91) - 12500.0f < 0.0f ? 150.0f : 500.0f;
+    const float overfill = s.V(kInterstitialVolume) - s.V(kInterstitialVolumeOffset) - 12500.0f;
+    const float compliance = overfill < 0.0f ? 150.0f : 500.0f;
 
     // Starling balance: capillary pressure against the oncotic pressure of the plasma albumin.
-    const float bq = (s.V(52) + 6.0f) * compliance - s.V(49) + s.V(91) + 12500.0f;
-    const float cq = -(s.V(18) + 28.7f) * compliance * 490.0f;
+    const float bq = (s.V(kCapillaryPressure) + 6.0f) * compliance - s.V(kExtracellularVolume) +
+                     s.V(kInterstitialVolumeOffset) + 12500.0f;
+    const float cq = -(s.V(kAlbuminMass) + 28.7f) * compliance * 490.0f;
     float discriminant = bq * bq - 4.0f * cq;
     if (discriminant < 0.0f) discriminant = 0.0f;
     float plasma = (std::sqrt(discriminant) - bq) / 2.0f;
     if (plasma < 500.0f) plasma = 500.0f;
-    s.V(46) = plasma;
+    s.V(kPlasmaVolume) = plasma;
 
-    s.V(89) = ((s.V(49) - s.V(46)) * k.interstitialRate + s.V(89)) / (k.interstitialRate + 1.0f);
-    s.V(45) = 100.0f * s.V(18) / s.V(46);
-    s.V(80) = (s.V(89) - s.V(91) - 12500.0f) / compliance;
-    s.V(55) = 100.0f * s.V(19) / (s.V(46) + s.V(19));
-    // The plasma that stays is what the interstitium leaves; V45 and V55 used the balance value.
-    s.V(46) = s.V(49) - s.V(89);
-    s.V(87) = 0.33f * s.V(55);
-    s.V(19) = s.V(19) + (47.0f - (0.07f * s.V(35) + s.V(55))) * k.redCellRate;
-    s.V(94) = 1.86f * (s.V(32) + s.V(34)) + 0.2f * s.V(35) + 5.0f;
-    s.V(68) = s.V(46) + s.V(19);
+    s.V(kInterstitialVolume) =
+        ((s.V(kExtracellularVolume) - s.V(kPlasmaVolume)) * k.interstitialRate +
+         s.V(kInterstitialVolume)) /
+        (k.interstitialRate + 1.0f);
+    s.V(kPlasmaAlbumin) = 100.0f * s.V(kAlbuminMass) / s.V(kPlasmaVolume);
+    s.V(kInterstitialPressure) =
+        (s.V(kInterstitialVolume) - s.V(kInterstitialVolumeOffset) - 12500.0f) / compliance;
+    s.V(kHaematocrit) = 100.0f * s.V(kRedCellVolume) / (s.V(kPlasmaVolume) + s.V(kRedCellVolume));
+    // The plasma that stays is what the interstitium leaves; the albumin concentration and the
+    // haematocrit used the balance value.
+    s.V(kPlasmaVolume) = s.V(kExtracellularVolume) - s.V(kInterstitialVolume);
+    s.V(kHaemoglobin) = 0.33f * s.V(kHaematocrit);
+    s.V(kRedCellVolume) = s.V(kRedCellVolume) +
+                          (47.0f - (0.07f * s.V(kBloodUrea) + s.V(kHaematocrit))) * k.redCellRate;
+    s.V(kPlasmaOsmolality) =
+        1.86f * (s.V(kPlasmaSodium) + s.V(kPlasmaPotassium)) + 0.2f * s.V(kBloodUrea) + 5.0f;
+    s.V(kBloodVolume) = s.V(kPlasmaVolume) + s.V(kRedCellVolume);
 }
 
 }  // namespace hydral

@@ -15,9 +15,9 @@ constexpr std::int64_t kMaxDay = 32767;
 // the current hour can never overflow.
 constexpr std::int64_t kHourCap = (kMaxDay + 1) * 24 * 2;
 
-// Counts whole hours out of V95 by repeated subtraction, as the clock always has; only an absurd
-// minute count (one the float can no longer count down in 60-minute steps, or infinity) is settled
-// at once, so that no value the user types can hang the run.
+// Counts whole hours out of the clock minutes by repeated subtraction, as the clock always has;
+// only an absurd minute count (one the float can no longer count down in 60-minute steps, or
+// infinity) is settled at once, so that no value the user types can hang the run.
 std::int64_t takeWholeHours(float& minutes) {
     std::int64_t hours = 0;
     while (minutes - 60.0f >= 0.0f) {
@@ -37,7 +37,7 @@ std::int64_t takeWholeHours(float& minutes) {
 }  // namespace
 
 void advanceClock(ModelState& state, RunSettings& settings, float minutes) {
-    float& clockMinutes = state.V(95);
+    float& clockMinutes = state.V(kClockMinutes);
     if (clockMinutes == kSettlingPending) {
         // The settling iteration of a new subject: the clock stays at 06:00, and the next
         // iteration starts new daily totals.

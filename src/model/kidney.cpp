@@ -8,25 +8,27 @@ namespace hydral {
 
 namespace {
 
-// Autoregulated glomerular perfusion against renal perfusion pressure V48 - V6 (mm Hg).
-constexpr std::array<TablePoint, 4> kPerfusion{{{45, 0}, {85, 57}, {118, 64}, {400, 138}}};
-// Viscosity effect of the haematocrit V55 (%) on renal blood flow.
-constexpr std::array<TablePoint, 4> kHaematocrit{{{0, 0.4f}, {20, 0.6f}, {45, 1}, {70, 2.4f}}};
-// Renin release by a renal artery pressure drop V6 (mm Hg).
-constexpr std::array<TablePoint, 5> kRenalArtery{{{0, 0}, {20, 6}, {40, 16}, {60, 20}, {70, 22}}};
-// Aldosterone release by plasma potassium V34 (mmol/l).
-constexpr std::array<TablePoint, 3> kPotassium{{{0, 0.01f}, {3.5f, 0.4f}, {8, 8}}};
-// Aldosterone release by renin V92 (ng/ml/h).
-constexpr std::array<TablePoint, 5> kRenin{{{0, 0.8f}, {1, 1}, {3, 2}, {5, 3}, {20, 4}}};
-// Aldosterone release by extracellular volume V49 (litres): a small volume stimulates it.
-constexpr std::array<TablePoint, 3> kVolume{{{13, 2}, {14, 1.25f}, {16, 0.75f}}};
-// Sodium escaping reabsorption against glomerular pressure V50 (mm Hg), mmol/min.
-constexpr std::array<TablePoint, 5> kSodium{
+// Autoregulated glomerular perfusion against renal perfusion pressure, the mean arterial
+// pressure less the renal artery pressure drop (mm Hg).
+constexpr std::array<TablePoint, 4> kPerfusionCurve{{{45, 0}, {85, 57}, {118, 64}, {400, 138}}};
+// Viscosity effect of the haematocrit (%) on renal blood flow.
+constexpr std::array<TablePoint, 4> kHaematocritCurve{{{0, 0.4f}, {20, 0.6f}, {45, 1}, {70, 2.4f}}};
+// Renin release by a renal artery pressure drop (mm Hg).
+constexpr std::array<TablePoint, 5> kRenalArteryCurve{
+    {{0, 0}, {20, 6}, {40, 16}, {60, 20}, {70, 22}}};
+// Aldosterone release by plasma potassium (mmol/l).
+constexpr std::array<TablePoint, 3> kPotassiumCurve{{{0, 0.01f}, {3.5f, 0.4f}, {8, 8}}};
+// Aldosterone release by renin (ng/ml/h).
+constexpr std::array<TablePoint, 5> kReninCurve{{{0, 0.8f}, {1, 1}, {3, 2}, {5, 3}, {20, 4}}};
+// Aldosterone release by extracellular volume (litres): a small volume stimulates it.
+constexpr std::array<TablePoint, 3> kVolumeCurve{{{13, 2}, {14, 1.25f}, {16, 0.75f}}};
+// Sodium escaping reabsorption against glomerular pressure (mm Hg), mmol/min.
+constexpr std::array<TablePoint, 5> kSodiumCurve{
     {{20, 0}, {40, 0.001f}, {50, 0.007f}, {62, 0.11f}, {80, 0.6f}}};
-// Aldosterone V33 (internal scale) against sodium loss: more hormone, less sodium in the urine.
-constexpr std::array<TablePoint, 4> kAldosterone{{{0, 25}, {5, 3.5f}, {20, 1}, {100, 0.001f}}};
-// Urine flow before vasopressin against glomerular pressure V50 (mm Hg), ml/min.
-constexpr std::array<TablePoint, 4> kFlow{{{0, 0.000001f}, {40, 0.01f}, {60, 1}, {80, 5}}};
+// Aldosterone (internal scale) against sodium loss: more hormone, less sodium in the urine.
+constexpr std::array<TablePoint, 4> kAldosteroneCurve{{{0, 25}, {5, 3.5f}, {20, 1}, {100, 0.001f}}};
+// Urine flow before vasopressin against glomerular pressure (mm Hg), ml/min.
+constexpr std::array<TablePoint, 4> kFlowCurve{{{0, 0.000001f}, {40, 0.01f}, {60, 1}, {80, 5}}};
 
 // Cubes by multiplication, (x x x) x x, not through pow: the two differ in the last bit.
 float cube(float x) {
@@ -50,102 +52,119 @@ float interpolateTable(float x, std::span<const TablePoint> table) {
 void vasopressinStep(ModelState& s, const StepConstants& k) {
     // Osmotic drive from plasma sodium, and a volume drive: the arterial resistance needed to hold
     // the pressure above the baroreceptor set point.
-    const float osmotic = std::max(s.V(32) - 135.8f, -5.0f);
-    const float volume =
-        std::max(s.V(69) / ((s.V(48) - s.V(23)) * s.V(86) * k.volumeDriveScale), 0.001f);
-    s.V(40) = (9.0f * cube(volume) + 0.1f * osmotic + 0.72f) * 0.7f;
-    s.V(41) = 0.8f * cube(s.V(40) * k.vasopressinScale);
+    const float osmotic = std::max(s.V(kPlasmaSodium) - 135.8f, -5.0f);
+    const float volume = std::max(
+        s.V(kArterialResistance) / ((s.V(kMeanArterialPressure) - s.V(kBaroreceptorSetPoint)) *
+                                    s.V(kAutoregulation) * k.volumeDriveScale),
+        0.001f);
+    s.V(kOsmoticAndVolumeDrive) = (9.0f * cube(volume) + 0.1f * osmotic + 0.72f) * 0.7f;
+    s.V(kVasopressin) = 0.8f * cube(s.V(kOsmoticAndVolumeDrive) * k.vasopressinScale);
 }
 
 void kidneyStep(ModelState& s, const StepConstants& k) {
-    const float glomerularFunction = 0.01f * s.V(8);
+    const float glomerularFunction = 0.01f * s.V(kGlomerularFunction);
 
-    const float perfusion = interpolateTable(s.V(48) - s.V(6), kPerfusion);
-    s.V(50) = perfusion * 2.1f / (s.V(31) + 1.1f);
-    const float sympathetic = std::max(std::pow(s.V(31), 1.1f), 0.8f);
-    s.V(51) = perfusion * s.V(8) * interpolateTable(s.V(55), kHaematocrit) * 10.0f /
-              ((s.V(5) + 0.001f) * sympathetic);
+    const float perfusion = interpolateTable(
+        s.V(kMeanArterialPressure) - s.V(kRenalArteryPressureDrop), kPerfusionCurve);
+    s.V(kGlomerularPressure) = perfusion * 2.1f / (s.V(kSympatheticActivity) + 1.1f);
+    const float sympathetic = std::max(std::pow(s.V(kSympatheticActivity), 1.1f), 0.8f);
+    s.V(kRenalBloodFlow) = perfusion * s.V(kGlomerularFunction) *
+                           interpolateTable(s.V(kHaematocrit), kHaematocritCurve) * 10.0f /
+                           ((s.V(kArterialResistanceFactor) + 0.001f) * sympathetic);
 
-    const float plasmaFraction = s.V(55) > 50.0f ? 1.0f - s.V(55) / 100.0f : 0.55f;
+    const float plasmaFraction =
+        s.V(kHaematocrit) > 50.0f ? 1.0f - s.V(kHaematocrit) / 100.0f : 0.55f;
     // Albumin's oncotic pressure opposes filtration.
-    const float netPressure = std::max(s.V(50) - 6.0f * s.V(45) + 24.0f, 0.0f);
-    s.V(47) = s.V(8) * plasmaFraction * netPressure * 0.034f;
+    const float netPressure =
+        std::max(s.V(kGlomerularPressure) - 6.0f * s.V(kPlasmaAlbumin) + 24.0f, 0.0f);
+    s.V(kGlomerularFiltrationRate) =
+        s.V(kGlomerularFunction) * plasmaFraction * netPressure * 0.034f;
 
-    s.V(90) = (s.V(48) - s.V(50)) * 1000.0f / s.V(51);
-    s.V(93) = (s.V(50) - s.V(53)) * 1000.0f / s.V(51);
+    s.V(kPreglomerularResistance) =
+        (s.V(kMeanArterialPressure) - s.V(kGlomerularPressure)) * 1000.0f / s.V(kRenalBloodFlow);
+    s.V(kPostglomerularResistance) =
+        (s.V(kGlomerularPressure) - s.V(kRightAtrialPressure)) * 1000.0f / s.V(kRenalBloodFlow);
 
-    float reninSympathetic = std::pow(s.V(31), 1.5f);
+    float reninSympathetic = std::pow(s.V(kSympatheticActivity), 1.5f);
     reninSympathetic = std::min(reninSympathetic, 2.0f);
     reninSympathetic = std::max(reninSympathetic, 0.8f);
-    s.V(92) = (interpolateTable(s.V(6), kRenalArtery) + (55.0f - s.V(50)) * 0.15f) * s.V(8) *
-                  reninSympathetic * 0.01f +
-              2.15f;
-    s.V(92) = std::max(s.V(92), 0.001f);
+    s.V(kRenin) = (interpolateTable(s.V(kRenalArteryPressureDrop), kRenalArteryCurve) +
+                   (55.0f - s.V(kGlomerularPressure)) * 0.15f) *
+                      s.V(kGlomerularFunction) * reninSympathetic * 0.01f +
+                  2.15f;
+    s.V(kRenin) = std::max(s.V(kRenin), 0.001f);
 
-    s.V(33) = interpolateTable(s.V(49) / 1000.0f, kVolume) * 20.0f *
-              interpolateTable(s.V(34), kPotassium) * interpolateTable(s.V(92), kRenin) *
-              std::min(s.V(12), 2300.0f) * 0.007f;
-    s.V(83) = 0.3f * s.V(33);
+    s.V(kAldosteroneInternal) =
+        interpolateTable(s.V(kExtracellularVolume) / 1000.0f, kVolumeCurve) * 20.0f *
+        interpolateTable(s.V(kPlasmaPotassium), kPotassiumCurve) *
+        interpolateTable(s.V(kRenin), kReninCurve) * std::min(s.V(kAldosteroneFunction), 2300.0f) *
+        0.007f;
+    s.V(kAldosterone) = 0.3f * s.V(kAldosteroneInternal);
 
-    // Rates per minute. V9 is a loop diuretic dose (mg/day of frusemide).
-    const float diuretic = std::pow(0.4f * s.V(9) + 1.0f, 0.7f);
-    const float sodiumRate = interpolateTable(s.V(33), kAldosterone) *
-                             interpolateTable(s.V(50), kSodium) * (0.6f * s.V(9) + 1.0f) *
-                             glomerularFunction * 1.4f;
+    // Rates per minute. The tubular sodium loss is a loop diuretic dose (mg/day of frusemide).
+    const float diuretic = std::pow(0.4f * s.V(kTubularSodiumLoss) + 1.0f, 0.7f);
+    const float sodiumRate = interpolateTable(s.V(kAldosteroneInternal), kAldosteroneCurve) *
+                             interpolateTable(s.V(kGlomerularPressure), kSodiumCurve) *
+                             (0.6f * s.V(kTubularSodiumLoss) + 1.0f) * glomerularFunction * 1.4f;
 
-    float urineFlow = interpolateTable(s.V(50), kFlow) * diuretic;
-    float antidiuresis = 1.0f / s.V(41);
+    float urineFlow = interpolateTable(s.V(kGlomerularPressure), kFlowCurve) * diuretic;
+    float antidiuresis = 1.0f / s.V(kVasopressin);
     antidiuresis = std::min(antidiuresis, 3.0f);
     antidiuresis = std::max(antidiuresis, 0.4f);
     urineFlow =
         std::max(std::pow(antidiuresis, 1.5f) * urineFlow * glomerularFunction * 0.85f, 0.001f) *
         0.8f;
 
-    const float potassiumRate =
-        (0.014f * s.V(33) + 0.51f) * std::pow(s.V(34), 1.35f) * s.V(47) * diuretic * 0.00005f;
+    const float potassiumRate = (0.014f * s.V(kAldosteroneInternal) + 0.51f) *
+                                std::pow(s.V(kPlasmaPotassium), 1.35f) *
+                                s.V(kGlomerularFiltrationRate) * diuretic * 0.00005f;
 
     // The tubules cannot concentrate urine beyond a limit: at least 3 ml a day per ml/min of GFR.
-    const float minutes = 1440.0f * s.V(81);
-    const float minimumFlow = k.minimumUrineFactor * s.V(47) / minutes;
+    const float minutes = 1440.0f * s.V(kIterationInterval);
+    const float minimumFlow = k.minimumUrineFactor * s.V(kGlomerularFiltrationRate) / minutes;
     if (!(urineFlow > minimumFlow)) urineFlow = minimumFlow;
 
-    s.V(60) = std::max(minutes * urineFlow, 0.001f);
-    s.V(58) = (14.0f - 1500.0f * s.V(81) / s.V(60)) * k.ureaExcretionScale * s.V(35) * s.V(47);
-    s.V(67) = minutes * sodiumRate;
-    s.V(61) = minutes * potassiumRate;
-    s.V(98) = 2.0f * s.V(97) * s.V(81) * s.V(47);
+    s.V(kUrineOutput) = std::max(minutes * urineFlow, 0.001f);
+    s.V(kUreaOutput) = (14.0f - 1500.0f * s.V(kIterationInterval) / s.V(kUrineOutput)) *
+                       k.ureaExcretionScale * s.V(kBloodUrea) * s.V(kGlomerularFiltrationRate);
+    s.V(kSodiumOutput) = minutes * sodiumRate;
+    s.V(kPotassiumOutput) = minutes * potassiumRate;
+    s.V(kUrineCreatinine) =
+        2.0f * s.V(kPlasmaCreatinine) * s.V(kIterationInterval) * s.V(kGlomerularFiltrationRate);
 
-    s.V(59) = 1000.0f * sodiumRate / urineFlow;
-    s.V(57) = 100.0f * s.V(58) / s.V(60);
-    s.V(62) = 1000.0f * potassiumRate / urineFlow;
+    s.V(kUrineSodium) = 1000.0f * sodiumRate / urineFlow;
+    s.V(kUrineUrea) = 100.0f * s.V(kUreaOutput) / s.V(kUrineOutput);
+    s.V(kUrinePotassium) = 1000.0f * potassiumRate / urineFlow;
 
     // Caps in this order; each recomputes only the amount that goes with its concentration.
-    if (s.V(58) > k.ureaExcretionCap * s.V(17)) s.V(58) = k.ureaExcretionCap * s.V(17);
-    s.V(57) = 100.0f * s.V(58) / s.V(60);
-    if (s.V(62) > 300.0f) {
-        s.V(62) = 300.0f;
-        s.V(61) = 0.001f * s.V(62) * s.V(60);
+    if (s.V(kUreaOutput) > k.ureaExcretionCap * s.V(kTotalUreaMass))
+        s.V(kUreaOutput) = k.ureaExcretionCap * s.V(kTotalUreaMass);
+    s.V(kUrineUrea) = 100.0f * s.V(kUreaOutput) / s.V(kUrineOutput);
+    if (s.V(kUrinePotassium) > 300.0f) {
+        s.V(kUrinePotassium) = 300.0f;
+        s.V(kPotassiumOutput) = 0.001f * s.V(kUrinePotassium) * s.V(kUrineOutput);
     }
-    if (s.V(57) > 5.8f) {
-        s.V(57) = 5.8f;
-        s.V(58) = 0.01f * s.V(57) * s.V(60);
+    if (s.V(kUrineUrea) > 5.8f) {
+        s.V(kUrineUrea) = 5.8f;
+        s.V(kUreaOutput) = 0.01f * s.V(kUrineUrea) * s.V(kUrineOutput);
     }
-    if (s.V(59) > s.V(32)) {
+    if (s.V(kUrineSodium) > s.V(kPlasmaSodium)) {
         // Urine sodium cannot exceed plasma sodium.
-        s.V(59) = s.V(32);
-        s.V(67) = 0.001f * s.V(59) * s.V(60);
+        s.V(kUrineSodium) = s.V(kPlasmaSodium);
+        s.V(kSodiumOutput) = 0.001f * s.V(kUrineSodium) * s.V(kUrineOutput);
     }
-    if (s.V(57) <= 0.001f * s.V(35)) {
-        // Urine urea not above plasma urea (0.001 x V35 is the blood urea in g/dl): the kidney
-        // does not dilute urea below the plasma.
-        s.V(57) = 0.001f * s.V(35);
-        s.V(58) = 0.01f * s.V(60) * s.V(57);
+    if (s.V(kUrineUrea) <= 0.001f * s.V(kBloodUrea)) {
+        // Urine urea not above plasma urea (0.001 x the blood urea is that urea in g/dl): the
+        // kidney does not dilute urea below the plasma.
+        s.V(kUrineUrea) = 0.001f * s.V(kBloodUrea);
+        s.V(kUreaOutput) = 0.01f * s.V(kUrineOutput) * s.V(kUrineUrea);
     }
 
-    s.V(40) = std::min(s.V(40), 6.0f);
-    s.V(40) = std::max(s.V(40), 0.0f);
+    s.V(kOsmoticAndVolumeDrive) = std::min(s.V(kOsmoticAndVolumeDrive), 6.0f);
+    s.V(kOsmoticAndVolumeDrive) = std::max(s.V(kOsmoticAndVolumeDrive), 0.0f);
 
-    s.V(88) = 1.95f * (s.V(59) + s.V(62)) + 180.0f * s.V(57);
+    s.V(kUrineOsmolality) =
+        1.95f * (s.V(kUrineSodium) + s.V(kUrinePotassium)) + 180.0f * s.V(kUrineUrea);
 }
 
 }  // namespace hydral

@@ -9,8 +9,16 @@
 
 namespace hydral {
 
-extern const ModelState kDiurnalReference;
-extern const ModelState kSteadyReference;
+// One reference column of the variable catalogue laid out as a state.
+constexpr ModelState referenceState(float VariableInfo::*column) {
+    ModelState state;
+    for (const VariableInfo& variable : kVariableCatalogue)
+        state.V(variable.code) = variable.*column;
+    return state;
+}
+
+inline constexpr ModelState kDiurnalReference = referenceState(&VariableInfo::diurnalReference);
+inline constexpr ModelState kSteadyReference = referenceState(&VariableInfo::steadyReference);
 
 struct ReferenceTables {
     ModelState diurnal = kDiurnalReference;

@@ -38,9 +38,10 @@ void takeDisplayPath(Patient& patient, std::int16_t& linesSinceOutput, ModelObse
         observer != nullptr) {
         observer->displayIteration();
         // The order ran out since the last display: say so once, then retire it.
-        if (s.V(115) == 0.0f && s.V(114) != 0.0f) observer->parenteralCompleted(s.V(117) >= 0.0f);
+        if (s.V(kOrderToGive) == 0.0f && s.V(kOrderRate) != 0.0f)
+            observer->parenteralCompleted(s.V(kOrderVolume) >= 0.0f);
     }
-    if (s.V(115) == 0.0f) s.V(114) = 0.0f;
+    if (s.V(kOrderToGive) == 0.0f) s.V(kOrderRate) = 0.0f;
 }
 
 // Steps 1 to 19 of one iteration. Returns false when the patient died in it.
@@ -53,12 +54,12 @@ bool iterate(Patient& patient, const StepConstants& k, PatientStatus& status,
 
     if (settings.newDay == 1) {
         // 06:00 was reached at the end of the previous iteration: new 24-hour totals.
-        for (int code = 70; code <= 78; ++code) s.V(code) = 0.0f;
+        for (int code = kDailyProteinIntake; code <= kDailyFluidIntake; ++code) s.V(code) = 0.0f;
         settings.newDay = 0;
     }
 
     updateVenousResistance(s, k);
-    if (s.V(114) != 0.0f) giveParenteralFluid(s);
+    if (s.V(kOrderRate) != 0.0f) giveParenteralFluid(s);
     const float leanMassBefore = updateLeanTissue(s, k);
 
     const std::size_t hour = hourIndex(settings.hour);
@@ -73,7 +74,7 @@ bool iterate(Patient& patient, const StepConstants& k, PatientStatus& status,
     updateOralIntake(s, k, intakeWeight);
     // A freshly built subject settles without gaining or losing anything and without counting
     // towards the daily totals.
-    if (s.V(95) != kSettlingPending) integrateBalances(s, k, intakeWeight, albuminLoss);
+    if (s.V(kClockMinutes) != kSettlingPending) integrateBalances(s, k, intakeWeight, albuminLoss);
 
     const CellPartition cells = updateCellWater(s);
     distributeElectrolytes(s, k, cells);
@@ -95,7 +96,7 @@ void runModel(Patient& patient, PatientStatus& status, std::int16_t& linesSinceO
               std::int16_t iterationsThisRun, ModelObserver* observer) {
     ModelState& s = patient.state;
     // Once a run has been made without the diurnal rhythm the daily pattern stays flat.
-    if (s.V(101) == 2.0f) patient.hourly.flatten();
+    if (s.V(kDiurnalRhythm) == 2.0f) patient.hourly.flatten();
     const StepConstants k = computeStepConstants(s);
 
     for (int iteration = 1; iteration <= iterationsThisRun; ++iteration) {
@@ -106,7 +107,7 @@ void runModel(Patient& patient, PatientStatus& status, std::int16_t& linesSinceO
         if (patient.settings.presetHistory == kPresetHistoryRunning) {
             // The history is over: the preset patient starts from day 1, 06:00.
             setClockToDayOneMorning(patient.settings);
-            s.V(95) = 0.0f;
+            s.V(kClockMinutes) = 0.0f;
         }
         takeDisplayPath(patient, linesSinceOutput, observer);
     }

@@ -7,7 +7,7 @@ namespace hydral {
 void buildSubject(Patient& patient, std::int16_t& linesSinceOutput,
                   std::int16_t& iterationsThisRun) {
     RunSettings& settings = patient.settings;
-    settings.selectedCodes[0] = 78;
+    settings.selectedCodes[0] = kDailyFluidIntake;
     patient.control.silentRun = 0;
     setClockToDayOneMorning(settings);
     settings.lastSevere = 0;
@@ -19,14 +19,14 @@ void buildSubject(Patient& patient, std::int16_t& linesSinceOutput,
 
     // The interval, the unit set and the diurnal choice belong to the user, not to the subject.
     ModelState& state = patient.state;
-    const float interval = state.V(81);
-    const float unitSet = state.V(100);
-    const float diurnal = state.V(101);
+    const float interval = state.V(kIterationInterval);
+    const float unitSet = state.V(kUnitSet);
+    const float diurnal = state.V(kDiurnalRhythm);
     state = referenceTableInUse(patient.references, diurnal);
-    state.V(81) = interval;
-    state.V(100) = unitSet;
-    state.V(101) = diurnal;
-    state.V(95) = kSettlingPending;
+    state.V(kIterationInterval) = interval;
+    state.V(kUnitSet) = unitSet;
+    state.V(kDiurnalRhythm) = diurnal;
+    state.V(kClockMinutes) = kSettlingPending;
 }
 
 void convertUnits(Patient& patient, UnitDirection direction) {
@@ -35,7 +35,8 @@ void convertUnits(Patient& patient, UnitDirection direction) {
     // V101 = 2), also when the user has typed some other value into V101: converting
     // SteadyReference then, while the subject is built from and compared with DiurnalReference,
     // would build a preset's subject from g/mg values and divide them as if they were SI.
-    ModelState& reference = referenceTableInUse(patient.references, patient.state.V(101));
+    ModelState& reference =
+        referenceTableInUse(patient.references, patient.state.V(kDiurnalRhythm));
     for (const UnitConversion& unit : kUnitConversionTable) {
         const float factor = direction == UnitDirection::ToSi ? unit.factor : 1.0f / unit.factor;
         patient.state.V(unit.code) *= factor;
@@ -51,7 +52,7 @@ void startPresetHistory(Patient& patient, const PresetPatient& preset) {
     RunSettings& settings = patient.settings;
     settings.iterationsPerRun = preset.iterationsPerRun;
     settings.presetHistory = kPresetHistoryRunning;
-    patient.state.V(81) = kOneHourInDays;
+    patient.state.V(kIterationInterval) = kOneHourInDays;
     settings.printCode = kPrintEvery6th;
 }
 

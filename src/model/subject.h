@@ -1,6 +1,7 @@
 #pragma once
 // Putting a subject in place: the normal subject, the unit sets and the preset patients.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "model/run_model.h"
@@ -22,17 +23,22 @@ struct UnitConversion {
     float factor;
 };
 
-inline constexpr std::array<UnitConversion, 9> kUnitConversionTable{{
-    {17, 0.016667f},  // total urea mass, mg -> mmol
-    {35, 0.16667f},   // blood urea, mg/dl -> mmol/l
-    {45, 10.0f},      // plasma albumin, g/dl -> g/l
-    {57, 166.67f},    // urine urea, g/dl -> mmol/l
-    {58, 16.667f},    // urea output of the iteration, g -> mmol
-    {70, 16.667f},    // 24 hr protein intake (urea equivalent), g -> mmol
-    {76, 16.667f},    // 24 hr urea output, g -> mmol
-    {84, 16.667f},    // body urea mass, g -> mmol
-    {97, 0.088f},     // plasma creatinine, mg/dl -> mmol/l
-}};
+constexpr std::size_t convertedVariableCount() {
+    std::size_t count = 0;
+    for (const VariableInfo& variable : kVariableCatalogue)
+        if (variable.units.differsInSi()) ++count;
+    return count;
+}
+
+// The variables whose unit differs between the sets, in code order, from the catalogue.
+inline constexpr std::array<UnitConversion, convertedVariableCount()> kUnitConversionTable = [] {
+    std::array<UnitConversion, convertedVariableCount()> table{};
+    std::size_t next = 0;
+    for (const VariableInfo& variable : kVariableCatalogue)
+        if (variable.units.differsInSi())
+            table[next++] = UnitConversion{variable.code, variable.units.siFactor};
+    return table;
+}();
 
 enum class UnitDirection : std::int16_t { ToSi = 1, ToGramsAndMilligrams = 2 };
 
@@ -55,10 +61,10 @@ struct PresetPatient {
 // Presets 1..4: acute renal failure (3 days), chronic renal failure, congestive heart failure,
 // nephrotic syndrome (10 days each). Entry n-1 is preset n.
 inline constexpr std::array<PresetPatient, 4> kPresetPatients{{
-    {{{{8, 0.00001f}, {0, 0.0f}}}, 1, 72},
-    {{{{8, 25.0f}, {11, 9.0f}}}, 2, 240},
-    {{{{4, 60.0f}, {0, 0.0f}}}, 1, 240},
-    {{{{11, 40.0f}, {0, 0.0f}}}, 1, 240},
+    {{{{kGlomerularFunction, 0.00001f}, {0, 0.0f}}}, 1, 72},
+    {{{{kGlomerularFunction, 25.0f}, {kKidneyProteinLoss, 9.0f}}}, 2, 240},
+    {{{{kContractilityFactor, 60.0f}, {0, 0.0f}}}, 1, 240},
+    {{{{kKidneyProteinLoss, 40.0f}, {0, 0.0f}}}, 1, 240},
 }};
 
 // Arms a preset's history on a freshly settled subject: its factors, its run length,
