@@ -264,9 +264,9 @@ bool writeFile(const std::string& path, const std::string& text) {
 // run with the clock set back to day 1, 06:00 afterwards. Returns false on a death.
 bool prepareSubject(Patient& patient, const BatchOptions& opt, PatientStatus& status,
                     std::int16_t& linesSinceOutput, ModelObserver& observer) {
-    patient.state.V(81) = kOneHourInDays;
-    patient.state.V(100) = 0.0f;  // the model's own g and mg units
-    patient.state.V(101) = opt.steady ? 2.0f : 1.0f;
+    patient.state.V(kIterationInterval) = kOneHourInDays;
+    patient.state.V(kUnitSet) = 0.0f;  // the model's own g and mg units
+    patient.state.V(kDiurnalRhythm) = opt.steady ? 2.0f : 1.0f;
     std::int16_t iterationsThisRun = 0;
     buildSubject(patient, linesSinceOutput, iterationsThisRun);
     status = PatientStatus::Alive;
@@ -317,7 +317,7 @@ int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     appendRow(csv, *patient, status);
     if (alive) {
         for (const Change& change : opt.changes) patient->state.V(change.code) = change.value;
-        patient->state.V(81) = std::max(opt.minutes / 1440.0f, 0.0000001f);
+        patient->state.V(kIterationInterval) = std::max(opt.minutes / 1440.0f, 0.0000001f);
         const std::int32_t iterations = toInt32((opt.hours * 60.0f + 1.0f) / opt.minutes);
         for (std::int32_t i = 1; i <= iterations && alive; ++i) {
             runModel(*patient, status, linesSinceOutput, 1, &observer);

@@ -32,7 +32,6 @@ constexpr std::int16_t kFactorListPage = 23;
 constexpr std::int16_t kFactorListBudget = 10;
 constexpr std::int16_t kSelectedListBudget = 9;
 constexpr std::int16_t kHighestCode = 120;
-constexpr std::int16_t kRenalArteryFactor = 6;
 
 constexpr float kMinutesPerDay = 1440.0f;
 // A zero interval would stop the clock and divide by zero in the model.
@@ -120,7 +119,7 @@ bool changeOneValue(ChangeRecords& records, std::int16_t code) {
         .f(8, 2, state.V(code))
         .text(")");
     showNotice(input, kConfirmationRow, input.colours.help, 1);
-    if (control.questionHold < 19 && code == kRenalArteryFactor) {
+    if (control.questionHold < 19 && code == kRenalArteryPressureDrop) {
         RecordWriter(lines).text(kRenalArteryNotice1).next().text(kRenalArteryNotice2);
         showNotice(input, kConfirmationRow, input.colours.warning, 2);
     }
@@ -197,8 +196,8 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
     std::int16_t whole = 0;
 
     // Run length in hours: iterations x interval (days) x 24.
-    const std::int16_t currentHours =
-        toInt16(static_cast<float>(settings.iterationsPerRun) * state.V(81) * 24.0f);
+    const std::int16_t currentHours = toInt16(static_cast<float>(settings.iterationsPerRun) *
+                                              state.V(kIterationInterval) * 24.0f);
     if (questionsShown(input)) {
         RecordWriter(lines)
             .text(kHoursQuestion)
@@ -213,7 +212,7 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
     // Whole hours: the run length is counted in them, as the current length is shown.
     const std::int16_t hours = whole == kBlankAnswer ? currentHours : whole;
 
-    const float currentMinutes = state.V(81) * kMinutesPerDay;
+    const float currentMinutes = state.V(kIterationInterval) * kMinutesPerDay;
     if (questionsShown(input)) {
         RecordWriter(lines)
             .text(kIntervalQuestion)
@@ -227,7 +226,7 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
     if (whole == kMenuAnswer) return;
     const float minutes = whole == kBlankAnswer ? currentMinutes : value;
 
-    state.V(81) = std::max(minutes / kMinutesPerDay, kShortestInterval);
+    state.V(kIterationInterval) = std::max(minutes / kMinutesPerDay, kShortestInterval);
     // The +1 keeps a whole number of iterations from being lost to rounding of the division.
     settings.iterationsPerRun = toInt16((static_cast<float>(hours) * 60.0f + 1.0f) / minutes);
 

@@ -87,16 +87,16 @@ void judgeSymptoms(Judgement& j, const ModelState& s) {
     else if (pulmonary > 16.0f)
         j.complain(Grade::Mild, kBreathlessOnExercise);
 
-    const float interstitialPressure = s.V(80);
+    const float interstitialPressure = s.V(kInterstitialPressure);
     if (interstitialPressure >= 4.0f)
         j.complain(Grade::Severe, kTreeTrunks);
     else if (interstitialPressure >= 1.1f)
         j.complain(Grade::Mild, kLegsSwelling);
 
     // A packed cell volume this high thickens the blood enough for a stroke.
-    if (s.V(55) > 62.0f) j.complain(Grade::Mild, kStrokeSpeech, kStrokeWeakness);
+    if (s.V(kHaematocrit) > 62.0f) j.complain(Grade::Mild, kStrokeSpeech, kStrokeWeakness);
 
-    const float cardiacOutput = s.V(54);
+    const float cardiacOutput = s.V(kCardiacOutput);
     if (cardiacOutput <= 2.0f)
         j.complain(Grade::Severe, kFeelTerrible);
     else if (cardiacOutput <= 3.5f)
@@ -104,7 +104,7 @@ void judgeSymptoms(Judgement& j, const ModelState& s) {
     else if (cardiacOutput >= 8.0f)
         j.complain(Grade::Mild, kHeartPounding);
 
-    const float meanPressure = s.V(48);
+    const float meanPressure = s.V(kMeanArterialPressure);
     if (meanPressure <= 58.0f)
         j.complain(Grade::Severe, kGoingToDie, kWhatIsHappening);
     else if (meanPressure <= 72.0f)
@@ -114,22 +114,22 @@ void judgeSymptoms(Judgement& j, const ModelState& s) {
     else if (meanPressure >= 145.0f)
         j.complain(Grade::Mild, kHeadache);
 
-    float urea = s.V(35);
-    if (s.V(100) == 1.0f) urea = urea * kUreaSiToMgPerDl;
+    float urea = s.V(kBloodUrea);
+    if (s.V(kUnitSet) == 1.0f) urea = urea * kUreaSiToMgPerDl;
     if (urea > 250.0f)
         j.complain(Grade::Severe, kCannotKeepAnythingDown);
     else if (urea > 130.0f)
         j.complain(Grade::Mild, kVomiting);
 
-    const float thirstDrive = s.V(40);
+    const float thirstDrive = s.V(kOsmoticAndVolumeDrive);
     if (thirstDrive > 2.2f)
         j.complain(Grade::Severe, kAwfullyThirsty);
     else if (thirstDrive > 1.43f)
         j.complain(Grade::Mild, kRatherThirsty);
 
-    if (s.V(34) < 2.1f) j.complain(Grade::Mild, kLegsWeak);
+    if (s.V(kPlasmaPotassium) < 2.1f) j.complain(Grade::Mild, kLegsWeak);
 
-    const float sodium = s.V(32);
+    const float sodium = s.V(kPlasmaSodium);
     if (sodium < 115.0f)
         j.complain(Grade::Severe, kFit);
     else if (sodium <= 123.0f)
@@ -169,10 +169,10 @@ void showDeath(TextRows& rows, const DeathFindings& findings) {
 ComplaintLines judgeComplaints(ModelState& state, RunSettings& settings) {
     ComplaintLines out;
     Judgement j{out};
-    if (state.V(48) <= kPassOutPressure) {
+    if (state.V(kMeanArterialPressure) <= kPassOutPressure) {
         j.complain(Grade::Severe, kPassedOut);
     } else {
-        state.V(55) = state.V(19) * 100.0f / state.V(68);
+        state.V(kHaematocrit) = state.V(kRedCellVolume) * 100.0f / state.V(kBloodVolume);
         judgeSymptoms(j, state);
         // A severe complaint counts as a mild one too, so a patient who got worse (mild before,
         // severe now) never says "That's better".

@@ -188,7 +188,7 @@ void showVariableListing(Session& s) {
 
 RunChoice endOfRunDialogue(Session& s) {
     RunSettings& settings = s.patient.settings;
-    const std::int16_t unitsIndex = toInt16(s.V(100) + 1.0f);
+    const std::int16_t unitsIndex = toInt16(s.V(kUnitSet) + 1.0f);
     if (questionsShown(s.answers)) s.rows.pressAnyKey(24);
     RunChoice choice = settings.displayMode == kSelectedValuesOnly ? RunChoice::ContinueFreshPage
                                                                    : RunChoice::Continue;

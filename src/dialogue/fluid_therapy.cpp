@@ -25,19 +25,6 @@ constexpr float kUnrestrictedIntake = 24000.0f;  // ml/day
 // A period of 0 gives the whole order in the next iteration: the rate is only a flag then.
 constexpr float kShortestPeriod = 0.00001f;  // hours
 
-// Order fields of the model state.
-constexpr int kMaximumOralIntake = 24;     // ml/day
-constexpr int kObligatoryOralIntake = 25;  // ml/day
-constexpr int kOrderSodium = 42;           // mmol
-constexpr int kOrderPotassium = 43;        // mmol
-constexpr int kOrderAlbumin = 44;          // g
-constexpr int kOrderPeriod = 113;          // hours
-constexpr int kOrderRate = 114;            // ml/h; 0 = no order
-constexpr int kOrderToGive = 115;          // ml still to give
-constexpr int kLastFluidTyped = 116;
-constexpr int kOrderVolume = 117;    // ml; negative = withdrawal
-constexpr int kOrderRedCells = 118;  // ml
-
 enum class Step { Done, Escaped };
 
 struct FluidList {

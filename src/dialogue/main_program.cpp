@@ -46,7 +46,7 @@ class DialogueObserver final : public ModelObserver {
 };
 
 bool showsSi(Session& s) {
-    return s.V(100) == 1.0f;
+    return s.V(kUnitSet) == 1.0f;
 }
 
 // The introduction, the unit set and the diurnal rhythm.
@@ -62,11 +62,11 @@ void askStartupQuestions(Session& s) {
 
     askQuestion(s, kUnitsQuestion, kHelpNone, value, whole, 1, 2);
     if (whole < 0) whole = 1;
-    s.V(100) = static_cast<float>(whole - 1);
+    s.V(kUnitSet) = static_cast<float>(whole - 1);
 
     // The answer's value goes straight into V101; ENTER alone (-999) or the menu escape (which
     // leaves it as it was) mean the normal rhythm.
-    float& rhythm = s.V(101);
+    float& rhythm = s.V(kDiurnalRhythm);
     askQuestion(s, kDiurnalQuestion, kHelpNone, rhythm, whole, 1, 2);
     if (rhythm < 0.0f || whole == kMenuAnswer) rhythm = 1.0f;
 }
@@ -125,7 +125,7 @@ void runMainProgram(Session& s) {
     s.rows.setBackgroundColour(s.colours.background);
     s.rows.openTextWindow(1);
     s.patient.settings = RunSettings{};
-    s.V(81) = 1.0f / 24.0f;
+    s.V(kIterationInterval) = 1.0f / 24.0f;
     askStartupQuestions(s);
     s.subjectStartMode = 0;
 

@@ -32,43 +32,47 @@ int writeCollectionsScreen(MessageLines& lines, const ModelState& s, std::int16_
     const ReportUnits units = reportUnits(unitsIndex);
     RecordWriter w(lines);
     w.text(kReportHeading).next();
-    w.text(" Plasma [Na]   = ").f(5, 0, s.V(32)).text("  mmol/l");
-    w.t(40).text("Urine sodium    =  ").f(5, 0, s.V(74)).text("  mmol").next();
-    w.x(1).t(9).text("[K]    =   ").f(4, 1, s.V(34));
-    w.t(46).text("potassium =  ").f(5, 0, s.V(71)).next();
-    w.x(1).t(9).text("[urea] = ").f(6, 1, s.V(35)).x(1);
+    w.text(" Plasma [Na]   = ").f(5, 0, s.V(kPlasmaSodium)).text("  mmol/l");
+    w.t(40).text("Urine sodium    =  ").f(5, 0, s.V(kDailySodiumOutput)).text("  mmol").next();
+    w.x(1).t(9).text("[K]    =   ").f(4, 1, s.V(kPlasmaPotassium));
+    w.t(46).text("potassium =  ").f(5, 0, s.V(kDailyPotassiumOutput)).next();
+    w.x(1).t(9).text("[urea] = ").f(6, 1, s.V(kBloodUrea)).x(1);
     w.text(units.concentrationFirst).text(units.concentrationSecond);
-    w.t(46).text("urea      =  ").f(6, 1, s.V(76)).x(1).text(units.ureaOutput).next();
-    w.text(" Fluid intake  =").f(6, 0, s.V(78)).text("  ml");
-    w.t(40).text("Urine output    =").f(7, 0, s.V(77)).text("  ml");
+    w.t(46).text("urea      =  ").f(6, 1, s.V(kDailyUreaOutput)).x(1).text(units.ureaOutput).next();
+    w.text(" Fluid intake  =").f(6, 0, s.V(kDailyFluidIntake)).text("  ml");
+    w.t(40).text("Urine output    =").f(7, 0, s.V(kDailyUrineOutput)).text("  ml");
     return w.records();
 }
 
 int writeBedsideScreen(MessageLines& lines, const ModelState& s, std::int16_t unitsIndex) {
     const ReportUnits units = reportUnits(unitsIndex);
     RecordWriter w(lines);
-    w.text(" Creatinine  =").f(5, 2, s.V(97)).x(1);
+    w.text(" Creatinine  =").f(5, 2, s.V(kPlasmaCreatinine)).x(1);
     w.text(units.concentrationFirst).text(units.concentrationSecond);
-    w.t(30).text("Haemoglobin    = ").f(4, 1, s.V(87)).text(" g/dl");
-    w.t(58).text("PCV         =").f(5, 0, s.V(55)).text("  %").next();
+    w.t(30).text("Haemoglobin    = ").f(4, 1, s.V(kHaemoglobin)).text(" g/dl");
+    w.t(58).text("PCV         =").f(5, 0, s.V(kHaematocrit)).text("  %").next();
 
     // Albumin is g per dl or per litre: only the volume half of the unit differs.
-    w.text(" Plasma alb. =").f(4, 1, s.V(45)).text("  g").text(units.concentrationSecond);
-    w.t(30).text("24 hr Ur.prot. = ").f(4, 1, s.V(75)).text(" g");
-    w.t(58).text("Body weight = ").f(5, 1, s.V(65)).text(" kg").next();
+    w.text(" Plasma alb. =")
+        .f(4, 1, s.V(kPlasmaAlbumin))
+        .text("  g")
+        .text(units.concentrationSecond);
+    w.t(30).text("24 hr Ur.prot. = ").f(4, 1, s.V(kDailyAlbuminOutput)).text(" g");
+    w.t(58).text("Body weight = ").f(5, 1, s.V(kBodyWeight)).text(" kg").next();
 
     // With the heart stopped there is no stroke volume and so no systolic or diastolic figure:
     // the fields show asterisks, as any value that does not fit.
-    const auto pressures = bloodPressures(s.V(48), s.V(54), s.V(56));
+    const auto pressures =
+        bloodPressures(s.V(kMeanArterialPressure), s.V(kCardiacOutput), s.V(kHeartRate));
     w.text(" B.P. ");
     if (pressures) {
         w.i(3, pressures->systolic).text("/").i(3, pressures->diastolic);
     } else {
         w.text("***/***");
     }
-    w.text(" (mean=").f(4, 0, s.V(48)).text(")");
-    w.t(30).text("R.atrial press.= ").f(3, 0, s.V(53)).text("  mm Hg");
-    w.t(58).text("Heart rate  =").f(5, 0, s.V(56));
+    w.text(" (mean=").f(4, 0, s.V(kMeanArterialPressure)).text(")");
+    w.t(30).text("R.atrial press.= ").f(3, 0, s.V(kRightAtrialPressure)).text("  mm Hg");
+    w.t(58).text("Heart rate  =").f(5, 0, s.V(kHeartRate));
     return w.records();
 }
 

@@ -15,7 +15,7 @@ constexpr std::int16_t kStoreHelp = 12;
 // The state the silent store finds is in g and mg even when the dialogue shows SI values: the
 // copy takes the SI values the dialogue would show, multiplied exactly as convertUnits does.
 void convertCopyToShownUnits(ModelState& copy) {
-    if (copy.V(100) != 1.0f) return;
+    if (copy.V(kUnitSet) != 1.0f) return;
     for (const UnitConversion& unit : kUnitConversionTable) copy.V(unit.code) *= unit.factor;
 }
 

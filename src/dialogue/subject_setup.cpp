@@ -12,7 +12,7 @@ namespace {
 constexpr std::int16_t kHelpNone = 10;
 
 bool showsSi(Session& s) {
-    return s.V(100) == 1.0f;
+    return s.V(kUnitSet) == 1.0f;
 }
 
 // The one iteration that settles a fresh subject, run on g/mg values with nothing shown.

@@ -33,7 +33,7 @@ constexpr UnitTexts kSi{"mmol", "mmol", "/l  "};
 // Urea concentration mg/dl -> mmol/l: the blood-urea entry (V35) of the unit table.
 constexpr float ureaMgPerDlToMmolPerLitre() {
     for (const UnitConversion& unit : kUnitConversionTable)
-        if (unit.code == 35) return unit.factor;
+        if (unit.code == kBloodUrea) return unit.factor;
     return 0.0f;
 }
 
@@ -47,16 +47,16 @@ struct UrineConcentrations {
 
 std::optional<UrineConcentrations> cumulativeUrine(const ModelState& s, std::int16_t unitSet) {
     // No urine counted yet (V77 = 0): there is no volume to divide by.
-    const float perLitre = 1000.0f / s.V(77);
+    const float perLitre = 1000.0f / s.V(kDailyUrineOutput);
     if (!std::isfinite(perLitre)) return std::nullopt;
     UrineConcentrations urine{};
-    urine.sodium = s.V(74) * perLitre;
-    urine.potassium = s.V(71) * perLitre;
+    urine.sodium = s.V(kDailySodiumOutput) * perLitre;
+    urine.potassium = s.V(kDailyPotassiumOutput) * perLitre;
     // V76 is g in the g/mg set (g/l x 100 = mg/dl) and mmol in SI (mmol/l).
-    if (s.V(100) <= 0.0f)
-        urine.urea = s.V(76) * perLitre * 100.0f;
+    if (s.V(kUnitSet) <= 0.0f)
+        urine.urea = s.V(kDailyUreaOutput) * perLitre * 100.0f;
     else
-        urine.urea = s.V(76) * perLitre * 0.1f;
+        urine.urea = s.V(kDailyUreaOutput) * perLitre * 0.1f;
     if (unitSet > 1) urine.urea = urine.urea * 10.0f;
     // The urea term of the osmolality is weighted per mg/dl (the model's 180 per g/dl); an SI
     // concentration goes back to mg/dl first, or the same urine would read far less concentrated
@@ -87,8 +87,8 @@ double d(float value) {
 
 void writeBalanceTable(MessageLines& lines, const ModelState& s, const RunSettings& clock,
                        const UnitTexts& units, const std::optional<UrineConcentrations>& urine) {
-    const float bodyWater = s.V(21) * 1000.0f;
-    const float interstitialAlbumin = s.V(45) * 0.2f;
+    const float bodyWater = s.V(kTotalBodyWater) * 1000.0f;
+    const float interstitialAlbumin = s.V(kPlasmaAlbumin) * 0.2f;
     auto urineValue = [&](float UrineConcentrations::*member) -> std::optional<float> {
         if (!urine) return std::nullopt;
         return (*urine).*member;
@@ -145,14 +145,16 @@ void writeSinceMorning(MessageLines& lines, bool si) {
 }
 
 void writePressureBlock(MessageLines& lines, const ModelState& s, const UnitTexts& units) {
-    const std::optional<BloodPressures> pressures = bloodPressures(s.V(48), s.V(54), s.V(56));
+    const std::optional<BloodPressures> pressures =
+        bloodPressures(s.V(kMeanArterialPressure), s.V(kCardiacOutput), s.V(kHeartRate));
     std::optional<std::int16_t> systolic;
     std::optional<std::int16_t> diastolic;
     if (pressures) {
         systolic = pressures->systolic;
         diastolic = pressures->diastolic;
     }
-    const float totalRenalResistance = s.V(90) + s.V(93);
+    const float totalRenalResistance =
+        s.V(kPreglomerularResistance) + s.V(kPostglomerularResistance);
 
     RecordWriter w(lines);
     w.x(15).text("ART.  VEN.CAP.GLOM.     RENAL  INT.FL.").next();
@@ -193,12 +195,12 @@ void showBalances(TextRows& rows, const ColourRoles& colours, ModelState& state,
                   const RunSettings& settings) {
     rows.setTextColour(colours.help);
     // 1 for the g/mg set, 2 for SI; a V100 set to anything else counts as the nearer of the two.
-    const std::int16_t unitSet = toInt16(static_cast<double>(state.V(100) + 1.0f));
+    const std::int16_t unitSet = toInt16(static_cast<double>(state.V(kUnitSet) + 1.0f));
     const bool si = unitSet > 1;
     const UnitTexts& units = si ? kSi : kGramsAndMilligrams;
     const std::optional<UrineConcentrations> urine = cumulativeUrine(state, unitSet);
     // The extracellular fluid is the interstitial fluid and the plasma together.
-    state.V(49) = state.V(89) + state.V(46);
+    state.V(kExtracellularVolume) = state.V(kInterstitialVolume) + state.V(kPlasmaVolume);
 
     MessageLines& lines = rows.lines();
     rows.openTextWindow(kTableRow);

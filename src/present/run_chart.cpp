@@ -74,8 +74,8 @@ bool clockAtSubjectStart(const RunSettings& settings) {
 
 // The length of the coming run in hours: iterations x interval (days) x 24.
 float runHours(const RunChart& chart) {
-    return static_cast<float>(chart.patient.settings.iterationsPerRun) * chart.patient.state.V(81) *
-           24.0f;
+    return static_cast<float>(chart.patient.settings.iterationsPerRun) *
+           chart.patient.state.V(kIterationInterval) * 24.0f;
 }
 
 float pageX(const ChartFrame& frame, float time) {
@@ -506,14 +506,14 @@ void displayIteration(RunChart& chart) {
     const ModelState& state = patient.state;
     const RunSettings& settings = patient.settings;
 
-    const std::optional<BloodPressures> pressures =
-        bloodPressures(state.V(48), state.V(54), state.V(56));
+    const std::optional<BloodPressures> pressures = bloodPressures(
+        state.V(kMeanArterialPressure), state.V(kCardiacOutput), state.V(kHeartRate));
     const float systolic = pressures ? static_cast<float>(pressures->systolic) : kNoPressure;
     const float diastolic = pressures ? static_cast<float>(pressures->diastolic) : kNoPressure;
-    const float heartRate = static_cast<float>(toInt16(state.V(56)));
+    const float heartRate = static_cast<float>(toInt16(state.V(kHeartRate)));
     const float t = chartHours(settings);
 
-    const bool si = state.V(100) == 1.0f;
+    const bool si = state.V(kUnitSet) == 1.0f;
     if (si) convertUnits(patient, UnitDirection::ToSi);
     switch (settings.displayMode) {
         case kFullListing:

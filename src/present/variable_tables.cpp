@@ -473,7 +473,7 @@ class Pages {
   private:
     // The reference table the subject was built from, kept in the shown units by convertUnits.
     static const ModelState& referenceColumn(const Patient& patient) {
-        return referenceTableInUse(patient.references, patient.state.V(101));
+        return referenceTableInUse(patient.references, patient.state.V(kDiurnalRhythm));
     }
 
     void showAt(int row, const PageText& text) {
