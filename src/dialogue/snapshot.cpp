@@ -119,8 +119,6 @@ bool storeOrBacktrackInDialogue(SnapshotRecords& records, ChartFrame& frame, std
     if (mode == kRestore) {
         choice = RunChoice::ContinueFreshPage;
         requestChartReplay(settings, frame, records.series);
-    } else {
-        choice = RunChoice::Continue;
     }
     return true;
 }

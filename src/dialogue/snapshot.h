@@ -53,8 +53,10 @@ void storeOrBacktrack(SnapshotRecords& records, std::int16_t& mode, PatientStatu
 
 // The change menu's store/backtrack (mode 1) and the death menu's backtrack (mode 4), with what
 // the dialogue does afterwards: the chart page begins no later than 00:00 of the present day;
-// after a restore a fresh page with the restored points (choice 3 and a replay request), after a
-// store choice 2. An escape changes nothing and returns false.
+// after a restore a fresh page with the restored points (choice 3 and a replay request). A store
+// draws nothing over the chart and leaves the choice as it was: a fresh page that an earlier page
+// over the chart (a help page, the variable listing) asked for is still drawn. An escape changes
+// nothing and returns false.
 bool storeOrBacktrackInDialogue(SnapshotRecords& records, ChartFrame& frame, std::int16_t mode,
                                 PatientStatus& status, std::int16_t& linesSinceOutput,
                                 RunChoice& choice);

@@ -114,6 +114,32 @@ TEST_F(StoreAndBacktrack, ThePageStartMovesOnlyWhenItLiesAfterTheClock) {
     }
 }
 
+// A store draws nothing over the chart, so it must not take back a fresh page that a help page or
+// a listing made necessary; a restore always asks for one.
+TEST(StoreAndBacktrackChoice, AStoreLeavesTheChoiceAndARestoreAsksForAFreshPage) {
+    struct Case {
+        const char* name;
+        RunChoice before;
+        const char* keys;
+        RunChoice after;
+    };
+    const Case cases[] = {
+        {"store", RunChoice::Continue, "1\n", RunChoice::Continue},
+        {"store after a full-screen page", RunChoice::ContinueFreshPage, "1\n",
+         RunChoice::ContinueFreshPage},
+        {"restore", RunChoice::Continue, "2\n", RunChoice::ContinueFreshPage},
+        {"restore after a full-screen page", RunChoice::ContinueFreshPage, "2\n",
+         RunChoice::ContinueFreshPage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SnapshotDialogue f;
+        f.choice = c.before;
+        ASSERT_TRUE(f.fromDialogue(c.keys, kAskStoreOrBacktrack));
+        EXPECT_EQ(f.choice, c.after);
+    }
+}
+
 TEST_F(StoreAndBacktrack, AnEscapeChangesNothing) {
     const ModelState before = state();
     std::int16_t mode = kAskStoreOrBacktrack;
