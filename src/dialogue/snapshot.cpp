@@ -1,6 +1,7 @@
 #include "dialogue/snapshot.h"
 
 #include "dialogue/change_options.h"
+#include "model/clock.h"
 #include "model/subject.h"
 #include "screen/record_format.h"
 
@@ -19,12 +20,29 @@ void convertCopyToShownUnits(ModelState& copy) {
     for (const UnitConversion& unit : kUnitConversionTable) copy.V(unit.code) *= unit.factor;
 }
 
-void store(SnapshotRecords& records, bool stateInModelUnits) {
+// A new subject is stored before its settling iteration, which leaves the clock where it is. The
+// copy is taken through that iteration now, silently, as the main program is about to take the
+// subject itself: restored, it is the subject first shown at day 1, 06:00, and every iteration of
+// the next run moves the clock (a run that settled first would end an interval short).
+void settleCopy(const Patient& patient, Snapshot& snapshot) {
+    if (patient.state.V(kClockMinutes) != kSettlingPending) return;
+    Patient settled = patient;
+    PatientStatus status = PatientStatus::Alive;
+    std::int16_t linesSinceOutput = 0;
+    runModel(settled, status, linesSinceOutput, 1, nullptr);
+    snapshot.settings = settled.settings;
+    snapshot.state = settled.state;
+}
+
+void store(SnapshotRecords& records, bool newSubject) {
     Snapshot& snapshot = records.snapshot;
     snapshot.settings = records.patient.settings;
     snapshot.state = records.patient.state;
     snapshot.series = records.series;
-    if (stateInModelUnits) convertCopyToShownUnits(snapshot.state);
+    if (newSubject) {
+        settleCopy(records.patient, snapshot);
+        convertCopyToShownUnits(snapshot.state);
+    }
 }
 
 void restore(SnapshotRecords& records) {

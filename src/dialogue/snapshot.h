@@ -5,9 +5,11 @@
 //
 // The snapshot always holds the model in the unit set the dialogue shows (SI when V100 is 1), the
 // set the state is in whenever the dialogue stores or restores. The one store made outside the
-// dialogue, the silent store of a new subject (mode 2), finds the state in the model's g/mg set
-// and converts its copy as the main program converts the state after a run. So a restore is a
-// plain copy, and the one conversion back to g/mg at the end of the dialogue is the only one.
+// dialogue, the silent store of a new subject (mode 2), finds the subject in the model's g/mg set
+// and not yet settled: its copy goes through the settling iteration the main program runs next
+// and is then converted as the main program converts the state after a run. So a restore is a
+// plain copy of a subject as the user has seen it, a run from it moves the clock at every
+// iteration, and the one conversion back to g/mg at the end of the dialogue is the only one.
 #include <cstdint>
 
 #include "dialogue/ask_response.h"

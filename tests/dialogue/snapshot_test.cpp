@@ -209,13 +209,13 @@ TEST(SnapshotUnits, RoundTripInBothUnitSets) {
         f.state().V(100) = unitSet;
         std::int16_t iterations = 0;
         buildSubject(f.patient, f.linesSinceOutput, iterations);
-        const ModelState newSubject = f.state();
         std::int16_t mode = kStoreSilently;
         std::int16_t result = -1;
         storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        f.run(iterations);  // the settling iteration
+        const ModelState newSubject = f.state();
 
         // A run, then the dialogue in the unit set chosen, and a backtrack from it.
-        f.run(iterations);
         f.run(30);
         if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToSi);
         mode = kRestore;
@@ -244,6 +244,48 @@ TEST(SnapshotUnits, RoundTripInBothUnitSets) {
     }
 }
 
+// The first snapshot is taken while the new subject still waits for its settling iteration, which
+// leaves the clock where it is. Going back to it must not make a later run spend one of its
+// iterations settling: a day's run from the restored subject is the first day over again.
+TEST(SnapshotOfANewSubject, IsTheSubjectAsItsSettlingIterationLeavesIt) {
+    for (const float unitSet : {0.0f, 1.0f}) {
+        SCOPED_TRACE(unitSet == 0.0f ? "g and mg" : "SI");
+        SnapshotDialogue f;
+        f.state().V(100) = unitSet;
+        std::int16_t iterations = 0;
+        buildSubject(f.patient, f.linesSinceOutput, iterations);
+        std::int16_t mode = kStoreSilently;
+        std::int16_t result = -1;
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        const auto toDialogue = [&f, unitSet] {
+            if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToSi);
+        };
+        const auto toModel = [&f, unitSet] {
+            if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToGramsAndMilligrams);
+        };
+
+        f.run(iterations);  // the settling iteration, as the main program runs it
+        toDialogue();
+        EXPECT_EQ(f.snapshot.settings, f.settings());
+        EXPECT_EQ(f.snapshot.state, f.state());
+
+        toModel();
+        f.run(24);
+        const RunSettings dayOneSettings = f.settings();
+        const ModelState dayOne = f.state();
+        expectClock(dayOneSettings, 2, 6, 0);
+
+        toDialogue();
+        mode = kRestore;
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        toModel();
+        f.run(24);
+        expectClock(f.settings(), 2, 6, 0);
+        EXPECT_EQ(f.settings(), dayOneSettings);
+        EXPECT_EQ(f.state(), dayOne);
+    }
+}
+
 // The reference column of the inspection tables is converted with the patient by convertUnits;
 // a store or restore must not convert it.
 TEST(SnapshotUnits, TheReferenceTableIsNotTouched) {
@@ -255,11 +297,12 @@ TEST(SnapshotUnits, TheReferenceTableIsNotTouched) {
     std::int16_t mode = kStoreSilently;
     std::int16_t result = -1;
     storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+    f.run(iterations);  // the settling iteration
+    // The snapshot holds the SI values of the settled subject: blood urea in mmol/l.
+    EXPECT_EQ(f.snapshot.state.V(35), f.state().V(35) * 0.16667f);
     mode = kRestore;
     storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
     EXPECT_EQ(referenceTableInUse(f.patient.references, 1.0f), referenceTableInUse(before, 1.0f));
-    // The snapshot holds the SI values of the new subject: blood urea in mmol/l.
-    EXPECT_EQ(f.snapshot.state.V(35), referenceTableInUse(before, 1.0f).V(35) * 0.16667f);
 }
 
 }  // namespace
