@@ -39,7 +39,10 @@ class DialogueObserver final : public ModelObserver {
         s_.rows.setTextColour(s_.colours.foreground);
     }
 
-    void patientDied(const DeathFindings& findings) override { showDeath(s_.rows, findings); }
+    void patientDied(const DeathFindings& findings) override {
+        showChartTime(s_.chart);  // the clock has moved on to the hour of death
+        showDeath(s_.rows, findings);
+    }
 
   private:
     Session& s_;

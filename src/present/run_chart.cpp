@@ -541,6 +541,11 @@ void displayIteration(RunChart& chart) {
     storePoint(chart.series, point);
 }
 
+void showChartTime(RunChart& chart) {
+    const std::int16_t mode = chart.patient.settings.displayMode;
+    if (mode == kGraphsAndText || mode == kGraphsOnly) drawClock(chart);
+}
+
 void requestChartReplay(const RunSettings& settings, const ChartFrame& frame,
                         StoredSeries& series) {
     const float now = chartHours(settings);

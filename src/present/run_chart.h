@@ -109,6 +109,11 @@ void prepareRunChart(RunChart& chart);
 // tabulated output (modes 3 and 4), and stores it in every mode.
 void displayIteration(RunChart& chart);
 
+// The time box shows the clock, and nothing else is drawn: at a death, whose iteration is not
+// shown, the chart then tells the hour of death that the listing and the tables tell. Nothing in
+// display modes 3 and 4.
+void showChartTime(RunChart& chart);
+
 // Asks the next chart-mode displayIteration to redraw the stored points of the page. Drops the
 // changes and the points that lie later than the clock (after a backtrack).
 void requestChartReplay(const RunSettings& settings, const ChartFrame& frame, StoredSeries& series);

@@ -32,17 +32,15 @@ TEST_P(Session, MatchesItsGoldenScreenLog) {
     fs::remove(log);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, Session,
-                         ::testing::Values("intro_enter", "intro_zero", "intro_one", "intro_two",
-                                           "units_si", "day_of_runs", "option_menu_help",
-                                           "bounds_message", "type_ahead", "preset_1", "preset_2",
-                                           "preset_3", "preset_4", "death_continue_backtrack",
-                                           "complaints_and_recovery", "replot_mean_pressure",
-                                           "infusion_two_fluids", "listing_and_print_code",
-                                           "store_after_fluid_list", "backtrack_to_start_infusion"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, Session,
+    ::testing::Values("intro_enter", "intro_zero", "intro_one", "intro_two", "units_si",
+                      "day_of_runs", "option_menu_help", "bounds_message", "type_ahead", "preset_1",
+                      "preset_2", "preset_3", "preset_4", "death_continue_backtrack",
+                      "complaints_and_recovery", "replot_mean_pressure", "infusion_two_fluids",
+                      "listing_and_print_code", "store_after_fluid_list",
+                      "backtrack_to_start_infusion", "death_hour"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace hydral::testing

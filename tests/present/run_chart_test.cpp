@@ -304,6 +304,30 @@ TEST(DisplayIteration, AStoppedHeartStoresNoPressuresAndDrawsNoBar) {
               0);
 }
 
+// At a death the clock has moved on past the last point shown: the time box follows it, and no
+// point is drawn or stored. In the table modes there is no time box.
+TEST(ShowChartTime, TheTimeBoxTellsTheClockAndNothingElseChanges) {
+    for (std::int16_t mode : {kGraphsAndText, kGraphsOnly, kSelectedValuesOnly, kFullListing}) {
+        SCOPED_TRACE(mode);
+        ChartFixture f;
+        f.settle();  // the chart page with day 1 06:00 in its time box
+        f.patient.settings.displayMode = mode;
+        int row = 1;
+        while (row < 25 && f.rowText(row).find("hr:min") == std::string::npos) ++row;
+        ASSERT_EQ(f.rowText(row).substr(0, 20), " Day 1   6: 0 hr:min");
+        const StoredSeries before = f.series;
+        const std::vector<std::uint8_t> pixels = f.frameBuffer().pixels;
+
+        f.setClock(1, 9, 0);
+        showChartTime(f.chart);
+        const bool chart = mode == kGraphsAndText || mode == kGraphsOnly;
+        EXPECT_EQ(f.rowText(row).substr(0, 20),
+                  chart ? " Day 1   9: 0 hr:min" : " Day 1   6: 0 hr:min");
+        EXPECT_EQ(f.series, before);
+        EXPECT_TRUE(chart || f.frameBuffer().pixels == pixels);
+    }
+}
+
 TEST(ChangePanel, TheTenthChangeIsMarkedWithAnAsterisk) {
     ChartFixture f;
     f.scale.requestedTimescale = kTimescaleRequests[1];  // 12 hr from 6: 9 units an hour
