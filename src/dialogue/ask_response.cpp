@@ -224,6 +224,11 @@ void askResponse(AnswerInput& input, std::int16_t helpCode, float& value, std::i
     }
 }
 
+void refuseOutOfBounds(AnswerInput& input, std::int16_t low, std::int16_t high) {
+    showBounds(input, low, high);
+    input.control.questionHold = 0;
+}
+
 void askList(AnswerInput& input, std::int16_t helpCode, std::int16_t budget, std::int16_t low,
              std::int16_t high, AnswerList& list) {
     RunControl& control = input.control;

@@ -58,6 +58,11 @@ struct AnswerInput {
 void askResponse(AnswerInput& input, std::int16_t helpCode, float& value, std::int16_t& whole,
                  std::int16_t low, std::int16_t high);
 
+// The refusal of a number outside low..high as askResponse shows it (row 24, warning colour), for
+// a caller that refuses an accepted answer by a rule of its own and asks again: like askResponse's
+// own refusal, it drops the rest of a type-ahead line, so the next question prompts.
+void refuseOutOfBounds(AnswerInput& input, std::int16_t low, std::int16_t high);
+
 // Several numbers from one line (blanks or commas between them), as the factor, code and fluid
 // questions take them; the caller has shown its question. At most `budget` numbers: a line with
 // more keeps budget - 1 of them and leaves the rest pending. A special answer (kMenuAnswer,

@@ -1,7 +1,9 @@
 #include "dialogue/replot_dialogue.h"
 
+#include <cmath>
 #include <string_view>
 
+#include "model/numeric.h"
 #include "screen/line_editor.h"
 #include "screen/record_format.h"
 
@@ -137,8 +139,11 @@ bool askVariable(ReplotDialogue& d, const PlotWindow& window, std::int16_t axis,
     }
 }
 
-// One bound of a specified range; ENTER alone takes the end of the data. False on "*".
-bool askBound(AnswerInput& input, std::int16_t axis, bool lowBound, float dataEnd, float& bound) {
+// One bound of a specified range; ENTER alone takes the end of the data. A high bound below the
+// low one would leave no value for a reference bar: it is refused with the bounds message, from
+// the smallest whole number not below the low bound, and asked again. False on "*".
+bool askBound(AnswerInput& input, std::int16_t axis, bool lowBound, float dataEnd, float low,
+              float& bound) {
     RecordWriter question(input.rows.lines());
     question.text(lowBound ? kLowBoundStart : kHighBoundStart)
         .text(axisName(axis))
@@ -146,10 +151,16 @@ bool askBound(AnswerInput& input, std::int16_t axis, bool lowBound, float dataEn
         .next()
         .text(lowBound ? kLowBoundEnter : kHighBoundEnter);
     showQuestion(input, kQuestionRow, question);
-    const Answer answer = ask(input, kReplotRangeHelp, -kRangeLimit, kRangeLimit);
-    if (answer.whole == kMenuAnswer) return false;
-    bound = answer.whole == kBlankAnswer ? dataEnd : answer.value;
-    return true;
+    for (;;) {
+        const Answer answer = ask(input, kReplotRangeHelp, -kRangeLimit, kRangeLimit);
+        if (answer.whole == kMenuAnswer) return false;
+        const float typed = answer.whole == kBlankAnswer ? dataEnd : answer.value;
+        if (lowBound || typed >= low) {
+            bound = typed;
+            return true;
+        }
+        refuseOutOfBounds(input, toInt16(std::ceil(low)), kRangeLimit);
+    }
 }
 
 // Step 4 of an axis. False on "*".
@@ -181,8 +192,8 @@ bool askScaling(AnswerInput& input, std::int16_t axis, const StoredValues& value
             choice.high = values.maximum;
             return true;
         case kSpecifiedScaling:
-            return askBound(input, axis, true, values.minimum, choice.low) &&
-                   askBound(input, axis, false, values.maximum, choice.high);
+            return askBound(input, axis, true, values.minimum, -kRangeLimit, choice.low) &&
+                   askBound(input, axis, false, values.maximum, choice.low, choice.high);
         default:  // kPreviousScaling: the range stays
             return true;
     }

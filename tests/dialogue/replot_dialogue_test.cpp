@@ -210,6 +210,48 @@ TEST(ReplotDialogue, StarLeavesAtOnceFromAnyQuestion) {
     }
 }
 
+// A high bound below the low one leaves no value for a reference bar: it is refused as a number
+// out of its bounds is, and asked again. A range of zero width is a range.
+TEST(ReplotDialogue, AHighBoundBelowTheLowOneIsAskedAgain) {
+    struct Case {
+        const char* name;
+        const char* highBounds;  // the answers to the high-bound question, the last accepted
+        const char* refusal;     // row 24 after the first answer, or "" when it is accepted
+        const char* barRange;    // the bar question's second line (its ")" falls past column 80)
+    };
+    const Case cases[] = {
+        {"typed below", "3\n60\n", " It has to be between    58  and 10000 . Try again",
+         " (Allowed range is     58.000 to     60.000  ;   <ENTER> alone to terminate list"},
+        {"ENTER alone, the data ending below", "\n58\n",
+         " It has to be between    58  and 10000 . Try again",
+         " (Allowed range is     58.000 to     58.000  ;   <ENTER> alone to terminate list"},
+        {"equal", "58\n", "",
+         " (Allowed range is     58.000 to     58.000  ;   <ENTER> alone to terminate list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplotScreen f;
+        f.storeDay();  // times 6 to 30 hours
+        f.replot(std::string("\n2\n58\n") + c.highBounds + "58\n\n*\n");
+        // The screens: variable, scaling, low bound, high bound(s), bar, next bar, Y variable.
+        const bool refused = !std::string(c.refusal).empty();
+        const std::size_t highAnswers = refused ? 2u : 1u;
+        ASSERT_EQ(f.screens.size(), 6u + highAnswers);
+        const std::size_t lastHigh = 3 + highAnswers - 1;
+        EXPECT_EQ(ReplotScreen::row(f.screens[lastHigh], 21),
+                  " Specify high bound of X-axis on the graph");
+        EXPECT_EQ(ReplotScreen::row(f.screens[lastHigh], 24), c.refusal);
+        EXPECT_EQ(f.pens[lastHigh][24],
+                  refused ? std::set<int>{f.colours.warning} : std::set<int>{});
+        // A bar at the low bound is accepted: the next bar is asked with no warning.
+        const std::string& bar = f.screens[3 + highAnswers];
+        EXPECT_EQ(ReplotScreen::row(bar, 22), c.barRange);
+        EXPECT_EQ(ReplotScreen::row(f.screens[4 + highAnswers], 24), "");
+        EXPECT_EQ(ReplotScreen::row(f.screens[4 + highAnswers], 21),
+                  " Specify (next) X-axis value at which bar to be plotted");
+    }
+}
+
 TEST(ReplotDialogue, CodesWithNothingStoredAreAskedAgain) {
     ReplotScreen f;
     f.storeDay();
