@@ -138,7 +138,7 @@ void parseNumber(const ResponseLine& line, std::int16_t& position, float& value,
 }
 
 void askResponse(AnswerInput& input, std::int16_t helpCode, float& value, std::int16_t& whole,
-                 std::int16_t low, std::int16_t high) {
+                 std::int16_t low, std::int16_t high, bool blankAnswers) {
     RunControl& control = input.control;
     TextRows& rows = input.rows;
     bool helpShown = false;
@@ -168,7 +168,7 @@ void askResponse(AnswerInput& input, std::int16_t helpCode, float& value, std::i
                 whole = kMenuAnswer;
                 return;
             }
-            if (first == ' ' && blankIsAnswer(helpCode)) {
+            if (first == ' ' && (blankAnswers || blankIsAnswer(helpCode))) {
                 value = kBlankValue;
                 whole = kBlankAnswer;
                 control.questionHold = 0;

@@ -54,9 +54,10 @@ struct AnswerInput {
 // is value truncated toward zero (32000 beyond that magnitude), or whole is kMenuAnswer ("*"),
 // kBlankAnswer (ENTER alone, for the help codes that allow it; value is then -999), or 0 for Q at
 // the two questions that show their own help (help codes 8 and 21). value is written only when a
-// number is accepted or for ENTER alone.
+// number is accepted or for ENTER alone. blankAnswers makes ENTER alone an answer whatever the help
+// code, for a question that shares its help page with questions where it means nothing.
 void askResponse(AnswerInput& input, std::int16_t helpCode, float& value, std::int16_t& whole,
-                 std::int16_t low, std::int16_t high);
+                 std::int16_t low, std::int16_t high, bool blankAnswers = false);
 
 // The refusal of a number outside low..high as askResponse shows it (row 24, warning colour), for
 // a caller that refuses an accepted answer by a rule of its own and asks again: like askResponse's

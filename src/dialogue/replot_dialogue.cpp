@@ -101,9 +101,10 @@ struct Answer {
     std::int16_t whole = 0;
 };
 
-Answer ask(AnswerInput& input, std::int16_t helpCode, std::int16_t low, std::int16_t high) {
+Answer ask(AnswerInput& input, std::int16_t helpCode, std::int16_t low, std::int16_t high,
+           bool blankAnswers = false) {
     Answer answer;
-    askResponse(input, helpCode, answer.value, answer.whole, low, high);
+    askResponse(input, helpCode, answer.value, answer.whole, low, high, blankAnswers);
     return answer;
 }
 
@@ -230,7 +231,9 @@ bool askStyle(AnswerInput& input, PlotWindow& window, char& symbol) {
     RecordWriter question(input.rows.lines());
     question.text(kStyleLine1).next().text(kStyleLine2);
     showQuestion(input, kQuestionRow, question);
-    const Answer answer = ask(input, kReplotStyleHelp, kScatterStyle, kLastStyle);
+    // The style's help page is shared with questions at which ENTER alone means nothing; here it
+    // is the solid line, as the question and its help say.
+    const Answer answer = ask(input, kReplotStyleHelp, kScatterStyle, kLastStyle, true);
     if (answer.whole == kMenuAnswer) return false;
     window.lineStyle = answer.whole == kBlankAnswer ? kSolidStyle : answer.whole;
     if (window.lineStyle != kScatterStyle) return true;

@@ -97,9 +97,10 @@ struct AnswerFixture : ScreenFixture {
         float value;
         std::int16_t whole;
     };
-    Answer ask(std::int16_t helpCode, std::int16_t low, std::int16_t high, float start = 7.0f) {
+    Answer ask(std::int16_t helpCode, std::int16_t low, std::int16_t high, float start = 7.0f,
+               bool blankAnswers = false) {
         Answer a{start, 12345};
-        askResponse(input, helpCode, a.value, a.whole, low, high);
+        askResponse(input, helpCode, a.value, a.whole, low, high, blankAnswers);
         return a;
     }
 };
@@ -114,6 +115,7 @@ TEST(AskResponse, AnswersEscapesAndRepeats) {
         float value;
         std::int16_t whole;
         const char* row24;  // what a failed attempt showed on row 24 while the next line was typed
+        bool blankAnswers = false;  // the question takes ENTER alone whatever its help code
     };
     const Case cases[] = {
         {"number", "2\n", 3, 0, 8, 2.0f, 2, ""},
@@ -128,6 +130,8 @@ TEST(AskResponse, AnswersEscapesAndRepeats) {
         {"ENTER alone where allowed", "\n", 10, 0, 3, kBlankValue, kBlankAnswer, ""},
         {"a leading blank is ENTER alone", " 5\n", 10, 0, 3, kBlankValue, kBlankAnswer, ""},
         {"ENTER alone elsewhere is no answer", "\n1\n", 3, 0, 8, 1.0f, 1, " Enter response"},
+        {"ENTER alone where the question takes it", "\n", 20, 1, 10, kBlankValue, kBlankAnswer, "",
+         true},
         {"a leading blank elsewhere is parsed", " 5\n", 3, 0, 8, 5.0f, 5, ""},
         {"q after a blank is no help", " q\n4\n", 3, 0, 8, 4.0f, 4, " Enter response"},
         {"Q at the factor question", "Q\n", 8, 0, 25, 7.0f, 0, ""},
@@ -138,7 +142,7 @@ TEST(AskResponse, AnswersEscapesAndRepeats) {
         SCOPED_TRACE(c.name);
         AnswerFixture f;
         f.type(c.keys);
-        const AnswerFixture::Answer a = f.ask(c.helpCode, c.low, c.high);
+        const AnswerFixture::Answer a = f.ask(c.helpCode, c.low, c.high, 7.0f, c.blankAnswers);
         EXPECT_EQ(a.value, c.value);
         EXPECT_EQ(a.whole, c.whole);
         if (*c.row24 != '\0') {

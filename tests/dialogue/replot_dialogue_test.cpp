@@ -311,6 +311,22 @@ TEST(ReplotDialogue, FreshGraphAndAddedVariable) {
     EXPECT_NE(before.find("( 56)          70.000    72.000"), std::string::npos);
 }
 
+// ENTER alone at the plotting-style question is the solid line, as the question says: the graph
+// is the one that the answer 2 draws.
+TEST(ReplotDialogue, EnterAloneAtTheStyleQuestionIsASolidLine) {
+    const std::string curve = "\n\n\n48\n\n\n";  // mean pressure against time, no bars
+    ReplotScreen solid;
+    solid.storeDay();
+    solid.replot(curve + "2\n*\n");
+    ReplotScreen enter;
+    enter.storeDay();
+    enter.replot(curve + "\n*\n");
+    ASSERT_EQ(enter.screens.size(), solid.screens.size());
+    EXPECT_EQ(ReplotScreen::row(enter.screens.back(), 21), " Options now are:");
+    ASSERT_TRUE(enter.lastWait.has_value() && solid.lastWait.has_value());
+    EXPECT_TRUE(enter.lastWait->pixels == solid.lastWait->pixels);
+}
+
 // The symbol of a scatter diagram is the one character typed; nothing typed gives "X".
 TEST(ReplotDialogue, ScatterSymbolIsTheCharacterTyped) {
     struct Case {
