@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -23,7 +22,7 @@
 #include "model/clock.h"
 #include "model/death_check.h"
 #include "model/limits.h"
-#include "model/numeric.h"
+#include "model/run_length.h"
 #include "model/run_model.h"
 #include "model/subject.h"
 #include "platform/write_all.h"
@@ -32,11 +31,7 @@ namespace hydral {
 
 namespace {
 
-// The run change accepts these bounds; a preset is one of four.
-constexpr float kLowestInterval = 5.0f;
-constexpr float kHighestInterval = 120.0f;
-constexpr float kLowestHours = 1.0f;
-constexpr float kHighestHours = 240.0f;
+// A preset is one of four.
 constexpr int kPresetCount = static_cast<int>(kPresetPatients.size());
 constexpr long kHighestEvery = 32767;
 
@@ -147,17 +142,18 @@ ParseOutcome parseBatchOptions(const std::vector<std::string>& args) {
             if (!outcome.error.empty()) return outcome;
         } else if (arg == "--interval") {
             const auto minutes = parseNumber(value);
-            if (!minutes || *minutes < kLowestInterval || *minutes > kHighestInterval) {
+            if (!minutes || *minutes < kShortestIntervalMinutes ||
+                *minutes > kLongestIntervalMinutes) {
                 outcome.error = "hydral: --interval '" + value + "': minutes between " +
-                                boundsText(kLowestInterval, kHighestInterval);
+                                boundsText(kShortestIntervalMinutes, kLongestIntervalMinutes);
                 return outcome;
             }
             opt.minutes = *minutes;
         } else if (arg == "--hours") {
             const auto hours = parseNumber(value);
-            if (!hours || *hours < kLowestHours || *hours > kHighestHours) {
+            if (!hours || *hours < kShortestRunHours || *hours > kLongestRunHours) {
                 outcome.error = "hydral: --hours '" + value + "': hours between " +
-                                boundsText(kLowestHours, kHighestHours);
+                                boundsText(kShortestRunHours, kLongestRunHours);
                 return outcome;
             }
             opt.hours = *hours;
@@ -317,8 +313,7 @@ int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     appendRow(csv, *patient, status);
     if (alive) {
         for (const Change& change : opt.changes) patient->state.V(change.code) = change.value;
-        patient->state.V(kIterationInterval) = std::max(opt.minutes / 1440.0f, 0.0000001f);
-        const std::int32_t iterations = toInt32((opt.hours * 60.0f + 1.0f) / opt.minutes);
+        const std::int32_t iterations = setRunLength(patient->state, opt.hours, opt.minutes);
         for (std::int32_t i = 1; i <= iterations && alive; ++i) {
             runModel(*patient, status, linesSinceOutput, 1, &observer);
             alive = status == PatientStatus::Alive;

@@ -6,6 +6,7 @@
 
 #include "model/limits.h"
 #include "model/numeric.h"
+#include "model/run_length.h"
 #include "screen/record_format.h"
 
 namespace hydral {
@@ -32,10 +33,6 @@ constexpr std::int16_t kFactorListPage = 23;
 constexpr std::int16_t kFactorListBudget = 10;
 constexpr std::int16_t kSelectedListBudget = 9;
 constexpr std::int16_t kHighestCode = 120;
-
-constexpr float kMinutesPerDay = 1440.0f;
-// A zero interval would stop the clock and divide by zero in the model.
-constexpr float kShortestInterval = 0.0000001f;
 
 // While the selected-values question runs, notes whether its help page (which clears the rows
 // over the chart and leads into the inspection tables) was shown; the hook is put back however
@@ -195,9 +192,7 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
     float value = 0.0f;
     std::int16_t whole = 0;
 
-    // Run length in hours: iterations x interval (days) x 24.
-    const std::int16_t currentHours = toInt16(static_cast<float>(settings.iterationsPerRun) *
-                                              state.V(kIterationInterval) * 24.0f);
+    const std::int16_t currentHours = toInt16(runLengthHours(state, settings.iterationsPerRun));
     if (questionsShown(input)) {
         RecordWriter(lines)
             .text(kHoursQuestion)
@@ -207,12 +202,12 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
             .text(kNoChangeTail);
         showQuestion(input, 2);
     }
-    askResponse(input, kHoursHelpCode, value, whole, 1, 240);
+    askResponse(input, kHoursHelpCode, value, whole, kShortestRunHours, kLongestRunHours);
     if (whole == kMenuAnswer) return;
     // Whole hours: the run length is counted in them, as the current length is shown.
     const std::int16_t hours = whole == kBlankAnswer ? currentHours : whole;
 
-    const float currentMinutes = state.V(kIterationInterval) * kMinutesPerDay;
+    const float currentMinutes = intervalMinutes(state);
     if (questionsShown(input)) {
         RecordWriter(lines)
             .text(kIntervalQuestion)
@@ -222,13 +217,12 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
             .text(kNoChangeTail);
         showQuestion(input, 2);
     }
-    askResponse(input, kIntervalHelpCode, value, whole, 5, 120);
+    askResponse(input, kIntervalHelpCode, value, whole, kShortestIntervalMinutes,
+                kLongestIntervalMinutes);
     if (whole == kMenuAnswer) return;
     const float minutes = whole == kBlankAnswer ? currentMinutes : value;
 
-    state.V(kIterationInterval) = std::max(minutes / kMinutesPerDay, kShortestInterval);
-    // The +1 keeps a whole number of iterations from being lost to rounding of the division.
-    settings.iterationsPerRun = toInt16((static_cast<float>(hours) * 60.0f + 1.0f) / minutes);
+    settings.iterationsPerRun = setRunLength(state, static_cast<float>(hours), minutes);
 
     if (questionsShown(input)) {
         RecordWriter(lines).text(kPrintCodeQuestion);

@@ -10,6 +10,7 @@
 
 #include "model/blood_pressure.h"
 #include "model/numeric.h"
+#include "model/run_length.h"
 #include "model/subject.h"
 #include "screen/record_format.h"
 
@@ -72,10 +73,9 @@ bool clockAtSubjectStart(const RunSettings& settings) {
     return settings.day == 1 && settings.hour == 6 && settings.minute == 0;
 }
 
-// The length of the coming run in hours: iterations x interval (days) x 24.
+// The length of the coming run in hours.
 float runHours(const RunChart& chart) {
-    return static_cast<float>(chart.patient.settings.iterationsPerRun) *
-           chart.patient.state.V(kIterationInterval) * 24.0f;
+    return runLengthHours(chart.patient.state, chart.patient.settings.iterationsPerRun);
 }
 
 float pageX(const ChartFrame& frame, float time) {
