@@ -4,7 +4,7 @@
 #include "dialogue/end_of_run.h"
 #include "dialogue/help_texts.h"
 #include "dialogue/subject_setup.h"
-#include "model/subject.h"
+#include "model/unit_round_trip.h"
 #include "screen/interruption.h"
 #include "screen/record_format.h"
 
@@ -48,10 +48,6 @@ class DialogueObserver final : public ModelObserver {
     Session& s_;
 };
 
-bool showsSi(Session& s) {
-    return s.V(kUnitSet) == 1.0f;
-}
-
 // The introduction, the unit set and the diurnal rhythm.
 void askStartupQuestions(Session& s) {
     float value = 0.0f;
@@ -72,6 +68,14 @@ void askStartupQuestions(Session& s) {
     float& rhythm = s.V(kDiurnalRhythm);
     askQuestion(s, kDiurnalQuestion, kHelpNone, rhythm, whole, 1, 2);
     if (rhythm < 0.0f || whole == kMenuAnswer) rhythm = 1.0f;
+}
+
+// The end-of-run dialogue in the unit set the user chose; after Stop the patient stays in it.
+RunChoice dialogueInShownUnits(Session& s) {
+    UnitRoundTrip shown(s.patient, UnitDirection::ToSi);
+    const RunChoice choice = endOfRunDialogue(s);
+    if (choice == RunChoice::Stop) shown.stay();
+    return choice;
 }
 
 void startChartPage(Session& s) {
@@ -138,13 +142,11 @@ void runMainProgram(Session& s) {
         startChartPage(s);
         for (;;) {  // run loop
             runPatient(s);
-            if (showsSi(s)) convertUnits(s.patient, UnitDirection::ToSi);
-            const RunChoice choice = endOfRunDialogue(s);
+            const RunChoice choice = dialogueInShownUnits(s);
             if (choice == RunChoice::Stop) {
                 sayGoodbye(s);
                 return;
             }
-            if (showsSi(s)) convertUnits(s.patient, UnitDirection::ToGramsAndMilligrams);
             if (choice == RunChoice::Restart) break;
             if (s.patient.settings.presetHistory == kPresetHistoryRunning ||
                 choice == RunChoice::ContinueFreshPage) {

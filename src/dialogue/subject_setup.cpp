@@ -3,6 +3,7 @@
 #include "dialogue/main_program.h"
 #include "dialogue/snapshot.h"
 #include "model/subject.h"
+#include "model/unit_round_trip.h"
 #include "screen/record_format.h"
 
 namespace hydral {
@@ -11,17 +12,14 @@ namespace {
 
 constexpr std::int16_t kHelpNone = 10;
 
-bool showsSi(Session& s) {
-    return s.V(kUnitSet) == 1.0f;
-}
-
 // The one iteration that settles a fresh subject, run on g/mg values with nothing shown.
 void settleSilently(Session& s) {
     RunControl& control = s.patient.control;
     control.silentRun = 1;
-    if (showsSi(s)) convertUnits(s.patient, UnitDirection::ToGramsAndMilligrams);
-    runModel(s.patient, s.status, s.linesSinceOutput, s.iterationsThisRun, nullptr);
-    if (showsSi(s)) convertUnits(s.patient, UnitDirection::ToSi);
+    {
+        const UnitRoundTrip modelUnits(s.patient, UnitDirection::ToGramsAndMilligrams);
+        runModel(s.patient, s.status, s.linesSinceOutput, s.iterationsThisRun, nullptr);
+    }
     control.silentRun = 0;
 }
 

@@ -11,7 +11,7 @@
 #include "model/blood_pressure.h"
 #include "model/numeric.h"
 #include "model/run_length.h"
-#include "model/subject.h"
+#include "model/unit_round_trip.h"
 #include "screen/record_format.h"
 
 namespace hydral {
@@ -513,23 +513,24 @@ void displayIteration(RunChart& chart) {
     const float heartRate = static_cast<float>(toInt16(state.V(kHeartRate)));
     const float t = chartHours(settings);
 
-    const bool si = state.V(kUnitSet) == 1.0f;
-    if (si) convertUnits(patient, UnitDirection::ToSi);
-    switch (settings.displayMode) {
-        case kFullListing:
-            if (chart.tables != nullptr) chart.tables->listAllVariables();
-            break;
-        case kSelectedValuesOnly:
-            if (chart.tables != nullptr) chart.tables->showSelectedValues();
-            break;
-        case kGraphsAndText:
-        case kGraphsOnly:
-            updateChart(chart, t, systolic, diastolic, heartRate);
-            break;
-        default:
-            break;
+    {
+        // The boxes and tables show the unit set chosen; the stored point keeps g and mg.
+        const UnitRoundTrip shown(patient, UnitDirection::ToSi);
+        switch (settings.displayMode) {
+            case kFullListing:
+                if (chart.tables != nullptr) chart.tables->listAllVariables();
+                break;
+            case kSelectedValuesOnly:
+                if (chart.tables != nullptr) chart.tables->showSelectedValues();
+                break;
+            case kGraphsAndText:
+            case kGraphsOnly:
+                updateChart(chart, t, systolic, diastolic, heartRate);
+                break;
+            default:
+                break;
+        }
     }
-    if (si) convertUnits(patient, UnitDirection::ToGramsAndMilligrams);
 
     SeriesPoint point;
     point.time = t;
