@@ -284,17 +284,12 @@ float storedQuantity(const SeriesPoint& point, int slot) {
 
 void readStoredValues(const StoredSeries& series, int slot, StoredValues& values) {
     values = StoredValues{};
-    if (!isRingIndex(series.oldest)) return;
-    int k = series.oldest;
-    // At most one round of the ring, whatever newest holds.
-    for (int n = 0; n < kSeriesRingSize; ++n) {
+    for (const std::int16_t k : ringFrom(series, series.oldest)) {
         const float v = storedQuantity(series.point(k), slot);
-        values.data[static_cast<std::size_t>(n)] = v;
-        values.count = static_cast<std::int16_t>(n + 1);
+        values.data[static_cast<std::size_t>(values.count)] = v;
+        values.count = static_cast<std::int16_t>(values.count + 1);
         if (v < values.minimum) values.minimum = v;
         if (v > values.maximum) values.maximum = v;
-        if (k == series.newest) break;
-        k = nextRingIndex(k);
     }
 }
 

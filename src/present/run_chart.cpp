@@ -102,8 +102,7 @@ void replayStoredPoints(RunChart& chart) {
     StoredSeries& series = chart.series;
     if (series.oldest == 0 || !isRingIndex(series.replayStart) || !isRingIndex(series.newest))
         return;
-    int k = series.replayStart;
-    for (int drawn = 0; drawn < kSeriesRingSize; ++drawn) {
+    for (const std::int16_t k : ringFrom(series, series.replayStart)) {
         const SeriesPoint& p = series.point(k);
         const float x = pageX(chart.frame, p.time);
         drawPointBar(chart, x, p.systolic, p.diastolic);
@@ -111,8 +110,6 @@ void replayStoredPoints(RunChart& chart) {
         colour(chart, chart.colours.plot2);
         drawCrossMarker(chart.world, 0.0f, 0.0f);
         foreground(chart);
-        if (k == series.newest) break;
-        k = nextRingIndex(k);
     }
     series.lastTime = series.point(series.newest).time;
     series.lastHeartRate = series.point(series.newest).heartRate;
@@ -564,14 +561,11 @@ void requestChartReplay(const RunSettings& settings, const ChartFrame& frame,
     const float pageStart = static_cast<float>(frame.pageStartHour);
     std::int16_t first = 0;
     std::int16_t last = 0;
-    std::int16_t k = series.oldest;
-    for (int visited = 0; visited < kSeriesRingSize; ++visited) {
+    for (const std::int16_t k : ringFrom(series, series.oldest)) {
         const float time = series.point(k).time;
         if (time > now) break;
         last = k;
         if (first == 0 && pageStart <= time) first = k;
-        if (k == series.newest) break;
-        k = nextRingIndex(k);
     }
     if (last == 0) {
         series.replayPending = 0;

@@ -4,7 +4,9 @@
 // the store/backtrack snapshot copies it whole. Ring and log indices count from 1, as the user and
 // the change panel see them; index 0 in `oldest` means nothing is stored.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "model/run_records.h"
 
@@ -60,6 +62,55 @@ constexpr bool isRingIndex(int k) {
 // walk of the ring never leaves it).
 constexpr std::int16_t nextRingIndex(int k) {
     return static_cast<std::int16_t>(k >= 1 && k < kSeriesRingSize ? k + 1 : 1);
+}
+
+// The ring indices of the stored points from `first` to the newest, in the order they were stored
+// (after 100 comes 1): the walk of a replay, of a replay request and of the replot's data. At most
+// one round of the ring whatever newest holds; nothing when `first` is not an index.
+//
+//     for (const std::int16_t k : ringFrom(series, series.oldest)) use(series.point(k));
+class RingWalk {
+  public:
+    class Iterator {
+      public:
+        using value_type = std::int16_t;
+        using difference_type = std::ptrdiff_t;
+
+        Iterator() = default;
+        Iterator(int first, std::int16_t newest)
+            : k_(isRingIndex(first) ? static_cast<std::int16_t>(first) : kDone), newest_(newest) {}
+
+        std::int16_t operator*() const { return k_; }
+        Iterator& operator++() {
+            ++visited_;
+            k_ = k_ == newest_ || visited_ == kSeriesRingSize ? kDone : nextRingIndex(k_);
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(std::default_sentinel_t) const { return k_ == kDone; }
+
+      private:
+        static constexpr std::int16_t kDone = 0;
+        std::int16_t k_ = kDone;
+        std::int16_t newest_ = 0;
+        int visited_ = 0;
+    };
+
+    RingWalk(const StoredSeries& series, int first) : first_(first), newest_(series.newest) {}
+    Iterator begin() const { return {first_, newest_}; }
+    std::default_sentinel_t end() const { return {}; }
+
+  private:
+    int first_;
+    std::int16_t newest_;
+};
+
+inline RingWalk ringFrom(const StoredSeries& series, int first) {
+    return {series, first};
 }
 
 // A new subject: no preset, no changes, no points, no replay. The selection flag and the ring's

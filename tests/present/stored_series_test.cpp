@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace hydral {
 namespace {
 
@@ -72,6 +74,41 @@ TEST(StoredSeriesRing, ANewSubjectLeavesOnlyItsFirstPoint) {
     EXPECT_EQ(series.newest, 1);
     EXPECT_EQ(series.replayStart, 1);
     EXPECT_EQ(storedPointCount(series), 1);
+}
+
+TEST(StoredSeriesRing, AWalkGoesFromItsStartToTheNewestInStoringOrder) {
+    struct Case {
+        const char* what;
+        int stored;  // hourly points stored
+        int first;   // the walk's start; 0 = the oldest
+        int newest;  // 0 = as stored
+        std::vector<int> expected;
+    };
+    const auto run = [](int from, int count) {
+        std::vector<int> indices;
+        for (int k = from; static_cast<int>(indices.size()) < count; k = k % 100 + 1)
+            indices.push_back(k);
+        return indices;
+    };
+    const Case cases[] = {
+        {"nothing stored", 0, 0, 0, {}},
+        {"one point", 1, 0, 0, {1}},
+        {"a ring not yet full", 5, 0, 0, {1, 2, 3, 4, 5}},
+        {"a wrapped ring from its oldest", 130, 0, 0, run(31, 100)},
+        {"a wrapped ring from a later start", 130, 95, 0, run(95, 36)},
+        {"from the newest", 130, 30, 0, {30}},
+        {"a newest that names no entry: one round", 5, 0, 101, run(1, 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoredSeries series;
+        storeHours(series, 1, c.stored);
+        if (c.newest != 0) series.newest = static_cast<std::int16_t>(c.newest);
+        std::vector<int> walked;
+        for (const std::int16_t k : ringFrom(series, c.first == 0 ? series.oldest : c.first))
+            walked.push_back(k);
+        EXPECT_EQ(walked, c.expected);
+    }
 }
 
 TEST(StoredSeriesChangeLog, AppendsUpToTenThenDropsTheOldest) {
