@@ -290,21 +290,21 @@ void drawChangePanel(RunChart& chart) {
     const int count = std::clamp<int>(series.changeCount, 0, kChangeLogSize);
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
         outlineBy(w, 10.0f, 30.0f);
-        if (series.changeFactor[i] != 0) {
+        if (series.changes[i].factor != 0) {
             moveByWorld(w, 1.0f, 0.0f);
             LabelText<3> number;
-            number.writer.i(3, series.changeFactor[i]);
+            number.writer.i(3, series.changes[i].factor);
             drawText(chart, number);
             moveByWorld(w, -1.0f, 0.0f);
         }
         moveByWorld(w, 10.0f, 0.0f);
         outlineBy(w, 25.0f, 30.0f);
         moveByWorld(w, 1.0f, 0.0f);
-        if (series.changeFactor[i] == 0) {
-            drawText(chart, series.changeValue[i] == 1.0f ? kNoFluids : kFluids);
+        if (series.changes[i].factor == 0) {
+            drawText(chart, series.changes[i].value == 1.0f ? kNoFluids : kFluids);
         } else {
             LabelText<8> value;
-            value.writer.f(8, 2, series.changeValue[i]);
+            value.writer.f(8, 2, series.changes[i].value);
             drawText(chart, value);
         }
         moveByWorld(w, -1.0f, 0.0f);
@@ -318,8 +318,8 @@ void drawChangePanel(RunChart& chart) {
     float previousX = -1.0f;
     float offset = 0.0f;
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-        if (series.changeTime[i] < static_cast<float>(chart.frame.pageStartHour)) continue;
-        const float x = pageX(chart.frame, series.changeTime[i]) - 1.25f;
+        if (series.changes[i].time < static_cast<float>(chart.frame.pageStartHour)) continue;
+        const float x = pageX(chart.frame, series.changes[i].time) - 1.25f;
         moveToWorld(w, x, -18.0f);
         if (x == previousX) {
             offset = offset + 2.5f;
@@ -550,7 +550,7 @@ void requestChartReplay(const RunSettings& settings, const ChartFrame& frame,
 
     int kept = 0;
     const int count = std::clamp<int>(series.changeCount, 0, kChangeLogSize);
-    while (kept < count && series.changeTime[static_cast<std::size_t>(kept)] <= now) ++kept;
+    while (kept < count && series.changes[static_cast<std::size_t>(kept)].time <= now) ++kept;
     series.changeCount = static_cast<std::int16_t>(kept);
 
     series.replayPending = 1;

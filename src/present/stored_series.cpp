@@ -35,18 +35,10 @@ int storedPointCount(const StoredSeries& series) {
 void appendChange(StoredSeries& series, std::int16_t factor, float value, float time) {
     int count = std::clamp<int>(series.changeCount, 0, kChangeLogSize);
     if (count == kChangeLogSize) {
-        std::copy(series.changeFactor.begin() + 1, series.changeFactor.end(),
-                  series.changeFactor.begin());
-        std::copy(series.changeValue.begin() + 1, series.changeValue.end(),
-                  series.changeValue.begin());
-        std::copy(series.changeTime.begin() + 1, series.changeTime.end(),
-                  series.changeTime.begin());
+        std::copy(series.changes.begin() + 1, series.changes.end(), series.changes.begin());
         --count;
     }
-    const auto slot = static_cast<std::size_t>(count);
-    series.changeFactor[slot] = factor;
-    series.changeValue[slot] = value;
-    series.changeTime[slot] = time;
+    series.changes[static_cast<std::size_t>(count)] = {factor, value, time};
     series.changeCount = static_cast<std::int16_t>(count + 1);
 }
 

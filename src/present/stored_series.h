@@ -29,18 +29,24 @@ struct SeriesPoint {
     friend bool operator==(const SeriesPoint&, const SeriesPoint&) = default;
 };
 
+// One intervention of the change log.
+struct ChangeEntry {
+    std::int16_t factor = 0;  // 0 = a fluid instruction; otherwise the changed variable's code
+    float value = 0.0f;       // the new value; for a fluid instruction 2 (completed) or 1 (all
+                              // therapy cancelled)
+    float time = 0.0f;        // hours since 00:00 of day 1
+
+    friend bool operator==(const ChangeEntry&, const ChangeEntry&) = default;
+};
+
 struct StoredSeries {
     float lastHeartRate = 0.0f;  // the next heart-rate line starts here
     float lastTime = 0.0f;       // -1: the next heart-rate point is not joined
     std::int16_t changeCount = 0;
-    // 0 = a fluid instruction; otherwise the code number of the changed variable.
-    std::array<std::int16_t, kChangeLogSize> changeFactor{};
-    // The new value, or for a fluid instruction 2 (completed) or 1 (all therapy cancelled).
-    std::array<float, kChangeLogSize> changeValue{};
-    std::array<float, kChangeLogSize> changeTime{};
-    std::int16_t presetSubject = 0;  // 0 = the normal subject
-    std::int16_t customSet = 0;      // 1 once the user typed a set of codes of their own
-    std::int16_t oldest = 0;         // 0 = nothing stored
+    std::array<ChangeEntry, kChangeLogSize> changes{};  // entries 1..changeCount in use
+    std::int16_t presetSubject = 0;                     // 0 = the normal subject
+    std::int16_t customSet = 0;  // 1 once the user typed a set of codes of their own
+    std::int16_t oldest = 0;     // 0 = nothing stored
     std::int16_t newest = 0;
     std::int16_t replayStart = 0;
     std::int16_t replayPending = 0;

@@ -11,23 +11,12 @@
 namespace hydral::testing {
 namespace {
 
-struct Change {
-    std::int16_t factor;
-    float value;
-    float time;
-};
-
-std::vector<Change> changeLog(const StoredSeries& series) {
-    std::vector<Change> log;
-    for (int i = 0; i < series.changeCount; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        log.push_back({series.changeFactor[k], series.changeValue[k], series.changeTime[k]});
-    }
-    return log;
+std::vector<ChangeEntry> changeLog(const StoredSeries& series) {
+    return {series.changes.begin(), series.changes.begin() + series.changeCount};
 }
 
-void expectLog(const StoredSeries& series, const std::vector<Change>& expected) {
-    const std::vector<Change> log = changeLog(series);
+void expectLog(const StoredSeries& series, const std::vector<ChangeEntry>& expected) {
+    const std::vector<ChangeEntry> log = changeLog(series);
     ASSERT_EQ(log.size(), expected.size());
     for (std::size_t i = 0; i < log.size(); ++i) {
         SCOPED_TRACE("entry " + std::to_string(i + 1));
@@ -195,7 +184,7 @@ TEST_F(ChangeValues, ChangesAtFractionalHoursSurviveAReplayRequest) {
         changeValues(f.records, f.choice);
         requestChartReplay(f.settings(), f.frame, f.series);
         ASSERT_EQ(f.series.changeCount, 1);
-        EXPECT_EQ(f.series.changeTime[0], chartHours(f.settings()));
+        EXPECT_EQ(f.series.changes[0].time, chartHours(f.settings()));
     }
 }
 

@@ -244,9 +244,7 @@ TEST_F(ChangeFluids, ResultsAndTheChangeLog) {
         changeFluids(f.records, f.choice);
         ASSERT_EQ(f.series.changeCount, c.changes);
         if (c.changes > 0) {
-            EXPECT_EQ(f.series.changeFactor[0], 0);
-            EXPECT_EQ(f.series.changeValue[0], c.logValue);
-            EXPECT_EQ(f.series.changeTime[0], chartHours(f.settings()));
+            EXPECT_EQ(f.series.changes[0], (ChangeEntry{0, c.logValue, chartHours(f.settings())}));
         }
         EXPECT_EQ(f.choice, c.choice);
         EXPECT_EQ(f.series.replayPending, c.replayPending);

@@ -82,7 +82,7 @@ TEST_F(StoreAndBacktrack, BackToDayThreeAfterRunningOn) {
     EXPECT_EQ(linesSinceOutput, 0);
     // The change log and the ring are those of day 3 05:00.
     EXPECT_EQ(series.changeCount, seriesAtStore.changeCount);
-    EXPECT_EQ(series.changeFactor, seriesAtStore.changeFactor);
+    EXPECT_EQ(series.changes, seriesAtStore.changes);
     EXPECT_EQ(series.newest, seriesAtStore.newest);
     // A fresh page that begins no later than the start of day 3, with the points replayed.
     EXPECT_EQ(frame.pageStartHour, 48);

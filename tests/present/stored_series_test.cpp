@@ -117,17 +117,13 @@ TEST(StoredSeriesChangeLog, AppendsUpToTenThenDropsTheOldest) {
         appendChange(series, static_cast<std::int16_t>(i), static_cast<float>(i) * 1.5f,
                      static_cast<float>(i));
     EXPECT_EQ(series.changeCount, 10);
-    EXPECT_EQ(series.changeFactor[9], 10);
+    EXPECT_EQ(series.changes[9].factor, 10);
 
     appendChange(series, 0, 2.0f, 42.0f);  // a fluid instruction
     EXPECT_EQ(series.changeCount, 10);
-    EXPECT_EQ(series.changeFactor[0], 2);
-    EXPECT_EQ(series.changeValue[0], 3.0f);
-    EXPECT_EQ(series.changeTime[0], 2.0f);
-    EXPECT_EQ(series.changeFactor[8], 10);
-    EXPECT_EQ(series.changeFactor[9], 0);
-    EXPECT_EQ(series.changeValue[9], 2.0f);
-    EXPECT_EQ(series.changeTime[9], 42.0f);
+    EXPECT_EQ(series.changes[0], (ChangeEntry{2, 3.0f, 2.0f}));
+    EXPECT_EQ(series.changes[8].factor, 10);
+    EXPECT_EQ(series.changes[9], (ChangeEntry{0, 2.0f, 42.0f}));
 }
 
 TEST(StoredSeriesClock, HoursSinceMidnightOfDayOne) {
