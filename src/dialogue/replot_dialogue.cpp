@@ -332,7 +332,6 @@ void replotStoredResults(ReplotDialogue& d) {
                     alignForText(w);
                 }
                 window.xSlot = x.slot;
-                window.xScaling = x.scaling;
                 window.xBars = x.bars;
                 window.xBarCount = x.barCount;
             }
@@ -346,7 +345,6 @@ void replotStoredResults(ReplotDialogue& d) {
             chooseAxisVariable(d, window, 2, y);
             if (y.quit) break;
             window.ySlot = y.slot;
-            window.yScaling = y.scaling;
             window.yBars = y.bars;
             window.yBarCount = y.barCount;
             if (y.pageLost) {

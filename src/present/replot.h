@@ -44,10 +44,8 @@ struct PlotWindow {
     std::array<float, kReplotBars> yBars{};  // values of the horizontal reference bars
     std::int16_t xBarCount = 0;
     std::int16_t yBarCount = 0;
-    float columnStep = 0.0f;    // horizontal layout unit
-    float lineStep = 0.0f;      // vertical layout unit
-    std::int16_t xScaling = 0;  // last scaling choice: 1 automatic, 2 specified, 3 as before
-    std::int16_t yScaling = 0;
+    float columnStep = 0.0f;  // horizontal layout unit
+    float lineStep = 0.0f;    // vertical layout unit
     std::int16_t xSlot = kTimeSlot;
     std::int16_t ySlot = kTimeSlot;
     float xLow = 0.0f;  // range of the horizontal axis

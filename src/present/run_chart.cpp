@@ -432,13 +432,13 @@ void prepareRunChart(RunChart& chart) {
     }
 
     setLabelAlign(w, 2, 2);
-    scale.scaleChanged = 0;
+    bool scaleChanged = false;
     if (scale.requestedTimescale >= 0.0f) {
         const float requested = scale.requestedTimescale == kAutomaticTimescale
                                     ? runHours(chart)
                                     : scale.requestedTimescale;
         if (requested != scale.lastRequest) {
-            scale.scaleChanged = 1;
+            scaleChanged = true;
             chooseTimescale(frame, scale, requested);
         }
         scale.lastRequest = requested;
@@ -451,11 +451,10 @@ void prepareRunChart(RunChart& chart) {
         frame.pageEndHour = 6;
         chooseTimescale(frame, scale, scale.lastRequest);
     } else {
-        if (scale.scaleChanged == 1) {
+        if (scaleChanged) {
             // Same start hour, the new span.
             if (scale.pageDrawn != 1) newChartPage(chart);
             setLabelAlign(w, 2, 2);
-            scale.scaleChanged = 0;
             requestChartReplay(chart);
             chart.series.lastTime = -1.0f;
         }
