@@ -32,12 +32,83 @@ constexpr float kValueAxisHeight = 300.0f;
 constexpr float kTimeTick = 18.0f;
 constexpr float kValueTick = 50.0f;
 
+// --- where everything stands on the page, world units ----------------------------------------
+// Moves between the items of a group stay relative moves (a relative move is rounded to pixels on
+// its own, so it can land a pixel away from the absolute point); their steps are the differences
+// of the positions named here, all exact in float.
+
+struct WorldPoint {
+    float x;
+    float y;
+};
+
+// The frame round the page, from the left edge under the change marks to just inside the top
+// right corner.
+constexpr WorldPoint kFrameFrom{-59.9f, -23.0f};
+constexpr WorldPoint kFrameTo{119.9f, 349.9f};
+
+// The column left of the graph: product name, legend, time box, preset box, change marks caption.
+constexpr float kLeftMargin = -58.0f;
+constexpr WorldPoint kProductNameAt{-42.5f, 330.0f};
+constexpr float kLegendTitleY = 280.0f;
+constexpr float kLegendPressureY = 230.0f;
+constexpr float kLegendSystolicY = 205.0f;
+constexpr float kLegendDiastolicY = 155.0f;
+constexpr float kLegendHeartRateY = 117.5f;
+// The legend's samples: a bar whose marks stand beside the systolic and diastolic captions, and a
+// heart-rate marker beside its caption.
+constexpr WorldPoint kLegendBarTop{-28.0f, 188.75f};
+constexpr float kLegendBarHeight = 50.0f;
+constexpr float kLegendMarkerY = 107.5f;
+
+// A caption box: 44 x 30, its text one unit in from the left. The clock is written into the gap
+// of the time box's caption.
+constexpr float kCaptionBoxWidth = 44.0f;
+constexpr float kCaptionBoxHeight = 30.0f;
+constexpr float kTextInset = 1.0f;  // text starts this far inside its box
+constexpr float kTimeBoxY = 60.0f;
+constexpr float kPresetBoxY = 30.0f;
+constexpr WorldPoint kClockAt{-50.0f, kTimeBoxY};
+
+// The value labels left of the value axis, the time labels under the time axis, the caption of
+// the time axis's unit at its far end.
+constexpr WorldPoint kValueLabelsAt{-7.0f, kChartYOrigin};
+constexpr WorldPoint kTimeLabelsAt{-2.5f, 12.0f};
+constexpr WorldPoint kTimeLabelWipeAt{50.0f, 12.0f};  // centre of the blanks over the old labels
+constexpr int kTimeLabelWipe = 52;
+constexpr WorldPoint kTimeUnitAt{110.0f, -10.0f};
+// The value labels step in plain world units: any hours scale of at least 1 gives that, and this
+// is the 3-day page's (prepareRunChart then sets the page's own).
+constexpr float kValueLabelsHoursScale = 1.5f;
+
+// The eight value boxes under the graph, their values one unit in, their headings below them.
 constexpr int kValueBoxes = kSelectedCodeCount;
 constexpr float kValueBoxWidth = 20.0f;
 constexpr float kValueBoxHeight = 45.0f;
-
-constexpr int kTimeLabelWipe = 52;  // blanks over the old time labels
+constexpr WorldPoint kValueBoxesAt{-50.0f, -110.0f};
+constexpr WorldPoint kBoxValuesAt{-49.0f, -100.0f};
+constexpr WorldPoint kBoxHeadingsAt{-50.0f, -135.0f};
 constexpr int kHeadingLength = 73;
+
+// The change panel at the top right: a header box over a number column and a value column, then
+// a row of both per change.
+constexpr WorldPoint kChangePanelAt{84.0f, 316.0f};  // lower left of the header box
+constexpr float kChangeNumberWidth = 10.0f;
+constexpr float kChangeValueWidth = 25.0f;
+constexpr float kChangePanelWidth = kChangeNumberWidth + kChangeValueWidth;
+constexpr float kChangeRowHeight = 30.0f;
+// The change marks under the time axis: each number a little left of its hour, so it stands about
+// on it, and marks of the same hour side by side.
+constexpr WorldPoint kChangeMarksCaptionAt{kLeftMargin, -16.0f};
+constexpr float kChangeMarkY = -18.0f;
+constexpr float kChangeMarkShift = 1.25f;
+constexpr float kChangeMarkSpacing = 2.5f;
+
+// The marks of a pressure bar stand a little right of its line.
+constexpr float kPressureMarkShift = 0.2f;
+
+// Pages, like the daily totals, begin at 06:00, where the simulation begins on day 1.
+constexpr std::int16_t kMorningHour = 6;
 
 // Text row of the chart's messages (and the first row cleared before every run).
 constexpr int kChartMessageRow = 18;
@@ -70,7 +141,7 @@ void foreground(RunChart& chart) {
 }
 
 bool clockAtSubjectStart(const RunSettings& settings) {
-    return settings.day == 1 && settings.hour == 6 && settings.minute == 0;
+    return settings.day == 1 && settings.hour == kMorningHour && settings.minute == 0;
 }
 
 // The length of the coming run in hours.
@@ -120,12 +191,12 @@ void drawClock(RunChart& chart) {
     LabelText<9> text;
     text.writer.i(2, s.day).x(2).i(2, s.hour).text(":").i(2, s.minute);
     setLabelAlign(chart.world, 1, 3);
-    moveToWorld(chart.world, -50.0f, 60.0f);
+    moveToWorld(chart.world, kClockAt.x, kClockAt.y);
     drawText(chart, text);
 }
 
 void drawBoxValues(RunChart& chart) {
-    moveToWorld(chart.world, -49.0f, -100.0f);
+    moveToWorld(chart.world, kBoxValuesAt.x, kBoxValuesAt.y);
     setLabelAlign(chart.world, 1, 3);
     for (std::int16_t code : chart.patient.settings.selectedCodes) {
         LabelText<8> text;
@@ -160,7 +231,7 @@ void updateChart(RunChart& chart, float t, float systolic, float diastolic, floa
 
 void drawValueBoxes(RunChart& chart) {
     setLabelAlign(chart.world, 1, 3);
-    moveToWorld(chart.world, -50.0f, -110.0f);
+    moveToWorld(chart.world, kValueBoxesAt.x, kValueBoxesAt.y);
     colour(chart, chart.colours.prompt);
     for (int box = 0; box < kValueBoxes; ++box) {
         outlineBy(chart.world, kValueBoxWidth, kValueBoxHeight);
@@ -168,7 +239,7 @@ void drawValueBoxes(RunChart& chart) {
     }
     foreground(chart);
 
-    moveToWorld(chart.world, -50.0f, -135.0f);
+    moveToWorld(chart.world, kBoxHeadingsAt.x, kBoxHeadingsAt.y);
     colour(chart, chart.colours.help);
     if (chart.series.customSet == 0) {
         drawText(chart, kStandardHeading);
@@ -212,13 +283,13 @@ float chooseTimescale(ChartFrame& frame, ChartScale& scale, float requested) {
 void drawPressureBar(RunChart& chart, float h) {
     World& w = chart.world;
     colour(chart, chart.colours.plot1);
-    moveByWorld(w, 0.2f, 0.0f);
+    moveByWorld(w, kPressureMarkShift, 0.0f);
     drawText(chart, kPressureMark);
-    moveByWorld(w, -0.2f, 0.0f);
+    moveByWorld(w, -kPressureMarkShift, 0.0f);
     moveByWorld(w, 0.0f, -h);
-    moveByWorld(w, 0.2f, 0.0f);
+    moveByWorld(w, kPressureMarkShift, 0.0f);
     drawText(chart, kPressureMark);
-    moveByWorld(w, -0.2f, 0.0f);
+    moveByWorld(w, -kPressureMarkShift, 0.0f);
     lineByWorld(w, 0.0f, h);
     foreground(chart);
 }
@@ -270,36 +341,36 @@ void drawChangePanel(RunChart& chart) {
         foreground(chart);
     };
 
-    moveToWorld(w, 84.0f, 316.0f);
-    outlineBy(w, 35.0f, 30.0f);
-    moveByWorld(w, 1.0f, 0.0f);
+    moveToWorld(w, kChangePanelAt.x, kChangePanelAt.y);
+    outlineBy(w, kChangePanelWidth, kChangeRowHeight);
+    moveByWorld(w, kTextInset, 0.0f);
     caption(kChangesCaption);
-    moveByWorld(w, -1.0f, 0.0f);
-    moveByWorld(w, 0.0f, -30.0f);
-    outlineBy(w, 10.0f, 30.0f);
-    moveByWorld(w, 1.0f, 0.0f);
+    moveByWorld(w, -kTextInset, 0.0f);
+    moveByWorld(w, 0.0f, -kChangeRowHeight);
+    outlineBy(w, kChangeNumberWidth, kChangeRowHeight);
+    moveByWorld(w, kTextInset, 0.0f);
     caption(kChangeNumberCaption);
-    moveByWorld(w, -1.0f, 0.0f);
-    moveByWorld(w, 10.0f, 0.0f);
-    outlineBy(w, 25.0f, 30.0f);
-    moveByWorld(w, 1.0f, 0.0f);
+    moveByWorld(w, -kTextInset, 0.0f);
+    moveByWorld(w, kChangeNumberWidth, 0.0f);
+    outlineBy(w, kChangeValueWidth, kChangeRowHeight);
+    moveByWorld(w, kTextInset, 0.0f);
     caption(kChangeValueCaption);
-    moveByWorld(w, -1.0f, 0.0f);
-    moveByWorld(w, -10.0f, -30.0f);
+    moveByWorld(w, -kTextInset, 0.0f);
+    moveByWorld(w, -kChangeNumberWidth, -kChangeRowHeight);
 
     const int count = std::clamp<int>(series.changeCount, 0, kChangeLogSize);
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-        outlineBy(w, 10.0f, 30.0f);
+        outlineBy(w, kChangeNumberWidth, kChangeRowHeight);
         if (series.changes[i].factor != 0) {
-            moveByWorld(w, 1.0f, 0.0f);
+            moveByWorld(w, kTextInset, 0.0f);
             LabelText<3> number;
             number.writer.i(3, series.changes[i].factor);
             drawText(chart, number);
-            moveByWorld(w, -1.0f, 0.0f);
+            moveByWorld(w, -kTextInset, 0.0f);
         }
-        moveByWorld(w, 10.0f, 0.0f);
-        outlineBy(w, 25.0f, 30.0f);
-        moveByWorld(w, 1.0f, 0.0f);
+        moveByWorld(w, kChangeNumberWidth, 0.0f);
+        outlineBy(w, kChangeValueWidth, kChangeRowHeight);
+        moveByWorld(w, kTextInset, 0.0f);
         if (series.changes[i].factor == 0) {
             drawText(chart, series.changes[i].value == 1.0f ? kNoFluids : kFluids);
         } else {
@@ -307,22 +378,22 @@ void drawChangePanel(RunChart& chart) {
             value.writer.f(8, 2, series.changes[i].value);
             drawText(chart, value);
         }
-        moveByWorld(w, -1.0f, 0.0f);
-        moveByWorld(w, -10.0f, -30.0f);
+        moveByWorld(w, -kTextInset, 0.0f);
+        moveByWorld(w, -kChangeNumberWidth, -kChangeRowHeight);
     }
 
     // Each change is numbered under the time axis where it was made; changes made at the same
     // time stand side by side.
-    moveToWorld(w, -58.0f, -16.0f);
+    moveToWorld(w, kChangeMarksCaptionAt.x, kChangeMarksCaptionAt.y);
     caption(kChangeMarkCaption);
     float previousX = -1.0f;
     float offset = 0.0f;
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
         if (series.changes[i].time < static_cast<float>(chart.frame.pageStartHour)) continue;
-        const float x = pageX(chart.frame, series.changes[i].time) - 1.25f;
-        moveToWorld(w, x, -18.0f);
+        const float x = pageX(chart.frame, series.changes[i].time) - kChangeMarkShift;
+        moveToWorld(w, x, kChangeMarkY);
         if (x == previousX) {
-            offset = offset + 2.5f;
+            offset = offset + kChangeMarkSpacing;
             moveByWorld(w, offset, 0.0f);
         } else {
             offset = 0.0f;
@@ -345,64 +416,60 @@ void newChartPage(RunChart& chart) {
     clearGraphicsScreen(w);
     setWorldWindow(w, kWorldLeft, kWorldRight, kWorldBottom, kWorldTop);
 
-    moveToWorld(w, -59.9f, -23.0f);
+    moveToWorld(w, kFrameFrom.x, kFrameFrom.y);
     colour(chart, chart.colours.prompt);
-    frameToWorld(w, 119.9f, 349.9f);
+    frameToWorld(w, kFrameTo.x, kFrameTo.y);
     foreground(chart);
 
     chart.frame.xOrigin = kChartXOrigin;
     chart.frame.yOrigin = kChartYOrigin;
     const AxisTicks ticks =
         drawAxes(chart, 0.0f, kTimeAxisLength, 0.0f, kValueAxisHeight, kTimeTick, kValueTick);
-    // The value labels are spaced by this hours scale (at least 1, so in plain world units);
-    // prepareRunChart puts the page's own scale back.
-    chart.frame.hoursScale = 1.5f;
+    chart.frame.hoursScale = kValueLabelsHoursScale;
     chart.frame.valueScale = 1.0f;
 
     setLabelAlign(w, 2, 2);
-    drawAxisLabels(chart, -7.0f, 30.0f, 0.0f, 0.0f, kValueTick,
+    drawAxisLabels(chart, kValueLabelsAt.x, kValueLabelsAt.y, 0.0f, 0.0f, kValueTick,
                    static_cast<std::int16_t>(ticks.valueTicks + 1));
 
     setLabelAlign(w, 1, 1);
-    moveToWorld(w, -42.5f, 330.0f);
+    moveToWorld(w, kProductNameAt.x, kProductNameAt.y);
     drawText(chart, kProductName);
 
-    moveToWorld(w, -58.0f, 280.0f);
+    moveToWorld(w, kLeftMargin, kLegendTitleY);
     drawText(chart, kLegendTitle);
-    moveByWorld(w, 0.0f, -50.0f);
+    moveByWorld(w, 0.0f, kLegendPressureY - kLegendTitleY);
     colour(chart, chart.colours.help);
     drawText(chart, kLegendPressure);
-    moveByWorld(w, 0.0f, -25.0f);
+    moveByWorld(w, 0.0f, kLegendSystolicY - kLegendPressureY);
     drawText(chart, kLegendSystolic);
-    moveByWorld(w, 0.0f, -50.0f);
+    moveByWorld(w, 0.0f, kLegendDiastolicY - kLegendSystolicY);
     drawText(chart, kLegendDiastolic);
-    moveByWorld(w, 0.0f, -37.5f);
+    moveByWorld(w, 0.0f, kLegendHeartRateY - kLegendDiastolicY);
     drawText(chart, kLegendHeartRate);
     foreground(chart);
 
-    // The legend's samples: a 50 mm Hg bar whose marks stand beside the systolic and diastolic
-    // captions, and a heart-rate marker beside its caption.
-    moveByWorld(w, 30.0f, 71.25f);
+    moveByWorld(w, kLegendBarTop.x - kLeftMargin, kLegendBarTop.y - kLegendHeartRateY);
     setLabelAlign(w, 2, 2);
-    drawPressureBar(chart, 50.0f);
+    drawPressureBar(chart, kLegendBarHeight);
     setLabelAlign(w, 1, 1);
-    moveByWorld(w, 0.0f, -81.25f);
+    moveByWorld(w, 0.0f, kLegendMarkerY - kLegendBarTop.y);
     colour(chart, chart.colours.plot2);
     drawCrossMarker(w, 0.0f, 0.0f);
     foreground(chart);
 
-    moveToWorld(w, -58.0f, 60.0f);
+    moveToWorld(w, kLeftMargin, kTimeBoxY);
     setLabelAlign(w, 1, 3);
-    outlineBy(w, 44.0f, 30.0f);
-    moveByWorld(w, 1.0f, 0.0f);
+    outlineBy(w, kCaptionBoxWidth, kCaptionBoxHeight);
+    moveByWorld(w, kTextInset, 0.0f);
     colour(chart, chart.colours.help);
     drawText(chart, kTimeBoxCaption);
     foreground(chart);
 
     if (chart.series.presetSubject != 0) {
-        moveToWorld(w, -58.0f, 30.0f);
-        outlineBy(w, 44.0f, 30.0f);
-        moveByWorld(w, 1.0f, 0.0f);
+        moveToWorld(w, kLeftMargin, kPresetBoxY);
+        outlineBy(w, kCaptionBoxWidth, kCaptionBoxHeight);
+        moveByWorld(w, kTextInset, 0.0f);
         colour(chart, chart.colours.help);
         LabelText<17> preset;
         preset.writer.text(kPresetCaption).i(2, chart.series.presetSubject);
@@ -447,8 +514,8 @@ void prepareRunChart(RunChart& chart) {
 
     if (clockAtSubjectStart(settings)) {
         // The main program has drawn this page itself; it starts at 06:00 of day 1.
-        frame.pageStartHour = 6;
-        frame.pageEndHour = 6;
+        frame.pageStartHour = kMorningHour;
+        frame.pageEndHour = kMorningHour;
         chooseTimescale(frame, scale, scale.lastRequest);
     } else {
         if (scaleChanged) {
@@ -463,7 +530,8 @@ void prepareRunChart(RunChart& chart) {
         if (static_cast<float>(frame.pageEndHour) + 1.0f < runEnd) {
             if (scale.pageDrawn != 1) newChartPage(chart);
             setLabelAlign(w, 2, 2);
-            frame.pageStartHour = toInt16(static_cast<float>((settings.day - 1) * 24 + 6));
+            frame.pageStartHour =
+                toInt16(static_cast<float>((settings.day - 1) * 24 + kMorningHour));
             requestChartReplay(chart);
             chart.series.lastTime = -1.0f;
             frame.pageEndHour = toInt16(static_cast<float>(frame.pageStartHour) + scale.chosenSpan);
@@ -472,9 +540,11 @@ void prepareRunChart(RunChart& chart) {
 
     frame.hoursScale = scale.hoursScale;
     // Days are counted from day 1 06:00 = 1.0.
-    const float firstLabel = frame.hoursScale < 1.0f
-                                 ? (static_cast<float>(frame.pageStartHour) - 6.0f) / 24.0f + 1.0f
-                                 : static_cast<float>(frame.pageStartHour);
+    const float firstLabel =
+        frame.hoursScale < 1.0f
+            ? (static_cast<float>(frame.pageStartHour) - static_cast<float>(kMorningHour)) / 24.0f +
+                  1.0f
+            : static_cast<float>(frame.pageStartHour);
 
     // Text is opaque: blanks erase the labels of the last page.
     static constexpr std::array<char, kTimeLabelWipe> kBlanks = [] {
@@ -482,12 +552,13 @@ void prepareRunChart(RunChart& chart) {
         blanks.fill(' ');
         return blanks;
     }();
-    moveToWorld(w, 50.0f, 12.0f);
+    moveToWorld(w, kTimeLabelWipeAt.x, kTimeLabelWipeAt.y);
     drawLabel(w, kBlanks.data(), kTimeLabelWipe);
-    drawAxisLabels(chart, -2.5f, 12.0f, firstLabel, scale.labelStep, 0.0f, scale.labelCount);
+    drawAxisLabels(chart, kTimeLabelsAt.x, kTimeLabelsAt.y, firstLabel, scale.labelStep, 0.0f,
+                   scale.labelCount);
     scale.pageDrawn = 0;
 
-    moveToWorld(w, 110.0f, -10.0f);
+    moveToWorld(w, kTimeUnitAt.x, kTimeUnitAt.y);
     colour(chart, chart.colours.help);
     drawText(chart, frame.hoursScale > 1.0f ? kHoursCaption : kDaysCaption);
     foreground(chart);
