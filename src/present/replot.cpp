@@ -25,9 +25,39 @@ constexpr float kReplotXOrigin = 100.0f;
 constexpr float kReplotYOrigin = 185.0f;
 constexpr std::array<std::int16_t, 4> kFixedCodes{0, 1, 2, 56};
 
+// The page's frame: from the left edge under the horizontal axis's bar labels to just inside the
+// top right corner.
+constexpr float kOuterFrameLeft = 0.1f;
+constexpr float kOuterFrameBottom = 160.0f;
+constexpr float kOuterFrameRight = 719.9f;
+constexpr float kOuterFrameTop = 479.9f;
+
 // The title stands right of the plot rectangle, level with its top.
 constexpr float kTitleX = 460.0f;
 constexpr float kTitleY = 465.0f;
+
+// The horizontal axis's caption beside the rectangle's foot, in layout units: "X-axis" two lines
+// up, its code and range three quarters of a line up and two columns further left; each bar's
+// label three and a half columns left of the bar and a quarter line under the foot.
+constexpr float kXCaptionLines = 2.0f;
+constexpr float kXRangeLines = 0.75f;
+constexpr float kXRangeIndentColumns = 2.0f;
+constexpr float kXBarLabelColumns = 3.5f;
+constexpr float kXBarLabelDropLines = 0.25f;
+// A reference bar stops one unit short of the rectangle's far side.
+constexpr float kBarShortfall = 1.0f;
+// A horizontal bar's label stands left of the rectangle, a little above its bar.
+constexpr float kYBarLabelDX = -60.0f;
+constexpr float kYBarLabelDY = 5.0f;
+
+// A curve's legend line, from the legend column's left end: its code in front, then the sample
+// of its symbol or line (the line a little under the text), then its vertical range. Curve n's
+// line is n + 1.5 lines under the legend's top: below the caption and its blank line.
+constexpr float kLegendCodeDX = -20.0f;
+constexpr float kLegendSampleDX = 30.0f;
+constexpr float kLegendSampleLineDY = -10.0f;
+constexpr float kLegendRangeDX = 80.0f;
+constexpr float kFirstCurveLines = 1.5f;
 
 // The symbol of a scatter diagram is centred a little right of and below its point.
 constexpr float kSymbolDX = 2.4f;
@@ -105,8 +135,8 @@ void drawReplotFrame(ReplotPage& page) {
 
     clearGraphicsScreen(w);
     setWorldWindow(w, win.xMin, win.xMax, win.yMin, win.yMax);
-    moveToWorld(w, 0.1f, 160.0f);
-    frameToWorld(w, 719.9f, 479.9f);
+    moveToWorld(w, kOuterFrameLeft, kOuterFrameBottom);
+    frameToWorld(w, kOuterFrameRight, kOuterFrameTop);
     moveToWorld(w, frame.xOrigin, frame.yOrigin);
     frameToWorld(w, frame.xOrigin + win.rectWidth, frame.yOrigin + win.rectHeight);
 
@@ -133,11 +163,12 @@ void drawXAxisCaption(ReplotPage& page) {
     }
     range.writer.f(10, 3, win.xLow).f(10, 3, win.xHigh);
 
-    moveToWorld(w, win.legendX, frame.yOrigin + 2.0f * win.lineStep);
+    moveToWorld(w, win.legendX, frame.yOrigin + kXCaptionLines * win.lineStep);
     drawText(w, kReplotXCaption);
     moveToWorld(w, win.legendX, frame.yOrigin + win.lineStep);
     drawBlanks<kXCaptionLength>(w);
-    moveToWorld(w, win.legendX - 2.0f * win.columnStep, frame.yOrigin + 0.75f * win.lineStep);
+    moveToWorld(w, win.legendX - kXRangeIndentColumns * win.columnStep,
+                frame.yOrigin + kXRangeLines * win.lineStep);
     drawText(w, range);
 
     const int bars = std::clamp<int>(win.xBarCount, 0, kReplotBars);
@@ -147,8 +178,9 @@ void drawXAxisCaption(ReplotPage& page) {
         moveToWorld(w, x, frame.yOrigin);
         if (x != frame.xOrigin) selectLineStyle(w, kDashedLine, 0, 0);
         if (x == frame.xOrigin + win.rectWidth) selectLineStyle(w, kSolidLine, 0, 0);
-        lineByWorld(w, 0.0f, win.rectHeight - 1.0f);
-        moveToWorld(w, x - 3.5f * win.columnStep, frame.yOrigin - win.lineStep / 4.0f);
+        lineByWorld(w, 0.0f, win.rectHeight - kBarShortfall);
+        moveToWorld(w, x - kXBarLabelColumns * win.columnStep,
+                    frame.yOrigin - kXBarLabelDropLines * win.lineStep);
         LabelText<6> label;
         label.writer.f(6, 1, b);
         drawText(w, label);
@@ -168,8 +200,8 @@ void drawYAxisBars(ReplotPage& page, float yLow, float yHigh) {
         moveToWorld(w, frame.xOrigin, y);
         if (y != frame.yOrigin) selectLineStyle(w, kDashedLine, 0, 0);
         if (y == frame.yOrigin + win.rectHeight) selectLineStyle(w, kSolidLine, 0, 0);
-        lineByWorld(w, win.rectWidth - 1.0f, 0.0f);
-        moveToWorld(w, frame.xOrigin - 60.0f, y + 5.0f);
+        lineByWorld(w, win.rectWidth - kBarShortfall, 0.0f);
+        moveToWorld(w, frame.xOrigin + kYBarLabelDX, y + kYBarLabelDY);
         LabelText<6> label;
         label.writer.f(6, 1, b);
         drawText(w, label);
@@ -187,23 +219,24 @@ void drawCurveLegend(ReplotPage& page, float yLow, float yHigh, char symbol) {
     World& w = page.world;
     const PlotWindow& win = page.window;
 
-    const float yL = win.legendY - (static_cast<float>(win.curveNumber) + 1.5f) * win.lineStep;
-    moveToWorld(w, win.legendX - 20.0f, yL);
+    const float yL =
+        win.legendY - (static_cast<float>(win.curveNumber) + kFirstCurveLines) * win.lineStep;
+    moveToWorld(w, win.legendX + kLegendCodeDX, yL);
     LabelText<5> code;
     code.writer.text("(").i(3, codeOfSlot(win, page.settings, win.ySlot)).text(")");
     drawText(w, code);
 
     page.rows.setTextColour(curveColour(page.colours, win.curveNumber));
     if (win.lineStyle == kScatterStyle) {
-        moveToWorld(w, win.legendX + 30.0f, yL);
+        moveToWorld(w, win.legendX + kLegendSampleDX, yL);
         drawLabel(w, &symbol, 1);
     } else {
-        moveToWorld(w, win.legendX + 30.0f, yL - 10.0f);
+        moveToWorld(w, win.legendX + kLegendSampleDX, yL + kLegendSampleLineDY);
         selectLineStyle(w, win.lineStyle - 1, 0, 0);
         lineByWorld(w, kSampleLineLength, 0.0f);
         selectLineStyle(w, kSolidLine, 0, 0);
     }
-    moveToWorld(w, win.legendX + 80.0f, yL);
+    moveToWorld(w, win.legendX + kLegendRangeDX, yL);
     LabelText<20> range;
     range.writer.f(10, 3, yLow).f(10, 3, yHigh);
     drawText(w, range);
