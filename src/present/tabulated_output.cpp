@@ -1,5 +1,6 @@
 #include "present/tabulated_output.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -11,6 +12,8 @@ namespace hydral {
 
 namespace {
 
+// Opening the text window at the top row clears the whole screen.
+constexpr int kTopRow = 1;
 constexpr int kListingLines = 12;
 constexpr int kListingValuesPerLine = 10;
 
@@ -41,7 +44,7 @@ void showSelectedValues(TableScreen& screen) {
 
     rows.setTextColour(screen.colours.foreground);
     if (settings.tableLineCount == 0) {
-        rows.openTextWindow(1);
+        rows.openTextWindow(kTopRow);
         showTableHeading(screen);
     }
 
@@ -60,12 +63,13 @@ void showSelectedValues(TableScreen& screen) {
 void listAllVariables(TableScreen& screen) {
     const ModelState& state = screen.patient.state;
     const RunSettings& settings = screen.patient.settings;
-    screen.rows.openTextWindow(1);
+    screen.rows.openTextWindow(kTopRow);
 
     // One line at a time through the record formatting, so the numbers are those of the screen.
     std::array<char, 81> record{};
-    const auto writeRecord = [&](int used) {
-        screen.listing << std::string(record.data(), static_cast<std::size_t>(used)) << '\n';
+    const auto writeRecord = [&](const RecordWriter& writer) {
+        const auto used = std::min(static_cast<std::size_t>(writer.column()), record.size());
+        screen.listing << std::string(record.data(), used) << '\n';
     };
     RecordWriter heading(std::span<char>(record), static_cast<int>(record.size()));
     heading.text(kListingHeading)
@@ -75,15 +79,14 @@ void listAllVariables(TableScreen& screen) {
         .text(":")
         .i(2, settings.minute)
         .text(kListingTimeUnit);
-    writeRecord(static_cast<int>(sizeof(kListingHeading) - 1) + 3 + 4 + 2 + 1 + 2 +
-                static_cast<int>(sizeof(kListingTimeUnit) - 1));
+    writeRecord(heading);
 
     for (int line = 0; line < kListingLines; ++line) {
         RecordWriter values(std::span<char>(record), static_cast<int>(record.size()));
         values.x(1);
         for (int k = 1; k <= kListingValuesPerLine; ++k)
             values.f(7, 1, state.V(line * kListingValuesPerLine + k));
-        writeRecord(1 + kListingValuesPerLine * 7);
+        writeRecord(values);
     }
     // The user reads the listing while the program waits: it must be out before the wait.
     screen.listing.flush();

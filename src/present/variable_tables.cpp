@@ -298,6 +298,14 @@ constexpr char kPromptArrow[] = "->";
 
 // --- the screen rows -------------------------------------------------------------------------
 
+// Opening the text window at the top row clears the whole screen.
+constexpr int kPageTopRow = 1;
+// A page under its group's heading, whose first three rows stay while the user pages through
+// the group.
+constexpr int kPageBodyRow = 4;
+// The grouped tables keep only a one-line heading: a table starts under it at kPageBodyRow, a
+// taller one a row higher to stay above the menu.
+constexpr int kTallTableRow = 3;
 constexpr int kFullMenuRow = 18;
 constexpr int kResponseRow = 24;
 constexpr int kResponseColumn = 5;
@@ -398,25 +406,25 @@ std::optional<Place> placeOfCode(std::int16_t code) {
 struct GroupedTable {
     std::string_view title;
     std::span<const ValueRow> rows;
-    int firstRow;  // the taller tables start a row higher to stay above the menu
+    int firstRow;
 };
 
 GroupedTable groupedTable(int page) {
     switch (page) {
         case 2:
-            return {kRenalHaemodynamicsTitle, kRenalHaemodynamics, 4};
+            return {kRenalHaemodynamicsTitle, kRenalHaemodynamics, kPageBodyRow};
         case 3:
-            return {kFluidBalancesTitle, kFluidBalances, 4};
+            return {kFluidBalancesTitle, kFluidBalances, kPageBodyRow};
         case 4:
-            return {kUrineTitle, kUrine, 4};
+            return {kUrineTitle, kUrine, kPageBodyRow};
         case 5:
-            return {kBloodTitle, kBlood, 3};
+            return {kBloodTitle, kBlood, kTallTableRow};
         case 6:
-            return {kCompartmentsTitle, kCompartments, 3};
+            return {kCompartmentsTitle, kCompartments, kTallTableRow};
         case 7:
-            return {kWholeBodyTitle, kWholeBody, 3};
+            return {kWholeBodyTitle, kWholeBody, kTallTableRow};
         default:
-            return {kSystemicHaemodynamicsTitle, kSystemicHaemodynamics, 4};
+            return {kSystemicHaemodynamicsTitle, kSystemicHaemodynamics, kPageBodyRow};
     }
 }
 
@@ -484,13 +492,13 @@ class Pages {
     void draw(bool entering) {
         switch (place.group) {
             case Group::SelectedValuesIntro:
-                drawLines(1, 1, screen_.texts.selectedValuesHelp);
+                drawLines(kPageTopRow, kPageTopRow, screen_.texts.selectedValuesHelp);
                 break;
             case Group::StoredResultsIntro:
                 drawStoredResultsIntro();
                 break;
             case Group::FactorDescriptions: {
-                const int top = place.page == 1 ? 1 : 4;
+                const int top = place.page == 1 ? kPageTopRow : kPageBodyRow;
                 drawLines(top, top, screen_.texts.factorDescriptions[pageIndex()]);
                 break;
             }
@@ -521,37 +529,37 @@ class Pages {
     }
 
     void drawStoredResultsIntro() {
-        rows_.clearRows(1, kPageBottom);
+        rows_.clearRows(kPageTopRow, kPageBottom);
         PageText text(rows_.lines());
         text.lines(kStoredResultsHelp);
         text.lines(kStoredResultsInspection);
-        showAt(1, text);
+        showAt(kPageTopRow, text);
     }
 
     void drawFactorList(bool entering) {
         if (entering) {
-            rows_.clearRows(1, kPageBottom);
+            rows_.clearRows(kPageTopRow, kPageBottom);
             PageText heading(rows_.lines());
             heading.headedLine(kFactorListTitle);
             heading.line("");
             heading.line("");
-            showAt(1, heading);
+            showAt(kPageTopRow, heading);
         }
-        rows_.clearRows(4, kPageBottom);
+        rows_.clearRows(kPageBodyRow, kPageBottom);
         PageText text(rows_.lines());
         text.valueRows(factorPage(place.page), references_, screen_.patient.state);
-        showAt(4, text);
+        showAt(kPageBodyRow, text);
     }
 
     void drawGroupedTable(bool entering) {
         if (entering) {
-            rows_.clearRows(1, kPageBottom);
+            rows_.clearRows(kPageTopRow, kPageBottom);
             PageText heading(rows_.lines());
             heading.headedLine(kGroupedTablesTitle);
-            showAt(1, heading);
+            showAt(kPageTopRow, heading);
         }
         const GroupedTable table = groupedTable(place.page);
-        rows_.clearRows(3, kPageBottom);
+        rows_.clearRows(kTallTableRow, kPageBottom);
         PageText text(rows_.lines());
         text.line(table.title);
         text.line("");
@@ -562,17 +570,17 @@ class Pages {
     void drawVariables() {
         PageText text(rows_.lines());
         if (place.page == 1) {
-            rows_.clearRows(1, kPageBottom);
+            rows_.clearRows(kPageTopRow, kPageBottom);
             text.line(kVariablesListTitle);
             text.line("");
             text.line("");
             text.lines(variablesPage(1));
-            showAt(1, text);
+            showAt(kPageTopRow, text);
             return;
         }
-        rows_.clearRows(4, kPageBottom);
+        rows_.clearRows(kPageBodyRow, kPageBottom);
         text.lines(variablesPage(place.page));
-        showAt(4, text);
+        showAt(kPageBodyRow, text);
     }
 
     void drawBalances() {
@@ -628,13 +636,13 @@ void leavePages(InspectionScreen& screen, std::int16_t entryCode, Group leftFrom
         const std::span<const std::string_view> help = screen.texts.selectedValuesHelp;
         const std::size_t shortLines = static_cast<std::size_t>(
             std::clamp(screen.texts.selectedValuesShortLines, 0, static_cast<int>(help.size())));
-        rows.openTextWindow(1);
+        rows.openTextWindow(kPageTopRow);
         PageText text(rows.lines());
         text.lines(help.first(shortLines));
         rows.showLines(1, text.count());
         code = 0;
     } else if (entryCode == 36 && !fromIntro) {
-        rows.openTextWindow(1);
+        rows.openTextWindow(kPageTopRow);
         PageText text(rows.lines());
         text.lines(kStoredResultsHelp);
         rows.showLines(1, text.count());

@@ -54,6 +54,9 @@ class RecordWriter {
     // the n of showLines(1, n).
     int records() const;
     bool overflowed() const { return overflowed_; }
+    // The columns of the present record up to where the statement stands: the used length of a
+    // record written from its start.
+    int column() const { return position_; }
 
   private:
     void startRecord();
