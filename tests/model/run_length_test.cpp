@@ -32,7 +32,7 @@ TEST(RunLength, SetsTheIntervalAndCountsTheIterations) {
         SCOPED_TRACE(c.what);
         ModelState state;
         EXPECT_EQ(setRunLength(state, c.hours, c.minutes), c.iterations);
-        EXPECT_EQ(state.V(81), c.interval);
+        EXPECT_EQ(state.V(kIterationInterval), c.interval);
     }
 }
 

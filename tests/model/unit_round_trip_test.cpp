@@ -41,16 +41,17 @@ TEST(UnitRoundTrip, ConvertsAtEachEndWhenTheSiSetIsChosenThen) {
         SCOPED_TRACE(c.what);
         Patient patient;
         patient.state = kSteadyReference;
-        patient.state.V(100) = c.unitsOnEntry;
+        patient.state.V(kUnitSet) = c.unitsOnEntry;
         Patient expected = patient;
-        expected.state.V(100) = c.unitsOnExit;
+        expected.state.V(kUnitSet) = c.unitsOnExit;
         for (const UnitDirection direction : c.conversions) convertUnits(expected, direction);
 
         {
             UnitRoundTrip trip(patient, c.inside);
-            const bool convertedOnEntry = patient.state.V(35) != kSteadyReference.V(35);
+            const bool convertedOnEntry =
+                patient.state.V(kBloodUrea) != kSteadyReference.V(kBloodUrea);
             EXPECT_EQ(convertedOnEntry, c.unitsOnEntry == kSi);
-            patient.state.V(100) = c.unitsOnExit;
+            patient.state.V(kUnitSet) = c.unitsOnExit;
             if (c.stay) trip.stay();
         }
         EXPECT_EQ(patient.state, expected.state);
