@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "screen/record_format.h"
+#include "present/world_text.h"
 
 namespace hydral {
 
@@ -68,33 +68,6 @@ constexpr float kSampleLineLength = 40.0f;
 constexpr int kBlankCaptionLength = 27;
 constexpr int kXCaptionLength = 8;
 constexpr int kXRangeLength = 31;
-
-// A small text built with the record formatting, drawn as a label.
-template <std::size_t N>
-struct LabelText {
-    std::array<char, N> chars{};
-    RecordWriter writer{std::span<char>(chars), static_cast<int>(N)};
-};
-
-template <std::size_t N>
-void drawText(World& w, const LabelText<N>& text) {
-    drawLabel(w, text.chars.data(), static_cast<int>(N));
-}
-
-void drawText(World& w, std::string_view text) {
-    drawLabel(w, text.data(), static_cast<int>(text.size()));
-}
-
-// Blanks over what an earlier graph wrote there: text is opaque.
-template <int N>
-void drawBlanks(World& w) {
-    static constexpr std::array<char, N> kBlanks = [] {
-        std::array<char, N> blanks{};
-        blanks.fill(' ');
-        return blanks;
-    }();
-    drawLabel(w, kBlanks.data(), N);
-}
 
 // Into [low, high]; a value that is not a number goes to the low edge, like a zero-width axis.
 float clampInto(float value, float low, float high) {

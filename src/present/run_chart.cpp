@@ -1,17 +1,16 @@
 #include "present/run_chart.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "model/blood_pressure.h"
 #include "model/numeric.h"
 #include "model/run_length.h"
 #include "model/unit_round_trip.h"
+#include "present/world_text.h"
 #include "screen/record_format.h"
 
 namespace hydral {
@@ -116,22 +115,6 @@ constexpr int kChartMessageRow = 18;
 // Stored for a point whose pressures cannot be computed: no value, rather than a made-up one.
 constexpr float kNoPressure = std::numeric_limits<float>::quiet_NaN();
 
-// A small text built with the record formatting, drawn as a label.
-template <std::size_t N>
-struct LabelText {
-    std::array<char, N> chars{};
-    RecordWriter writer{std::span<char>(chars), static_cast<int>(N)};
-};
-
-void drawText(RunChart& chart, std::string_view text) {
-    drawLabel(chart.world, text.data(), static_cast<int>(text.size()));
-}
-
-template <std::size_t N>
-void drawText(RunChart& chart, const LabelText<N>& text) {
-    drawLabel(chart.world, text.chars.data(), static_cast<int>(N));
-}
-
 void colour(RunChart& chart, std::int16_t role) {
     chart.rows.setTextColour(role);
 }
@@ -192,7 +175,7 @@ void drawClock(RunChart& chart) {
     text.writer.i(2, s.day).x(2).i(2, s.hour).text(":").i(2, s.minute);
     setLabelAlign(chart.world, 1, 3);
     moveToWorld(chart.world, kClockAt.x, kClockAt.y);
-    drawText(chart, text);
+    drawText(chart.world, text);
 }
 
 void drawBoxValues(RunChart& chart) {
@@ -201,7 +184,7 @@ void drawBoxValues(RunChart& chart) {
     for (std::int16_t code : chart.patient.settings.selectedCodes) {
         LabelText<8> text;
         text.writer.f(8, 1, selectedValue(chart.patient.state, code));
-        drawText(chart, text);
+        drawText(chart.world, text);
         moveByWorld(chart.world, kValueBoxWidth, 0.0f);
     }
 }
@@ -242,13 +225,13 @@ void drawValueBoxes(RunChart& chart) {
     moveToWorld(chart.world, kBoxHeadingsAt.x, kBoxHeadingsAt.y);
     colour(chart, chart.colours.help);
     if (chart.series.customSet == 0) {
-        drawText(chart, kStandardHeading);
+        drawText(chart.world, kStandardHeading);
     } else {
         LabelText<kHeadingLength> heading;
         heading.writer.x(1);
         for (std::int16_t code : chart.patient.settings.selectedCodes)
             heading.writer.i(4, code).x(5);
-        drawText(chart, heading);
+        drawText(chart.world, heading);
     }
     foreground(chart);
 }
@@ -284,11 +267,11 @@ void drawPressureBar(RunChart& chart, float h) {
     World& w = chart.world;
     colour(chart, chart.colours.plot1);
     moveByWorld(w, kPressureMarkShift, 0.0f);
-    drawText(chart, kPressureMark);
+    drawText(chart.world, kPressureMark);
     moveByWorld(w, -kPressureMarkShift, 0.0f);
     moveByWorld(w, 0.0f, -h);
     moveByWorld(w, kPressureMarkShift, 0.0f);
-    drawText(chart, kPressureMark);
+    drawText(chart.world, kPressureMark);
     moveByWorld(w, -kPressureMarkShift, 0.0f);
     lineByWorld(w, 0.0f, h);
     foreground(chart);
@@ -324,7 +307,7 @@ void drawAxisLabels(RunChart& chart, float x, float y, float v, float sx, float 
     for (int k = 0; k < n; ++k) {
         LabelText<5> text;
         text.writer.f(5, 1, v);
-        drawText(chart, text);
+        drawText(chart.world, text);
         x = x + sx * chart.frame.hoursScale * f;
         y = y + sy * chart.frame.valueScale * f;
         moveToWorld(chart.world, x, y);
@@ -337,7 +320,7 @@ void drawChangePanel(RunChart& chart) {
     const StoredSeries& series = chart.series;
     const auto caption = [&chart](std::string_view text) {
         colour(chart, chart.colours.help);
-        drawText(chart, text);
+        drawText(chart.world, text);
         foreground(chart);
     };
 
@@ -365,18 +348,18 @@ void drawChangePanel(RunChart& chart) {
             moveByWorld(w, kTextInset, 0.0f);
             LabelText<3> number;
             number.writer.i(3, series.changes[i].factor);
-            drawText(chart, number);
+            drawText(chart.world, number);
             moveByWorld(w, -kTextInset, 0.0f);
         }
         moveByWorld(w, kChangeNumberWidth, 0.0f);
         outlineBy(w, kChangeValueWidth, kChangeRowHeight);
         moveByWorld(w, kTextInset, 0.0f);
         if (series.changes[i].factor == 0) {
-            drawText(chart, series.changes[i].value == 1.0f ? kNoFluids : kFluids);
+            drawText(chart.world, series.changes[i].value == 1.0f ? kNoFluids : kFluids);
         } else {
             LabelText<8> value;
             value.writer.f(8, 2, series.changes[i].value);
-            drawText(chart, value);
+            drawText(chart.world, value);
         }
         moveByWorld(w, -kTextInset, 0.0f);
         moveByWorld(w, -kChangeNumberWidth, -kChangeRowHeight);
@@ -401,7 +384,7 @@ void drawChangePanel(RunChart& chart) {
         previousX = x;
         LabelText<1> number;
         number.writer.i(1, static_cast<long long>(i) + 1);
-        drawText(chart, number);
+        drawText(chart.world, number);
     }
 }
 
@@ -434,19 +417,19 @@ void newChartPage(RunChart& chart) {
 
     setLabelAlign(w, 1, 1);
     moveToWorld(w, kProductNameAt.x, kProductNameAt.y);
-    drawText(chart, kProductName);
+    drawText(chart.world, kProductName);
 
     moveToWorld(w, kLeftMargin, kLegendTitleY);
-    drawText(chart, kLegendTitle);
+    drawText(chart.world, kLegendTitle);
     moveByWorld(w, 0.0f, kLegendPressureY - kLegendTitleY);
     colour(chart, chart.colours.help);
-    drawText(chart, kLegendPressure);
+    drawText(chart.world, kLegendPressure);
     moveByWorld(w, 0.0f, kLegendSystolicY - kLegendPressureY);
-    drawText(chart, kLegendSystolic);
+    drawText(chart.world, kLegendSystolic);
     moveByWorld(w, 0.0f, kLegendDiastolicY - kLegendSystolicY);
-    drawText(chart, kLegendDiastolic);
+    drawText(chart.world, kLegendDiastolic);
     moveByWorld(w, 0.0f, kLegendHeartRateY - kLegendDiastolicY);
-    drawText(chart, kLegendHeartRate);
+    drawText(chart.world, kLegendHeartRate);
     foreground(chart);
 
     moveByWorld(w, kLegendBarTop.x - kLeftMargin, kLegendBarTop.y - kLegendHeartRateY);
@@ -463,7 +446,7 @@ void newChartPage(RunChart& chart) {
     outlineBy(w, kCaptionBoxWidth, kCaptionBoxHeight);
     moveByWorld(w, kTextInset, 0.0f);
     colour(chart, chart.colours.help);
-    drawText(chart, kTimeBoxCaption);
+    drawText(chart.world, kTimeBoxCaption);
     foreground(chart);
 
     if (chart.series.presetSubject != 0) {
@@ -473,7 +456,7 @@ void newChartPage(RunChart& chart) {
         colour(chart, chart.colours.help);
         LabelText<17> preset;
         preset.writer.text(kPresetCaption).i(2, chart.series.presetSubject);
-        drawText(chart, preset);
+        drawText(chart.world, preset);
         foreground(chart);
     }
 
@@ -546,21 +529,15 @@ void prepareRunChart(RunChart& chart) {
                   1.0f
             : static_cast<float>(frame.pageStartHour);
 
-    // Text is opaque: blanks erase the labels of the last page.
-    static constexpr std::array<char, kTimeLabelWipe> kBlanks = [] {
-        std::array<char, kTimeLabelWipe> blanks{};
-        blanks.fill(' ');
-        return blanks;
-    }();
     moveToWorld(w, kTimeLabelWipeAt.x, kTimeLabelWipeAt.y);
-    drawLabel(w, kBlanks.data(), kTimeLabelWipe);
+    drawBlanks<kTimeLabelWipe>(w);
     drawAxisLabels(chart, kTimeLabelsAt.x, kTimeLabelsAt.y, firstLabel, scale.labelStep, 0.0f,
                    scale.labelCount);
     scale.pageDrawn = 0;
 
     moveToWorld(w, kTimeUnitAt.x, kTimeUnitAt.y);
     colour(chart, chart.colours.help);
-    drawText(chart, frame.hoursScale > 1.0f ? kHoursCaption : kDaysCaption);
+    drawText(chart.world, frame.hoursScale > 1.0f ? kHoursCaption : kDaysCaption);
     foreground(chart);
 
     drawValueBoxes(chart);
