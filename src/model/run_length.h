@@ -35,9 +35,9 @@ inline float runLengthHours(const ModelState& state, std::int16_t iterations) {
 
 // Sets the interval V81 for iterations of `minutes` and returns how many of them make a run of
 // `hours`: (hours x 60 + 1) / minutes, truncated. The +1 keeps a whole number of iterations from
-// being lost to the rounding of the division: the interval read back from V81 (the run change's
-// "no change") need not be a whole number of minutes: 6 minutes come back as 6.0000005, and one
-// hour of them would be 9 iterations without it. A run shorter than one interval has none.
+// being lost to the rounding of the division, since the interval read back from V81 (the run
+// change's "no change") need not be a whole number of minutes: 6 minutes come back as 6.0000005,
+// and one hour of them would be 9 iterations without it. A run shorter than one interval has none.
 inline std::int16_t setRunLength(ModelState& state, float hours, float minutes) {
     state.V(kIterationInterval) = std::max(minutes / kMinutesPerDay, kShortestIntervalDays);
     return toInt16((hours * 60.0f + 1.0f) / minutes);
