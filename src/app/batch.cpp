@@ -271,9 +271,9 @@ bool prepareSubject(Patient& patient, const BatchOptions& opt, PatientStatus& st
         runModel(patient, status, linesSinceOutput, iterationsThisRun, &observer);
         return status == PatientStatus::Alive;
     }
-    patient.control.silentRun = 1;
+    patient.control.silentRun = true;
     runModel(patient, status, linesSinceOutput, iterationsThisRun, &observer);
-    patient.control.silentRun = 0;
+    patient.control.silentRun = false;
     if (status != PatientStatus::Alive) return false;
 
     startPresetHistory(patient, kPresetPatients[static_cast<std::size_t>(opt.preset - 1)]);

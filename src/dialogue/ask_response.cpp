@@ -10,11 +10,10 @@ namespace hydral {
 
 namespace {
 
-constexpr int kPromptRow = 23;
-constexpr int kMessageRow = 24;
 constexpr int kAnswerColumn = 5;
 constexpr std::int16_t kAnswerLength = 76;  // columns 5..80
 constexpr std::int16_t kQuestionsHidden = 20;
+constexpr std::int16_t kLastQuestionShownHold = kQuestionsHidden - 1;
 
 // "->" and 38 blanks: drawn opaque, it also wipes the previous answer.
 constexpr char kPromptField[] = "->                                      ";
@@ -42,58 +41,93 @@ std::int16_t nextItem(const ResponseLine& line, int from) {
     return 0;
 }
 
-void showMessage(AnswerInput& input, RecordWriter& writer, int colour) {
-    TextRows& rows = input.rows;
-    rows.setTextCursor(1, kMessageRow);
-    rows.setTextColour(colour);
-    rows.showLines(1, writer.records());
-    rows.setTextColour(input.colours.foreground);
+// The two questions that answer Q with their own help pages.
+bool showsOwnHelp(std::int16_t helpCode) {
+    return helpCode == kHelpFactorNumbers || helpCode == kHelpFluidList;
 }
 
-void showEnterResponse(AnswerInput& input) {
-    RecordWriter writer(input.rows.lines());
-    writer.text(kEnterResponse);
-    showMessage(input, writer, input.colours.foreground);
-}
-
-void showBounds(AnswerInput& input, std::int16_t low, std::int16_t high) {
-    RecordWriter writer(input.rows.lines());
-    writer.text(" It has to be between ").i(5, low).text("  and ").i(5, high).text(" . Try again");
-    showMessage(input, writer, input.colours.warning);
-}
-
-// The prompt field on row 23 and one edited line of at most 76 characters; rows 24 and 25 are
-// cleared afterwards.
-void readAnswerLine(AnswerInput& input) {
-    TextRows& rows = input.rows;
-    rows.setTextCursor(2, kPromptRow);
-    rows.drawChars(kPromptField, 40);
-    rows.setTextCursor(kAnswerColumn, kPromptRow);
-    std::int16_t length = 0;
-    std::int16_t position = 1;
-    LineBuffer saveArea{};
-    editLine(rows, input.history, input.line, kAnswerLength, length, position, saveArea);
-    // Whatever the editor leaves past the typed length is not part of the answer.
-    for (std::size_t i = static_cast<std::size_t>(length < 0 ? 0 : length); i < input.line.size();
-         ++i)
-        input.line[i] = ' ';
-    rows.clearRows(kMessageRow, 25);
+Answer special(AnswerKind kind, bool helpShown, bool chartReplaced) {
+    return {kind, 0.0f, 0, helpShown, chartReplaced};
 }
 
 }  // namespace
 
+AnswerReader::AnswerReader(TextRows& rows, LineHistory& history, const ColourRoles& colours,
+                           InfoPages& help)
+    : rows_(rows), history_(history), colours_(colours), help_(help) {
+    line_.fill(' ');
+}
+
+bool AnswerReader::questionsShown() const {
+    return questionHold_ <= kLastQuestionShownHold;
+}
+
+void AnswerReader::promptNextAnswer() {
+    questionHold_ = 0;
+}
+
+void AnswerReader::forgetTypeAhead() {
+    position_ = 0;
+    questionHold_ = 0;
+    listMode_ = false;
+    listBudget_ = 0;
+}
+
+void AnswerReader::showMessage(const RecordWriter& writer, int colour) {
+    rows_.setTextCursor(1, kMessageRow);
+    rows_.setTextColour(colour);
+    rows_.showLines(1, writer.records());
+    rows_.setTextColour(colours_.foreground);
+}
+
+void AnswerReader::showEnterResponse() {
+    RecordWriter writer(rows_.lines());
+    writer.text(kEnterResponse);
+    showMessage(writer, colours_.foreground);
+}
+
+void AnswerReader::showBounds(std::int16_t low, std::int16_t high) {
+    RecordWriter writer(rows_.lines());
+    writer.text(" It has to be between ").i(5, low).text("  and ").i(5, high).text(" . Try again");
+    showMessage(writer, colours_.warning);
+}
+
+// The prompt field on row 23 and one edited line of at most 76 characters; rows 24 and 25 are
+// cleared afterwards.
+void AnswerReader::readLine() {
+    rows_.setTextCursor(2, kAnswerRow);
+    rows_.drawChars(kPromptField, 40);
+    rows_.setTextCursor(kAnswerColumn, kAnswerRow);
+    std::int16_t length = 0;
+    std::int16_t position = 1;
+    LineBuffer saveArea{};
+    editLine(rows_, history_, line_, kAnswerLength, length, position, saveArea);
+    // Whatever the editor leaves past the typed length is not part of the answer.
+    for (std::size_t i = static_cast<std::size_t>(length < 0 ? 0 : length); i < line_.size(); ++i)
+        line_[i] = ' ';
+    rows_.clearRows(kMessageRow, kScreenRows);
+}
+
+// The page of the help code; true when it drew over the chart (the inspection pages say so by
+// setting the code to 0).
+bool AnswerReader::showHelpPage(std::int16_t helpCode) {
+    std::int16_t code = helpCode;
+    showInfoPage(help_, code);
+    return code == 0;
+}
+
 bool blankIsAnswer(std::int16_t helpCode) {
     switch (helpCode) {
-        case 4:
-        case 5:
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-        case 21:
-        case 22:
-        case 35:
-        case 36:
+        case kHelpSelectedValues:
+        case kHelpDisplayMode:
+        case kHelpFactorNumbers:
+        case kHelpFactorValue:
+        case kHelpNone:
+        case kHelpInterval:
+        case kHelpFluidList:
+        case kHelpNoneAvailable:
+        case kInspectionPages:
+        case kHelpStoredResults:
             return true;
         default:
             return false;
@@ -137,122 +171,97 @@ void parseNumber(const ResponseLine& line, std::int16_t& position, float& value,
     whole = wholeOf(value);
 }
 
-void askResponse(AnswerInput& input, std::int16_t helpCode, float& value, std::int16_t& whole,
-                 std::int16_t low, std::int16_t high, bool blankAnswers) {
-    RunControl& control = input.control;
-    TextRows& rows = input.rows;
+Answer AnswerReader::askResponse(std::int16_t helpCode, std::int16_t low, std::int16_t high,
+                                 bool blankAnswers) {
     bool helpShown = false;
-    input.helpRequested = false;
-    input.helpReplacedChart = false;
+    bool chartReplaced = false;
     const float lowBound = low;
     const float highBound = high;
-    bool prompt = control.questionHold <= 0;
+    bool prompt = questionHold_ <= 0;
 
     for (;;) {
         if (prompt) {
-            readAnswerLine(input);
-            const char first = input.line[0];
+            readLine();
+            const char first = line_[0];
             if (first == 'q' || first == 'Q') {
-                if (helpCode == 8 || helpCode == 21) {
-                    whole = 0;
-                    input.helpRequested = true;
-                    return;
-                }
+                if (showsOwnHelp(helpCode))
+                    return special(AnswerKind::Help, helpShown, chartReplaced);
                 helpShown = true;
-                input.showHelpPage(helpCode);
-                showEnterResponse(input);
-                control.questionHold = 0;
+                if (showHelpPage(helpCode)) chartReplaced = true;
+                showEnterResponse();
+                questionHold_ = 0;
                 continue;
             }
-            if (first == '*') {
-                whole = kMenuAnswer;
-                return;
-            }
+            if (first == '*') return special(AnswerKind::Menu, helpShown, chartReplaced);
             if (first == ' ' && (blankAnswers || blankIsAnswer(helpCode))) {
-                value = kBlankValue;
-                whole = kBlankAnswer;
-                control.questionHold = 0;
-                control.listMode = 0;
-                if (helpShown) rows.clearRows(18, 20);
-                return;
+                questionHold_ = 0;
+                listMode_ = false;
+                if (helpShown) rows_.clearRows(kReportRow, kQuestionRow - 1);
+                return special(AnswerKind::Blank, helpShown, chartReplaced);
             }
-            control.typeAheadPos = 1;
+            position_ = 1;
         }
         prompt = true;
 
-        control.questionHold = 0;
-        if (control.typeAheadPos == 0) {
-            if (control.listBudget <= 0) continue;
-            // A list has taken all the numbers it may: the answer stays as it was.
-            control.listBudget = 0;
-        } else {
-            float number = 0.0f;
-            std::int16_t numberWhole = 0;
-            std::int16_t status = -1;
-            parseNumber(input.line, control.typeAheadPos, number, numberWhole, status);
-            if (status < 0) {
-                showEnterResponse(input);
-                control.questionHold = 0;
-                continue;
-            }
-            // A number too long for a float is not a number within any bounds.
-            if (!std::isfinite(number) || number < lowBound || number > highBound) {
-                showBounds(input, low, high);
-                control.questionHold = 0;
-                continue;
-            }
-            value = number;
-            whole = numberWhole;
-            if (control.typeAheadPos > 0) {
-                if (at(input.line, control.typeAheadPos) == ';') {
-                    control.questionHold = kQuestionsHidden;
-                    control.listMode = 0;
-                    control.typeAheadPos = static_cast<std::int16_t>(control.typeAheadPos + 1);
-                    control.listBudget = 0;
-                } else {
-                    control.listBudget = static_cast<std::int16_t>(control.listBudget - 1);
-                }
+        questionHold_ = 0;
+        // A hold with nothing left on the line: the next answer is typed afresh.
+        if (position_ == 0) continue;
+        Answer answer{AnswerKind::Number, 0.0f, 0, helpShown, chartReplaced};
+        std::int16_t status = -1;
+        parseNumber(line_, position_, answer.value, answer.whole, status);
+        if (status < 0) {
+            showEnterResponse();
+            questionHold_ = 0;
+            continue;
+        }
+        // A number too long for a float is not a number within any bounds.
+        if (!std::isfinite(answer.value) || answer.value < lowBound || answer.value > highBound) {
+            showBounds(low, high);
+            questionHold_ = 0;
+            continue;
+        }
+        if (position_ > 0) {
+            if (at(line_, position_) == ';') {
+                questionHold_ = kQuestionsHidden;
+                listMode_ = false;
+                position_ = static_cast<std::int16_t>(position_ + 1);
+                listBudget_ = 0;
+            } else {
+                listBudget_ = static_cast<std::int16_t>(listBudget_ - 1);
             }
         }
-        if (control.typeAheadPos == 0) {
-            control.questionHold = 0;
-            control.listBudget = 0;
-            control.listMode = 0;
+        if (position_ == 0) {
+            questionHold_ = 0;
+            listBudget_ = 0;
+            listMode_ = false;
         }
-        if (helpShown) rows.clearRows(18, 20);
-        return;
+        if (helpShown) rows_.clearRows(kReportRow, kQuestionRow - 1);
+        return answer;
     }
 }
 
-void refuseOutOfBounds(AnswerInput& input, std::int16_t low, std::int16_t high) {
-    showBounds(input, low, high);
-    input.control.questionHold = 0;
+void AnswerReader::refuseOutOfBounds(std::int16_t low, std::int16_t high) {
+    showBounds(low, high);
+    questionHold_ = 0;
 }
 
-void askList(AnswerInput& input, std::int16_t helpCode, std::int16_t budget, std::int16_t low,
-             std::int16_t high, AnswerList& list) {
-    RunControl& control = input.control;
-    list = AnswerList{};
+AnswerList AnswerReader::askList(std::int16_t helpCode, std::int16_t budget, std::int16_t low,
+                                 std::int16_t high) {
+    AnswerList list;
     const int most = budget < AnswerList::kMostNumbers ? budget : AnswerList::kMostNumbers;
-    control.listBudget = static_cast<std::int16_t>(most);
-    control.listMode = 1;
+    listBudget_ = static_cast<std::int16_t>(most);
+    listMode_ = true;
     for (;;) {
-        float value = 0.0f;
-        std::int16_t whole = 0;
-        askResponse(input, helpCode, value, whole, low, high);
-        if (whole == kMenuAnswer || whole == kBlankAnswer || input.helpRequested) {
-            list.special = whole;
-            return;
-        }
-        control.questionHold = static_cast<std::int16_t>(control.questionHold + 1);
-        const bool lineUsedUp = control.listMode == 0;
-        if (!lineUsedUp && control.listBudget == 0) return;
-        if (list.count < AnswerList::kMostNumbers) {
-            list.values[static_cast<std::size_t>(list.count)] = value;
-            list.wholes[static_cast<std::size_t>(list.count)] = whole;
-            ++list.count;
-        }
-        if (lineUsedUp || list.count == most) return;
+        list.last = askResponse(helpCode, low, high);
+        if (list.last.helpShown) list.helpShown = true;
+        if (list.special()) return list;
+        // The next number continues on the same line without a prompt.
+        questionHold_ = static_cast<std::int16_t>(questionHold_ + 1);
+        const bool lineUsedUp = !listMode_;
+        if (!lineUsedUp && listBudget_ == 0) return list;
+        if (list.count < AnswerList::kMostNumbers)
+            list.numbers[static_cast<std::size_t>(list.count++)] = list.last;
+        if (lineUsedUp || list.count == most) return list;
     }
 }
 

@@ -4,19 +4,14 @@
 // (";" between answers to successive questions, blanks or commas between the numbers of a list).
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <optional>
 
+#include "dialogue/help_texts.h"
 #include "graphics/colour_roles.h"
-#include "model/run_records.h"
 #include "screen/line_editor.h"
+#include "screen/record_format.h"
 #include "screen/text_screen.h"
 
 namespace hydral {
-
-inline constexpr std::int16_t kMenuAnswer = -998;
-inline constexpr std::int16_t kBlankAnswer = -999;
-inline constexpr float kBlankValue = -999.0f;
 
 // Beyond this magnitude the whole-number result is 32000, whatever the sign.
 inline constexpr float kWholeLimit = 32000.0f;
@@ -32,51 +27,101 @@ using ResponseLine = LineBuffer;
 void parseNumber(const ResponseLine& line, std::int16_t& position, float& value,
                  std::int16_t& whole, std::int16_t& status);
 
-// What askResponse works with: the text rows, the editor's history, the type-ahead state in
-// RunControl, the colours, the response line, and the help pages shown on Q.
-struct AnswerInput {
-    TextRows& rows;
-    LineHistory& history;
-    RunControl& control;
-    const ColourRoles& colours;
-    ResponseLine& line;
-    // Shows the help page of the code. A page that replaces the chart (an inspection page) says so
-    // by setting helpReplacedChart below.
-    std::function<void(std::int16_t helpCode)> showHelpPage;
-    // Set by askResponse when it returned 0 for Q at help code 8 or 21 (the caller's own help).
-    bool helpRequested = false;
-    // Cleared by askResponse on entry, set by showHelpPage when the page it showed for this
-    // question replaced the chart.
-    bool helpReplacedChart = false;
+enum class AnswerKind : std::uint8_t {
+    Number,  // a number within the question's bounds
+    Help,    // Q at one of the two questions that show their own help (kHelpFactorNumbers and
+             // kHelpFluidList); every other question shows its page and asks again
+    Menu,    // "*": back to the option menu
+    Blank,   // ENTER alone (or a leading blank), where the question takes it for "no change"
 };
 
-// Repeats the prompt until it has an answer. On return either value lies in [low, high] and whole
-// is value truncated toward zero (32000 beyond that magnitude), or whole is kMenuAnswer ("*"),
-// kBlankAnswer (ENTER alone, for the help codes that allow it; value is then -999), or 0 for Q at
-// the two questions that show their own help (help codes 8 and 21). value is written only when a
-// number is accepted or for ENTER alone. blankAnswers makes ENTER alone an answer whatever the help
-// code, for a question that shares its help page with questions where it means nothing.
-void askResponse(AnswerInput& input, std::int16_t helpCode, float& value, std::int16_t& whole,
-                 std::int16_t low, std::int16_t high, bool blankAnswers = false);
+struct Answer {
+    AnswerKind kind = AnswerKind::Number;
+    float value = 0.0f;          // the number; 0 for the other kinds
+    std::int16_t whole = 0;      // value truncated toward zero, 32000 beyond that magnitude
+    bool helpShown = false;      // Q showed the question's help page before this answer
+    bool chartReplaced = false;  // ... and that page drew over the chart
 
-// The refusal of a number outside low..high as askResponse shows it (row 24, warning colour), for
-// a caller that refuses an accepted answer by a rule of its own and asks again: like askResponse's
-// own refusal, it drops the rest of a type-ahead line, so the next question prompts.
-void refuseOutOfBounds(AnswerInput& input, std::int16_t low, std::int16_t high);
+    bool isNumber() const { return kind == AnswerKind::Number; }
+    bool isHelp() const { return kind == AnswerKind::Help; }
+    bool isMenu() const { return kind == AnswerKind::Menu; }
+    bool isBlank() const { return kind == AnswerKind::Blank; }
+};
 
-// Several numbers from one line (blanks or commas between them), as the factor, code and fluid
-// questions take them; the caller has shown its question. At most `budget` numbers: a line with
-// more keeps budget - 1 of them and leaves the rest pending. A special answer (kMenuAnswer,
-// kBlankAnswer, or 0 for Q at help codes 8 and 21) ends the list at once and is in `special`.
+// Several numbers from one line, as the factor, code and fluid questions take them.
 struct AnswerList {
     static constexpr int kMostNumbers = 10;
-    std::array<float, kMostNumbers> values{};
-    std::array<std::int16_t, kMostNumbers> wholes{};
+    std::array<Answer, kMostNumbers> numbers{};  // the numbers kept, count of them
     int count = 0;
-    std::optional<std::int16_t> special;
+    // What ended the list: a special answer (the list ends at once), the number that used up the
+    // line or came before a ";", or a number read past the budget, which is not kept.
+    Answer last;
+    bool helpShown = false;  // a help page was shown on Q while the list was read
+
+    bool special() const { return !last.isNumber(); }
 };
-void askList(AnswerInput& input, std::int16_t helpCode, std::int16_t budget, std::int16_t low,
-             std::int16_t high, AnswerList& list);
+
+// The one reader of answers: it shows the prompt, reads the line and keeps what is typed ahead
+// between questions (the pending rest of the line, where it starts, whether the next questions are
+// held back, and how many more numbers a list may take).
+class AnswerReader {
+  public:
+    // Q shows the question's help page through `help`.
+    AnswerReader(TextRows& rows, LineHistory& history, const ColourRoles& colours, InfoPages& help);
+
+    TextRows& rows() const { return rows_; }
+    LineHistory& history() const { return history_; }
+    const ColourRoles& colours() const { return colours_; }
+
+    // Repeats the prompt until it has an answer: a number within [low, high], or the escapes the
+    // help code allows. blankAnswers makes ENTER alone an answer whatever the help code, for a
+    // question that shares its help page with questions where it means nothing.
+    Answer askResponse(std::int16_t helpCode, std::int16_t low, std::int16_t high,
+                       bool blankAnswers = false);
+
+    // The refusal of a number outside low..high as askResponse shows it (row 24, warning colour),
+    // for a caller that refuses an accepted answer by a rule of its own and asks again: like
+    // askResponse's own refusal, it drops the rest of a type-ahead line, so the next question
+    // prompts.
+    void refuseOutOfBounds(std::int16_t low, std::int16_t high);
+
+    // A list of numbers from one line (blanks or commas between them); the caller has shown its
+    // question. At most `budget` numbers: a line with more keeps budget - 1 of them and leaves the
+    // rest pending. A ";" ends the list and leaves the rest for the questions that follow.
+    AnswerList askList(std::int16_t helpCode, std::int16_t budget, std::int16_t low,
+                       std::int16_t high);
+
+    // Questions are shown unless a line typed ahead (past a ";") is answering them.
+    bool questionsShown() const;
+    // The next answer is typed afresh: whatever is left of the line is dropped.
+    void promptNextAnswer();
+    // Nothing typed ahead, as at the program's start.
+    void forgetTypeAhead();
+
+    // Where the next unread answer starts on the line (1..81), 0 when nothing is pending.
+    std::int16_t pendingPosition() const { return position_; }
+
+  private:
+    void readLine();
+    bool showHelpPage(std::int16_t helpCode);
+    void showMessage(const RecordWriter& writer, int colour);
+    void showEnterResponse();
+    void showBounds(std::int16_t low, std::int16_t high);
+
+    TextRows& rows_;
+    LineHistory& history_;
+    const ColourRoles& colours_;
+    InfoPages& help_;
+
+    ResponseLine line_{};
+    std::int16_t position_ = 0;  // typeAheadPos
+    // Above 0: the next answer continues on the pending line without a prompt; from 20 the
+    // questions are not even displayed.
+    std::int16_t questionHold_ = 0;
+    bool listMode_ = false;        // a list is being read; cleared when the line is used up
+    std::int16_t listBudget_ = 0;  // numbers the list may still take; less one per number
+                                   // followed by more text
+};
 
 // The help codes for which ENTER alone is an answer.
 bool blankIsAnswer(std::int16_t helpCode);

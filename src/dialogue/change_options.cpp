@@ -1,9 +1,8 @@
 #include "dialogue/change_options.h"
 
 #include <algorithm>
-#include <functional>
-#include <utility>
 
+#include "dialogue/questions.h"
 #include "model/limits.h"
 #include "model/numeric.h"
 #include "model/run_length.h"
@@ -13,49 +12,11 @@ namespace hydral {
 
 namespace {
 
-constexpr int kQuestionRow = 21;
-constexpr int kConfirmationRow = 18;
 constexpr int kFactorHelpRow = 17;
-constexpr int kWarningRow = 24;
-constexpr std::int16_t kLastQuestionShownHold = 19;
-
-// Help codes: each question names the page Q shows.
-constexpr std::int16_t kSelectedValuesHelpCode = 4;
-constexpr std::int16_t kDisplayModeHelpCode = 5;
-constexpr std::int16_t kPrintCodeHelpCode = 6;
-constexpr std::int16_t kFactorNumbersHelpCode = 8;
-constexpr std::int16_t kFactorValueHelpCode = 9;
-constexpr std::int16_t kNoHelpPage = 10;
-constexpr std::int16_t kIntervalHelpCode = 11;
-constexpr std::int16_t kHoursHelpCode = 22;
-constexpr std::int16_t kFactorListPage = 23;
 
 constexpr std::int16_t kFactorListBudget = 10;
 constexpr std::int16_t kSelectedListBudget = 9;
 constexpr std::int16_t kHighestCode = 120;
-
-// While the selected-values question runs, notes whether its help page (which clears the rows
-// over the chart and leads into the inspection tables) was shown; the hook is put back however
-// the question ends.
-class SelectedHelpWatch {
-  public:
-    explicit SelectedHelpWatch(AnswerInput& input)
-        : input_(input), saved_(std::move(input.showHelpPage)) {
-        input_.showHelpPage = [this](auto&& code) {
-            if (code == kSelectedValuesHelpCode) shown_ = true;
-            if (saved_) saved_(code);
-        };
-    }
-    ~SelectedHelpWatch() { input_.showHelpPage = std::move(saved_); }
-    SelectedHelpWatch(const SelectedHelpWatch&) = delete;
-    SelectedHelpWatch& operator=(const SelectedHelpWatch&) = delete;
-    bool shown() const { return shown_; }
-
-  private:
-    AnswerInput& input_;
-    decltype(AnswerInput::showHelpPage) saved_;
-    bool shown_ = false;
-};
 
 void replayChart(ChangeRecords& records) {
     requestChartReplay(records.patient.settings, records.frame, records.series);
@@ -65,20 +26,19 @@ void replayChart(ChangeRecords& records) {
 void showFactorHelp(ChangeRecords& records) {
     std::int16_t page = kFactorListPage;
     showInfoPage(records.pages, page);
-    records.input.rows.openTextWindow(kFactorHelpRow);
-    page = kFactorNumbersHelpCode;
+    records.input.rows().openTextWindow(kFactorHelpRow);
+    page = kHelpFactorNumbers;
     showInfoPage(records.pages, page);
 }
 
 // One factor of the list: its value question, the new value, the log entry and the
 // confirmation. Returns false on the menu escape.
 bool changeOneValue(ChangeRecords& records, std::int16_t code) {
-    AnswerInput& input = records.input;
-    RunControl& control = input.control;
+    AnswerReader& input = records.input;
     ModelState& state = records.patient.state;
-    MessageLines& lines = input.rows.lines();
+    MessageLines& lines = input.rows().lines();
 
-    if (questionsShown(input)) {
+    if (input.questionsShown()) {
         RecordWriter(lines)
             .x(1)
             .text("Factor ")
@@ -89,21 +49,20 @@ bool changeOneValue(ChangeRecords& records, std::int16_t code) {
         showQuestion(input, 1);
     }
     const FactorLimit bounds = factorLimits(code);
-    if (code > kFactorCount && control.questionHold < 20) {
+    if (code > kFactorCount && input.questionsShown()) {
         // Only the factors are left alone by the model; anything else may be overwritten by the
         // next iteration's own calculation.
         RecordWriter(lines)
             .text(" Variable ")
             .i(4, code)
             .text(" may be recalculated in the next run");
-        showNotice(input, kWarningRow, input.colours.warning, 1);
+        showNotice(input, kMessageRow, input.colours().warning, 1);
     }
 
-    float value = 0.0f;
-    std::int16_t whole = 0;
-    askResponse(input, kFactorValueHelpCode, value, whole, bounds.lowest, bounds.highest);
-    if (whole == kMenuAnswer) return false;
-    if (whole == kBlankAnswer) return true;
+    const Answer answer = input.askResponse(kHelpFactorValue, bounds.lowest, bounds.highest);
+    if (answer.isMenu()) return false;
+    if (answer.isBlank()) return true;
+    const float value = answer.value;
 
     logChange(records, code, value);
     RecordWriter(lines)
@@ -115,10 +74,10 @@ bool changeOneValue(ChangeRecords& records, std::int16_t code) {
         .text(" (previously =")
         .f(8, 2, state.V(code))
         .text(")");
-    showNotice(input, kConfirmationRow, input.colours.help, 1);
-    if (control.questionHold < 19 && code == kRenalArteryPressureDrop) {
+    showNotice(input, kReportRow, input.colours().help, 1);
+    if (input.questionsShown() && code == kRenalArteryPressureDrop) {
         RecordWriter(lines).text(kRenalArteryNotice1).next().text(kRenalArteryNotice2);
-        showNotice(input, kConfirmationRow, input.colours.warning, 2);
+        showNotice(input, kReportRow, input.colours().warning, 2);
     }
     state.V(code) = value;
     return true;
@@ -126,46 +85,25 @@ bool changeOneValue(ChangeRecords& records, std::int16_t code) {
 
 }  // namespace
 
-bool questionsShown(const AnswerInput& input) {
-    return input.control.questionHold <= kLastQuestionShownHold;
-}
-
-void showQuestion(AnswerInput& input, int count) {
-    TextRows& rows = input.rows;
-    rows.openTextWindow(kQuestionRow);
-    rows.setTextColour(input.colours.prompt);
-    rows.showLines(1, count);
-    rows.setTextColour(input.colours.foreground);
-    input.control.questionHold = 0;
-}
-
-void showNotice(AnswerInput& input, int row, int colour, int count) {
-    TextRows& rows = input.rows;
-    rows.openTextWindow(row);
-    rows.setTextColour(colour);
-    rows.showLines(1, count);
-    rows.setTextColour(input.colours.foreground);
-}
-
 void logChange(ChangeRecords& records, std::int16_t factor, float value) {
     appendChange(records.series, factor, value, chartHours(records.patient.settings));
 }
 
 void changeValues(ChangeRecords& records, RunChoice& choice) {
-    AnswerInput& input = records.input;
-    RunControl& control = input.control;
+    AnswerReader& input = records.input;
     bool helpShown = false;
 
-    if (questionsShown(input)) {
-        RecordWriter(input.rows.lines()).x(1).text(kFactorCountQuestion);
+    if (input.questionsShown()) {
+        RecordWriter(input.rows().lines()).x(1).text(kFactorCountQuestion);
         showQuestion(input, 1);
     }
     AnswerList codes;
     for (;;) {
-        control.questionHold = 0;
-        askList(input, kFactorNumbersHelpCode, kFactorListBudget, 1, kHighestCode, codes);
-        if (!codes.special) break;
-        if (*codes.special == 0) {
+        // The factor numbers are always typed afresh.
+        input.promptNextAnswer();
+        codes = input.askList(kHelpFactorNumbers, kFactorListBudget, 1, kHighestCode);
+        if (!codes.special()) break;
+        if (codes.last.isHelp()) {
             // Q: the factor list has cleared the rows over the chart.
             showFactorHelp(records);
             helpShown = true;
@@ -174,26 +112,24 @@ void changeValues(ChangeRecords& records, RunChoice& choice) {
             continue;
         }
         // Menu escape or ENTER alone.
-        if (helpShown) input.rows.openTextWindow(kConfirmationRow);
+        if (helpShown) input.rows().openTextWindow(kReportRow);
         return;
     }
 
-    if (questionsShown(input)) control.questionHold = 0;
+    if (input.questionsShown()) input.promptNextAnswer();
     for (int i = 0; i < codes.count; ++i) {
-        if (!changeOneValue(records, codes.wholes[static_cast<std::size_t>(i)])) return;
+        if (!changeOneValue(records, codes.numbers[static_cast<std::size_t>(i)].whole)) return;
     }
 }
 
 void runChange(ChangeRecords& records, RunChoice& choice) {
-    AnswerInput& input = records.input;
+    AnswerReader& input = records.input;
     RunSettings& settings = records.patient.settings;
     ModelState& state = records.patient.state;
-    MessageLines& lines = input.rows.lines();
-    float value = 0.0f;
-    std::int16_t whole = 0;
+    MessageLines& lines = input.rows().lines();
 
     const std::int16_t currentHours = toInt16(runLengthHours(state, settings.iterationsPerRun));
-    if (questionsShown(input)) {
+    if (input.questionsShown()) {
         RecordWriter(lines)
             .text(kHoursQuestion)
             .next()
@@ -202,13 +138,14 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
             .text(kNoChangeTail);
         showQuestion(input, 2);
     }
-    askResponse(input, kHoursHelpCode, value, whole, kShortestRunHours, kLongestRunHours);
-    if (whole == kMenuAnswer) return;
+    const Answer hoursAnswer =
+        input.askResponse(kHelpNoneAvailable, kShortestRunHours, kLongestRunHours);
+    if (hoursAnswer.isMenu()) return;
     // Whole hours: the run length is counted in them, as the current length is shown.
-    const std::int16_t hours = whole == kBlankAnswer ? currentHours : whole;
+    const std::int16_t hours = hoursAnswer.isBlank() ? currentHours : hoursAnswer.whole;
 
     const float currentMinutes = intervalMinutes(state);
-    if (questionsShown(input)) {
+    if (input.questionsShown()) {
         RecordWriter(lines)
             .text(kIntervalQuestion)
             .next()
@@ -217,69 +154,68 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
             .text(kNoChangeTail);
         showQuestion(input, 2);
     }
-    askResponse(input, kIntervalHelpCode, value, whole, kShortestIntervalMinutes,
-                kLongestIntervalMinutes);
-    if (whole == kMenuAnswer) return;
-    const float minutes = whole == kBlankAnswer ? currentMinutes : value;
+    const Answer intervalAnswer =
+        input.askResponse(kHelpInterval, kShortestIntervalMinutes, kLongestIntervalMinutes);
+    if (intervalAnswer.isMenu()) return;
+    const float minutes = intervalAnswer.isBlank() ? currentMinutes : intervalAnswer.value;
 
     settings.iterationsPerRun = setRunLength(state, static_cast<float>(hours), minutes);
 
-    if (questionsShown(input)) {
+    if (input.questionsShown()) {
         RecordWriter(lines).text(kPrintCodeQuestion);
         showQuestion(input, 1);
     }
-    askResponse(input, kPrintCodeHelpCode, value, whole, 1, 3);
-    if (whole == kMenuAnswer) return;
-    settings.printCode = whole;
+    const Answer printCode = input.askResponse(kHelpPrintCode, 1, 3);
+    if (printCode.isMenu()) return;
+    settings.printCode = printCode.whole;
 
-    if (questionsShown(input)) {
+    if (input.questionsShown()) {
         RecordWriter(lines).text(kDisplayQuestionStart).text(kDisplayQuestionEnd);
         showQuestion(input, 1);
     }
-    askResponse(input, kDisplayModeHelpCode, value, whole, 1, 4);
-    // Leaving the table of selected values: the chart's points must be drawn again.
-    if (whole < kSelectedValuesOnly && settings.displayMode == kSelectedValuesOnly)
+    const Answer display = input.askResponse(kHelpDisplayMode, 1, 4);
+    // Leaving the table of selected values: the chart's points must be drawn again. Every answer
+    // but 3 and 4 counts, ENTER alone and the escape included.
+    if ((!display.isNumber() || display.whole < kSelectedValuesOnly) &&
+        settings.displayMode == kSelectedValuesOnly)
         replayChart(records);
-    if (whole == kMenuAnswer) return;
-    if (whole != kBlankAnswer) settings.displayMode = whole;
+    if (display.isMenu()) return;
+    if (display.isNumber()) settings.displayMode = display.whole;
     // The full listing is not offered in the question; it takes no further settings.
-    if (whole == kFullListing) return;
+    if (display.isNumber() && display.whole == kFullListing) return;
 
     if (settings.displayMode <= kGraphsOnly) {
-        if (questionsShown(input)) {
+        if (input.questionsShown()) {
             RecordWriter(lines).text(kTimescaleQuestion1).next().text(kTimescaleQuestion2);
             showQuestion(input, 2);
         }
-        askResponse(input, kNoHelpPage, value, whole, 1, 7);
-        if (whole == kMenuAnswer) return;
-        if (whole != kBlankAnswer)
+        const Answer timescale = input.askResponse(kHelpNone, 1, 7);
+        if (timescale.isMenu()) return;
+        if (timescale.isNumber())
             records.scale.requestedTimescale =
-                kTimescaleRequests[static_cast<std::size_t>(whole - 1)];
+                kTimescaleRequests[static_cast<std::size_t>(timescale.whole - 1)];
     }
 
-    if (questionsShown(input)) {
+    if (input.questionsShown()) {
         RecordWriter writer(lines);
         writer.text(kSelectedQuestionStart);
         for (const std::int16_t code : settings.selectedCodes) writer.i(4, code);
         writer.text(")").next().text(kSelectedQuestion2);
         showQuestion(input, 2);
     }
-    AnswerList list;
-    {
-        SelectedHelpWatch help(input);
-        askList(input, kSelectedValuesHelpCode, kSelectedListBudget, 1, kHighestCode, list);
-        if (help.shown()) {
-            // The help page and its inspection tables have been drawn over the chart.
-            choice = RunChoice::ContinueFreshPage;
-            replayChart(records);
-        }
+    const AnswerList list =
+        input.askList(kHelpSelectedValues, kSelectedListBudget, 1, kHighestCode);
+    if (list.helpShown) {
+        // The help page and its inspection tables have been drawn over the chart.
+        choice = RunChoice::ContinueFreshPage;
+        replayChart(records);
     }
     const int replaced = std::min<int>(list.count, kSelectedCodeCount);
     for (int i = 0; i < replaced; ++i)
         settings.selectedCodes[static_cast<std::size_t>(i)] =
-            list.wholes[static_cast<std::size_t>(i)];
-    if (list.special) return;
-    if (list.count == 1 && list.wholes[0] == kStandardSetAnswer) {
+            list.numbers[static_cast<std::size_t>(i)].whole;
+    if (list.special()) return;
+    if (list.count == 1 && list.numbers[0].whole == kStandardSetAnswer) {
         settings.selectedCodes = kStandardSelectedCodes;
         records.series.customSet = 0;
     } else {

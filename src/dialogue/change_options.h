@@ -18,9 +18,8 @@
 namespace hydral {
 
 // The records the change options read and write, all owned by the program's state object.
-// input.control must be patient.control: the type-ahead state lives there.
 struct ChangeRecords {
-    AnswerInput& input;
+    AnswerReader& input;
     InfoPages& pages;      // the factor list and the fluid list the dialogues show themselves
     Patient& patient;      // V1..V120 and RunSettings
     StoredSeries& series;  // change log and customSet
@@ -62,17 +61,5 @@ void runChange(ChangeRecords& records, RunChoice& choice);
 // Enters an intervention in the change log at the present clock time. The time is the chart's
 // own hour count, so the replay request (which drops changes later than the clock) keeps it.
 void logChange(ChangeRecords& records, std::int16_t factor, float value);
-
-// Whether questions are shown: not while a typed-ahead line answers them (questionHold 20 or
-// more).
-bool questionsShown(const AnswerInput& input);
-
-// The dialogue's question: row 21 opened, records 1..count of MessageLines in the prompt colour,
-// the foreground colour again and questionHold = 0. Callers show it only while questionsShown.
-void showQuestion(AnswerInput& input, int count);
-
-// A confirmation or notice: `row` opened (it and the rows below are cleared), records
-// 1..count of MessageLines in `colour`, then the foreground colour again.
-void showNotice(AnswerInput& input, int row, int colour, int count);
 
 }  // namespace hydral

@@ -6,8 +6,6 @@ namespace hydral {
 
 namespace {
 
-constexpr int kMessageRow = 18;
-constexpr int kComplaintPauseRow = 23;
 // A screen of complaints is held for reading once it runs past the rows a glance takes in.
 constexpr int kLinesWithoutPause = 3;
 
@@ -162,7 +160,7 @@ int writeDeathLines(MessageLines& lines, const DeathFindings& findings) {
 }
 
 void showDeath(TextRows& rows, const DeathFindings& findings) {
-    rows.openTextWindow(kMessageRow);
+    rows.openTextWindow(kReportRow);
     rows.showLines(1, writeDeathLines(rows.lines(), findings));
 }
 
@@ -188,14 +186,14 @@ void complaints(TextRows& rows, const ColourRoles& colours, ModelState& state,
                 RunSettings& settings) {
     const ComplaintLines said = judgeComplaints(state, settings);
     rows.setTextColour(colours.warning);
-    rows.openTextWindow(kMessageRow);
+    rows.openTextWindow(kReportRow);
     RecordWriter w(rows.lines());
     for (int k = 0; k < said.count; ++k) {
         if (k > 0) w.next();
         w.text(said.lines[static_cast<std::size_t>(k)]);
     }
     if (said.count > 0) rows.showLines(1, w.records());
-    if (said.count > kLinesWithoutPause) rows.pressAnyKey(kComplaintPauseRow);
+    if (said.count > kLinesWithoutPause) rows.pressAnyKey(kAnswerRow);
     rows.setTextColour(colours.foreground);
 }
 

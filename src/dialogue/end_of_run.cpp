@@ -5,6 +5,7 @@
 #include "dialogue/fluid_therapy.h"
 #include "dialogue/help_texts.h"
 #include "dialogue/main_program.h"
+#include "dialogue/questions.h"
 #include "dialogue/replot_dialogue.h"
 #include "dialogue/report.h"
 #include "dialogue/snapshot.h"
@@ -16,11 +17,6 @@
 namespace hydral {
 
 namespace {
-
-constexpr std::int16_t kHelpMenus = 3;
-constexpr std::int16_t kHelpChangeMenu = 7;
-constexpr std::int16_t kHelpPrintCode = 15;
-constexpr std::int16_t kInspectionPages = 35;
 
 // Where a menu goes next: a choice to return to the main program, or another menu.
 enum class Next { Return, OptionMenu, DeathMenu };
@@ -53,10 +49,9 @@ void inspect(Session& s, RunChoice& choice) {
 // The change menu. A chosen preset leaves the dialogue at once for its history run; everything
 // else comes back to the option menu.
 MenuOutcome changeMenu(Session& s, RunChoice& choice) {
-    float value = 0.0f;
-    std::int16_t whole = 0;
-    askQuestion(s, kChangeMenu, kHelpChangeMenu, value, whole, 1, 5);
-    switch (whole) {
+    const Answer answer = askQuestion(s.answers, kChangeMenu, kHelpChangeMenu, 1, 5);
+    if (answer.isMenu()) return {Next::OptionMenu, choice};
+    switch (answer.whole) {
         case 1:
             changeValues(s.changes, choice);
             break;
@@ -74,7 +69,7 @@ MenuOutcome changeMenu(Session& s, RunChoice& choice) {
             if (presetPatients(s)) return leave(choice);
             choice = RunChoice::ContinueFreshPage;
             break;
-        default:  // the menu escape
+        default:
             break;
     }
     return {Next::OptionMenu, choice};
@@ -82,12 +77,9 @@ MenuOutcome changeMenu(Session& s, RunChoice& choice) {
 
 MenuOutcome optionMenu(Session& s, RunChoice choice) {
     for (;;) {
-        float value = 0.0f;
-        std::int16_t whole = 0;
-        askQuestion(s, kOptionMenu, kHelpMenus, value, whole, 0, 8);
-        if (whole == kMenuAnswer) continue;
-        s.patient.control.listMode = 0;
-        switch (whole) {
+        const Answer answer = askQuestion(s.answers, kOptionMenu, kHelpMenus, 0, 8);
+        if (answer.isMenu()) continue;
+        switch (answer.whole) {
             case 0:
             case 2:
                 return continueRun(s, choice);
@@ -115,14 +107,10 @@ MenuOutcome optionMenu(Session& s, RunChoice choice) {
                 choice = RunChoice::ContinueFreshPage;
                 if (menuOfStatus(s) == Next::DeathMenu) return {Next::DeathMenu, choice};
                 break;
-            case 8: {
+            case 8:
                 // A question kept from an older program: the answer changes nothing.
-                float ignored = 0.0f;
-                std::int16_t ignoredWhole = 0;
-                askQuestion(s, kHiddenPrintCodeQuestion, kHelpPrintCode, ignored, ignoredWhole, -1,
-                            2);
+                askQuestion(s.answers, kHiddenPrintCodeQuestion, kHelpHiddenPrintCode, -1, 2);
                 break;
-            }
             default:
                 break;
         }
@@ -131,17 +119,12 @@ MenuOutcome optionMenu(Session& s, RunChoice choice) {
 
 MenuOutcome deathMenu(Session& s, RunChoice choice) {
     for (;;) {
-        s.rows.openTextWindow(18);
-        RecordWriter writer(s.lines);
-        writer.text(kDeathMenu);
-        s.rows.setTextColour(s.colours.prompt);
-        s.rows.showLines(1, writer.records());
-        s.rows.setTextColour(s.colours.foreground);
-        s.patient.control.questionHold = 0;
-        float value = 0.0f;
-        std::int16_t whole = 0;
-        askResponse(s.answers, kHelpMenus, value, whole, 1, 6);
-        switch (whole) {
+        // Always displayed, type-ahead or not.
+        RecordWriter(s.lines).text(kDeathMenu);
+        showQuestion(s.answers, 1, kReportRow);
+        const Answer answer = s.answers.askResponse(kHelpMenus, 1, 6);
+        if (answer.isMenu()) continue;  // the menu escape shows the menu again
+        switch (answer.whole) {
             case 1:
                 storeOrBacktrackInDialogue(s.snapshots, s.frame, kRestore, s.status,
                                            s.linesSinceOutput, choice);
@@ -158,7 +141,7 @@ MenuOutcome deathMenu(Session& s, RunChoice choice) {
             case 6:
                 showVariableListing(s);
                 break;
-            default:  // the menu escape shows the menu again
+            default:
                 break;
         }
     }
@@ -189,7 +172,7 @@ void showVariableListing(Session& s) {
 RunChoice endOfRunDialogue(Session& s) {
     RunSettings& settings = s.patient.settings;
     const std::int16_t unitsIndex = toInt16(s.V(kUnitSet) + 1.0f);
-    if (questionsShown(s.answers)) s.rows.pressAnyKey(24);
+    if (s.answers.questionsShown()) s.rows.pressAnyKey(kMessageRow);
     RunChoice choice = settings.displayMode == kSelectedValuesOnly ? RunChoice::ContinueFreshPage
                                                                    : RunChoice::Continue;
     if (settings.displayMode == kGraphsAndText && settings.presetHistory == kNoPresetHistory)

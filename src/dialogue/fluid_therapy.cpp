@@ -2,23 +2,17 @@
 
 #include <algorithm>
 
+#include "dialogue/questions.h"
 #include "screen/record_format.h"
 
 namespace hydral {
 
 namespace {
 
-constexpr int kConfirmationRow = 18;
 constexpr int kPeriodRow = 19;
 
-constexpr std::int16_t kNoHelpPage = 10;
-constexpr std::int16_t kFluidsMenuHelp = 13;
-constexpr std::int16_t kParenteralHelp = 20;
-constexpr std::int16_t kTherapyCodesHelp = 21;
-constexpr std::int16_t kFluidListPage = 21;
-
 constexpr std::int16_t kFluidListBudget = 10;
-constexpr int kMostFluids = 10;
+constexpr int kMostFluids = AnswerList::kMostNumbers;
 
 // With no oral restriction the patient drinks by thirst; 24 litres a day is never reached.
 constexpr float kUnrestrictedIntake = 24000.0f;  // ml/day
@@ -32,44 +26,39 @@ struct FluidList {
     int count = 0;
 };
 
+// What V116 holds after ENTER alone at the therapy-code question.
+constexpr float kNoFluidTyped = -999.0f;
+
 struct FluidDialogue {
-    AnswerInput& input;
+    AnswerReader& input;
     InfoPages& pages;
     ModelState& state;
     std::int16_t& result;
     std::int16_t& logCode;
 
     float& V(int code) { return state.V(code); }
-    MessageLines& lines() { return input.rows.lines(); }
+    MessageLines& lines() { return input.rows().lines(); }
     void notice(int row, int colour, int count) { showNotice(input, row, colour, count); }
-    void help(int count) { notice(kConfirmationRow, input.colours.help, count); }
+    void help(int count) { notice(kReportRow, input.colours().help, count); }
 };
 
 // A number for a question at which ENTER alone means nothing: it is asked again. False on the
 // menu escape.
-bool askAmount(AnswerInput& input, std::int16_t helpCode, std::int16_t low, std::int16_t high,
+bool askAmount(AnswerReader& input, std::int16_t helpCode, std::int16_t low, std::int16_t high,
                float& amount) {
     for (;;) {
-        float value = 0.0f;
-        std::int16_t whole = 0;
-        askResponse(input, helpCode, value, whole, low, high);
-        if (whole == kMenuAnswer) return false;
-        if (whole == kBlankAnswer) continue;
-        amount = value;
+        const Answer answer = input.askResponse(helpCode, low, high);
+        if (answer.isMenu()) return false;
+        if (answer.isBlank()) continue;
+        amount = answer.value;
         return true;
     }
 }
 
-void question(FluidDialogue& d, const char* text) {
-    if (!questionsShown(d.input)) return;
-    RecordWriter(d.lines()).text(text);
-    showQuestion(d.input, 1);
-}
-
 Step pushFluids(FluidDialogue& d) {
-    question(d, kPushQuestion);
+    showQuestion(d.input, kPushQuestion);
     float intake = 0.0f;
-    if (!askAmount(d.input, kNoHelpPage, 0, 30000, intake)) return Step::Escaped;
+    if (!askAmount(d.input, kHelpNone, 0, 30000, intake)) return Step::Escaped;
     d.V(kObligatoryOralIntake) = intake;
     d.V(kMaximumOralIntake) = kUnrestrictedIntake;
     RecordWriter(d.lines())
@@ -81,15 +70,15 @@ Step pushFluids(FluidDialogue& d) {
 }
 
 Step restrictFluids(FluidDialogue& d) {
-    question(d, kRestrictQuestion);
+    showQuestion(d.input, kRestrictQuestion);
     float most = 0.0f;
-    if (!askAmount(d.input, kNoHelpPage, 0, 15000, most)) return Step::Escaped;
+    if (!askAmount(d.input, kHelpNone, 0, 15000, most)) return Step::Escaped;
     d.V(kMaximumOralIntake) = most;
     RecordWriter(d.lines())
         .text(kRestrictConfirmation)
         .f(7, 0, d.V(kMaximumOralIntake))
         .text(kPerDay);
-    d.notice(kConfirmationRow, d.input.colours.prompt, 1);
+    d.notice(kReportRow, d.input.colours().prompt, 1);
     return Step::Done;
 }
 
@@ -114,7 +103,7 @@ void armOrder(FluidDialogue& d) {
     d.V(kOrderRate) = d.V(kOrderVolume) / std::max(d.V(kOrderPeriod), kShortestPeriod);
     d.V(kOrderToGive) = d.V(kOrderVolume);
     RecordWriter(d.lines()).text(" *** over ").f(4, 1, d.V(kOrderPeriod)).text(" hr");
-    d.notice(kPeriodRow, d.input.colours.help, 1);
+    d.notice(kPeriodRow, d.input.colours().help, 1);
 }
 
 // The volume of each fluid of the list, added into the order's totals, then the period.
@@ -122,7 +111,7 @@ Step volumesAndPeriod(FluidDialogue& d, const FluidList& list) {
     for (int i = 0; i < list.count; ++i) {
         const StandardFluid& fluid =
             kFluidTable[static_cast<std::size_t>(list.codes[static_cast<std::size_t>(i)] - 1)];
-        if (questionsShown(d.input)) {
+        if (d.input.questionsShown()) {
             RecordWriter(d.lines())
                 .text(" How much ")
                 .a(20, fluid.name)
@@ -132,7 +121,7 @@ Step volumesAndPeriod(FluidDialogue& d, const FluidList& list) {
             showQuestion(d.input, 2);
         }
         float amount = 0.0f;  // ml; negative withdraws
-        if (!askAmount(d.input, kNoHelpPage, -32000, 32000, amount)) return Step::Escaped;
+        if (!askAmount(d.input, kHelpNone, -32000, 32000, amount)) return Step::Escaped;
         d.V(kOrderVolume) = d.V(kOrderVolume) + amount;
         d.V(kOrderSodium) = d.V(kOrderSodium) + fluid.sodium * amount * kSodiumPerMl;
         d.V(kOrderPotassium) = d.V(kOrderPotassium) + fluid.potassium * amount * kPotassiumPerMl;
@@ -148,73 +137,65 @@ Step volumesAndPeriod(FluidDialogue& d, const FluidList& list) {
         d.help(1);
     }
 
-    question(d, kPeriodQuestion);
+    showQuestion(d.input, kPeriodQuestion);
     float period = 0.0f;
-    if (!askAmount(d.input, kNoHelpPage, 0, 48, period)) return Step::Escaped;
+    if (!askAmount(d.input, kHelpNone, 0, 48, period)) return Step::Escaped;
     d.V(kOrderPeriod) = period;
     armOrder(d);
     return Step::Done;
 }
 
-// The fluid codes of a new order, several from one line. Every answer goes to V116, the last
-// fluid code typed, as askResponse leaves it (-999 for ENTER alone).
+// V116 keeps the last fluid code read, a code past the list's budget included; ENTER alone sets it
+// to kNoFluidTyped. An escape ends the list without a code of its own.
+void noteLastFluidTyped(FluidDialogue& d, const AnswerList& list) {
+    if (list.last.isNumber())
+        d.V(kLastFluidTyped) = list.last.value;
+    else if (list.last.isBlank())
+        d.V(kLastFluidTyped) = kNoFluidTyped;
+    else if (list.count > 0)
+        d.V(kLastFluidTyped) = list.numbers[static_cast<std::size_t>(list.count - 1)].value;
+}
+
+// The fluid codes of a new order, several from one line.
 Step newOrder(FluidDialogue& d) {
-    RunControl& control = d.input.control;
-    FluidList list;
-    for (bool complete = false; !complete;) {
-        question(d, kTherapyCodesQuestion);
-        list = FluidList{};
-        control.listBudget = kFluidListBudget;
-        control.listMode = 1;
-        for (;;) {
-            std::int16_t whole = 0;
-            askResponse(d.input, kTherapyCodesHelp, d.V(kLastFluidTyped), whole, 1, 11);
-            if (whole == kMenuAnswer) {
-                d.logCode = kNoTherapyTyped;
-                return Step::Escaped;
-            }
-            if (whole == kBlankAnswer) {
-                d.logCode = kNoTherapyTyped;
-                return Step::Done;
-            }
-            if (d.input.helpRequested) {
-                // The fluid list covers the whole screen, the chart included.
-                std::int16_t page = kFluidListPage;
-                showInfoPage(d.pages, page);
-                d.result = kFluidsDoneAfterList;
-                break;
-            }
-            control.questionHold = static_cast<std::int16_t>(control.questionHold + 1);
-            const bool lineUsedUp = control.listMode == 0;
-            if (!lineUsedUp && control.listBudget == 0) {
-                complete = true;
-                break;
-            }
-            if (list.count < kMostFluids)
-                list.codes[static_cast<std::size_t>(list.count++)] = whole;
-            if (lineUsedUp) {
-                complete = true;
-                break;
-            }
+    for (;;) {
+        showQuestion(d.input, kTherapyCodesQuestion);
+        const AnswerList codes = d.input.askList(kHelpFluidList, kFluidListBudget, 1, 11);
+        noteLastFluidTyped(d, codes);
+        if (codes.last.isMenu()) {
+            d.logCode = kNoTherapyTyped;
+            return Step::Escaped;
         }
+        if (codes.last.isBlank()) {
+            d.logCode = kNoTherapyTyped;
+            return Step::Done;
+        }
+        if (codes.last.isHelp()) {
+            // The fluid list covers the whole screen, the chart included.
+            std::int16_t page = kHelpFluidList;
+            showInfoPage(d.pages, page);
+            d.result = kFluidsDoneAfterList;
+            continue;
+        }
+        FluidList list;
+        for (int i = 0; i < codes.count; ++i)
+            list.codes[static_cast<std::size_t>(list.count++)] =
+                codes.numbers[static_cast<std::size_t>(i)].whole;
+        return volumesAndPeriod(d, list);
     }
-    return volumesAndPeriod(d, list);
 }
 
 Step parenteralFluids(FluidDialogue& d) {
-    question(d, kParenteralQuestion);
-    float value = 0.0f;
-    std::int16_t whole = 0;
-    askResponse(d.input, kParenteralHelp, value, whole, 1, 3);
-    if (whole == kMenuAnswer) return Step::Escaped;
-    if (whole == 2) {
+    const Answer answer = askQuestion(d.input, kParenteralQuestion, kHelpParenteral, 1, 3);
+    if (answer.isMenu()) return Step::Escaped;
+    if (answer.whole == 2) {
         RecordWriter(d.lines()).text(kRepeatConfirmation);
         d.help(1);
         armOrder(d);
         return Step::Done;
     }
     cancelTherapy(d);
-    if (whole == 3) {
+    if (answer.whole == 3) {
         d.logCode = kTherapyCancelled;
         return Step::Done;
     }
@@ -223,7 +204,7 @@ Step parenteralFluids(FluidDialogue& d) {
 
 Step waterLoad(FluidDialogue& d) {
     cancelTherapy(d);
-    if (questionsShown(d.input)) {
+    if (d.input.questionsShown()) {
         RecordWriter(d.lines()).text(kWaterLoadNote1).next().text(kWaterLoadNote2);
         d.help(2);
     }
@@ -235,14 +216,13 @@ Step waterLoad(FluidDialogue& d) {
 }
 
 Step chooseFluids(FluidDialogue& d) {
-    if (questionsShown(d.input)) {
+    if (d.input.questionsShown()) {
         RecordWriter(d.lines()).text(kFluidsQuestion1).next().text(kFluidsQuestion2);
         showQuestion(d.input, 2);
     }
-    float value = 0.0f;
-    std::int16_t whole = 0;
-    askResponse(d.input, kFluidsMenuHelp, value, whole, 1, 5);
-    switch (whole) {
+    const Answer answer = d.input.askResponse(kHelpFluidsMenu, 1, 5);
+    if (answer.isMenu()) return Step::Escaped;
+    switch (answer.whole) {
         case 1:
             return parenteralFluids(d);
         case 2:
@@ -252,16 +232,14 @@ Step chooseFluids(FluidDialogue& d) {
         case 4:
             fluidsAdLib(d);
             return Step::Done;
-        case 5:
+        default:  // 5
             return waterLoad(d);
-        default:  // the menu escape
-            return Step::Escaped;
     }
 }
 
 }  // namespace
 
-void fluidTherapy(AnswerInput& input, InfoPages& pages, ModelState& state, std::int16_t& result,
+void fluidTherapy(AnswerReader& input, InfoPages& pages, ModelState& state, std::int16_t& result,
                   std::int16_t& logCode) {
     result = kFluidsDone;
     logCode = kTherapyGiven;

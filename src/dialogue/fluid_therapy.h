@@ -86,7 +86,7 @@ inline constexpr std::int16_t kTherapyCancelled = 1;
 inline constexpr std::int16_t kTherapyGiven = 2;
 
 // The dialogue itself: writes V24, V25 and the order fields V42..V44, V113..V118.
-void fluidTherapy(AnswerInput& input, InfoPages& pages, ModelState& state, std::int16_t& result,
+void fluidTherapy(AnswerReader& input, InfoPages& pages, ModelState& state, std::int16_t& result,
                   std::int16_t& logCode);
 
 // Change menu option 2: the dialogue, then a fresh chart page when the fluid list was shown over

@@ -8,10 +8,7 @@ namespace hydral {
 
 namespace {
 
-constexpr int kHelpRow = 18;
 constexpr int kIntroductionRow = 4;
-constexpr int kQuestionRow = 21;
-constexpr int kIntroductionPauseRow = 23;
 constexpr std::int16_t kHighestPage = 36;
 
 constexpr std::array<std::string_view, 5> kUsageNotes{
@@ -125,7 +122,7 @@ void showDescription(InfoPages& pages) {
     std::copy(kHowARunGoes.begin(), kHowARunGoes.end(), all.begin() + kModelDescription.size());
     show(pages, all);
     rows.setTextColour(pages.colours.foreground);
-    rows.pressAnyKey(kIntroductionPauseRow);
+    rows.pressAnyKey(kAnswerRow);
     rows.setTextColour(pages.colours.help);
     showUsageNotes(pages);
 }
@@ -139,7 +136,7 @@ void showIntroductionQuestion(InfoPages& pages) {
 
 // Pages of four or five lines reach below row 20, which the page entry did not clear.
 void showLong(InfoPages& pages, PageLines page) {
-    pages.rows.clearRows(21, 22);
+    pages.rows.clearRows(kQuestionRow, kQuestionRow + 1);
     show(pages, page);
 }
 
@@ -152,7 +149,7 @@ void showFluidList(InfoPages& pages) {
 // Until the inspection tables are part of the program, the pages that lead into them show what
 // they can and say that the tables are missing, on the row the page entry left free.
 void showInspectionNotice(InfoPages& pages) {
-    pages.rows.setTextCursor(1, kHelpRow);
+    pages.rows.setTextCursor(1, kReportRow);
     const std::array<std::string_view, 1> notice{kInspectionNotAvailable};
     show(pages, notice);
 }
@@ -162,10 +159,10 @@ void showInspection(InfoPages& pages, std::int16_t& code) {
         pages.inspection(code);
         return;
     }
-    if (code == 4 || code == 23) {
-        pages.rows.clearRows(1, 17);
+    if (code == kHelpSelectedValues || code == kFactorListPage) {
+        pages.rows.clearRows(1, kReportRow - 1);
         pages.rows.setTextCursor(1, 1);
-        if (code == 4)
+        if (code == kHelpSelectedValues)
             show(pages, kSelectedValuesHelp);
         else
             show(pages, kFactorDescriptionsPage1);
@@ -304,60 +301,60 @@ void showInfoPage(InfoPages& pages, std::int16_t& code) {
     rows.setTextColour(pages.colours.help);
     // Anything outside the known pages is answered with the change-menu page, in its place on
     // rows 18 to 20 (not wherever the cursor happens to be).
-    const std::int16_t page = (code < 1 || code > kHighestPage) ? std::int16_t{7} : code;
-    if (page > 2 && page != 17) {
-        rows.clearRows(kHelpRow, 20);
-        rows.setTextCursor(1, kHelpRow);
+    const std::int16_t page = (code < 1 || code > kHighestPage) ? kHelpChangeMenu : code;
+    if (page > kDescriptionPage && page != kIntroductionQuestionPage) {
+        rows.clearRows(kReportRow, kQuestionRow - 1);
+        rows.setTextCursor(1, kReportRow);
     }
     switch (page) {
-        case 1:
+        case kUsageNotesPage:
             showUsageNotes(pages);
             break;
-        case 2:
-        case 15:
+        case kDescriptionPage:
+        case kHelpHiddenPrintCode:
             showDescription(pages);
             break;
-        case 3:
+        case kHelpMenus:
             show(pages, kOptionMenuHelp);
             break;
-        case 5:
+        case kHelpDisplayMode:
             showLong(pages, kDisplayModeHelp);
             break;
-        case 6:
+        case kHelpPrintCode:
             show(pages, kPrintCodeHelp);
             break;
-        case 7:
+        case kHelpChangeMenu:
             show(pages, kChangeMenuHelp);
             break;
-        case 8:
+        case kHelpFactorNumbers:
             show(pages, kFactorNumbersHelp);
             break;
-        case 9:
+        case kHelpFactorValue:
             show(pages, kFactorValueHelp);
             break;
-        case 11:
+        case kHelpInterval:
             show(pages, kIntervalHelp);
             break;
-        case 12:
+        case kHelpStore:
             show(pages, kStoreHelp);
             break;
-        case 13:
+        case kHelpFluidsMenu:
             showLong(pages, kFluidsMenuHelp);
             break;
-        case 17:
+        case kIntroductionQuestionPage:
             showIntroductionQuestion(pages);
             break;
-        case 20:
+        case kHelpParenteral:
             showLong(pages, kParenteralHelp);
             break;
-        case 21:
+        case kHelpFluidList:
             showFluidList(pages);
             break;
-        case 22:
+        case kHelpNoneAvailable:
             show(pages, kNoHelpAvailable);
             break;
-        case 4:
-        case 23:
+        case kHelpSelectedValues:
+        case kFactorListPage:
         case 24:
         case 25:
         case 26:
@@ -369,8 +366,8 @@ void showInfoPage(InfoPages& pages, std::int16_t& code) {
         case 32:
         case 33:
         case 34:
-        case 35:
-        case 36:
+        case kInspectionPages:
+        case kHelpStoredResults:
             showInspection(pages, code);
             break;
         default:

@@ -18,6 +18,33 @@ namespace hydral {
 
 using PageLines = std::span<const std::string_view>;
 
+// The pages by number: the help code each question passes to askResponse names the page Q shows.
+// Several questions share a page; the pages the dialogue shows itself are numbered alike.
+inline constexpr std::int16_t kUsageNotesPage = 1;
+inline constexpr std::int16_t kDescriptionPage = 2;
+inline constexpr std::int16_t kHelpMenus = 3;           // the option and death menus
+inline constexpr std::int16_t kHelpSelectedValues = 4;  // leads into the inspection tables
+inline constexpr std::int16_t kHelpDisplayMode = 5;
+inline constexpr std::int16_t kHelpPrintCode = 6;
+inline constexpr std::int16_t kHelpChangeMenu = 7;
+inline constexpr std::int16_t kHelpFactorNumbers = 8;  // the question shows its own help
+inline constexpr std::int16_t kHelpFactorValue = 9;
+inline constexpr std::int16_t kHelpNone = 10;  // " No help message available here; ..."
+inline constexpr std::int16_t kHelpInterval = 11;
+inline constexpr std::int16_t kHelpStore = 12;
+inline constexpr std::int16_t kHelpFluidsMenu = 13;
+inline constexpr std::int16_t kHelpHiddenPrintCode = 15;  // shows the description of page 2
+inline constexpr std::int16_t kIntroductionQuestionPage = 17;
+// Also the replot's plotting-style and next-step questions.
+inline constexpr std::int16_t kHelpParenteral = 20;
+// The therapy-code question shows this page itself.
+inline constexpr std::int16_t kHelpFluidList = 21;
+// " No help available here; ...": the hours for a run and the replot's value questions.
+inline constexpr std::int16_t kHelpNoneAvailable = 22;
+inline constexpr std::int16_t kFactorListPage = 23;
+inline constexpr std::int16_t kInspectionPages = 35;
+inline constexpr std::int16_t kHelpStoredResults = 36;  // the replot's variable question
+
 // Page 4: the choice of the 8 tabulated values. Its first 10 lines (up to " () indicates the code
 // number of the variable.") are shown again after an inspection entered from that question.
 extern const std::array<std::string_view, 14> kSelectedValuesHelp;

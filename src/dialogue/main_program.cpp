@@ -3,6 +3,7 @@
 #include "dialogue/death_and_complaints.h"
 #include "dialogue/end_of_run.h"
 #include "dialogue/help_texts.h"
+#include "dialogue/questions.h"
 #include "dialogue/subject_setup.h"
 #include "model/unit_round_trip.h"
 #include "screen/interruption.h"
@@ -11,8 +12,6 @@
 namespace hydral {
 
 namespace {
-
-constexpr std::int16_t kHelpNone = 10;
 
 // What the model run shows as it goes: the chart point, the completion of a parenteral order,
 // the necropsy findings.
@@ -24,7 +23,7 @@ class DialogueObserver final : public ModelObserver {
 
     void parenteralCompleted(bool infused) override {
         const RunSettings& clock = s_.patient.settings;
-        if (clock.displayMode != kSelectedValuesOnly) s_.rows.setTextCursor(1, 18);
+        if (clock.displayMode != kSelectedValuesOnly) s_.rows.setTextCursor(1, kReportRow);
         RecordWriter writer(s_.lines);
         writer.x(1)
             .i(1, clock.hour / 10)
@@ -48,26 +47,22 @@ class DialogueObserver final : public ModelObserver {
     Session& s_;
 };
 
-// The introduction, the unit set and the diurnal rhythm.
+// The introduction, the unit set and the diurnal rhythm. ENTER alone and the menu escape take the
+// first choice of each.
 void askStartupQuestions(Session& s) {
-    float value = 0.0f;
-    std::int16_t whole = 0;
-    showPage(s, 17);
-    askResponse(s.answers, kHelpNone, value, whole, 0, 3);
-    if (whole < 0) whole = 1;
-    if (whole == 1) showPage(s, 1);
-    if (whole == 2 || whole == 3) showPage(s, 2);
-    if (whole == 0) s.patient.settings.displayMode = kSelectedValuesOnly;
+    showPage(s, kIntroductionQuestionPage);
+    const Answer introduction = s.answers.askResponse(kHelpNone, 0, 3);
+    const std::int16_t pages = introduction.isNumber() ? introduction.whole : std::int16_t{1};
+    if (pages == 1) showPage(s, kUsageNotesPage);
+    if (pages == 2 || pages == 3) showPage(s, kDescriptionPage);
+    if (pages == 0) s.patient.settings.displayMode = kSelectedValuesOnly;
 
-    askQuestion(s, kUnitsQuestion, kHelpNone, value, whole, 1, 2);
-    if (whole < 0) whole = 1;
-    s.V(kUnitSet) = static_cast<float>(whole - 1);
+    const Answer units = askQuestion(s.answers, kUnitsQuestion, kHelpNone, 1, 2);
+    s.V(kUnitSet) = units.isNumber() ? static_cast<float>(units.whole - 1) : 0.0f;
 
-    // The answer's value goes straight into V101; ENTER alone (-999) or the menu escape (which
-    // leaves it as it was) mean the normal rhythm.
-    float& rhythm = s.V(kDiurnalRhythm);
-    askQuestion(s, kDiurnalQuestion, kHelpNone, rhythm, whole, 1, 2);
-    if (rhythm < 0.0f || whole == kMenuAnswer) rhythm = 1.0f;
+    // The answer itself goes into V101, a fraction included.
+    const Answer rhythm = askQuestion(s.answers, kDiurnalQuestion, kHelpNone, 1, 2);
+    s.V(kDiurnalRhythm) = rhythm.isNumber() ? rhythm.value : 1.0f;
 }
 
 // The end-of-run dialogue in the unit set the user chose; after Stop the patient stays in it.
@@ -84,7 +79,7 @@ void startChartPage(Session& s) {
 }
 
 void sayGoodbye(Session& s) {
-    s.rows.openTextWindow(18);
+    s.rows.openTextWindow(kReportRow);
     RecordWriter writer(s.lines);
     writer.text(kThankYouStart).text(kThankYouTutor).next().text(kThankYouEnd);
     s.rows.setTextColour(s.colours.prompt);
@@ -101,19 +96,6 @@ void showPage(Session& s, std::int16_t page) {
     showInfoPage(s.info, page);
 }
 
-void showQuestion(Session& s, const char* text) {
-    if (!questionsShown(s.answers)) return;
-    RecordWriter writer(s.lines);
-    writer.text(text);
-    showQuestion(s.answers, writer.records());
-}
-
-void askQuestion(Session& s, const char* text, std::int16_t helpCode, float& value,
-                 std::int16_t& whole, std::int16_t low, std::int16_t high) {
-    showQuestion(s, text);
-    askResponse(s.answers, helpCode, value, whole, low, high);
-}
-
 void runPatient(Session& s) {
     DialogueObserver observer(s);
     runModel(s.patient, s.status, s.linesSinceOutput, s.iterationsThisRun, &observer);
@@ -121,6 +103,7 @@ void runPatient(Session& s) {
 
 void runMainProgram(Session& s) {
     s.patient.control = RunControl{};
+    s.answers.forgetTypeAhead();
     s.rows.initTextScreen();
     if (s.beforeExit) {
         s.kit.setInterruptHandler([&s] {

@@ -17,12 +17,6 @@ void showPage(Session& session, std::int16_t page);
 // (or tabulated), the completion of a parenteral order and a death shown as they happen.
 void runPatient(Session& session);
 
-// The questions of the dialogue: from row 21 in the prompt colour, shown only while no type-ahead
-// holds them back; then the answer.
-void showQuestion(Session& session, const char* text);
-void askQuestion(Session& session, const char* text, std::int16_t helpCode, float& value,
-                 std::int16_t& whole, std::int16_t low, std::int16_t high);
-
 inline constexpr char kUnitsQuestion[] = " To use units of g and mg type 1.  For SI units type 2";
 inline constexpr char kDiurnalQuestion[] =
     " For normal display type 1.  To suppress diurnal rhythm type 2";

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "dialogue/questions.h"
 #include "model/numeric.h"
 #include "screen/line_editor.h"
 #include "screen/record_format.h"
@@ -12,14 +13,9 @@ namespace hydral {
 namespace {
 
 constexpr int kVariableRow = 20;  // the variable and scaling questions take rows 20 to 22
-constexpr int kQuestionRow = 21;
-constexpr int kWarningRow = 24;
 constexpr int kWarningKeyRow = 25;
 constexpr int kSymbolRow = 22;  // the one-character field under its question
 constexpr int kClosingRow = 1;
-
-// Beyond this, while a type-ahead line answers the questions, they are not displayed.
-constexpr std::int16_t kLastDisplayedHold = 19;
 
 constexpr std::int16_t kHighestCode = 120;
 constexpr std::int16_t kRangeLimit = 10000;
@@ -76,45 +72,28 @@ std::string_view axisName(std::int16_t axis) {
 
 // A question written into MessageLines by `writer`, shown from `row` in the prompt colour, unless
 // a type-ahead line is answering the questions.
-void showQuestion(AnswerInput& input, int row, const RecordWriter& writer) {
-    if (input.control.questionHold > kLastDisplayedHold) return;
-    TextRows& rows = input.rows;
-    rows.openTextWindow(row);
-    rows.setTextColour(input.colours.prompt);
-    rows.showLines(1, writer.records());
-    rows.setTextColour(input.colours.foreground);
+void showQuestion(AnswerReader& input, int row, const RecordWriter& writer) {
+    if (input.questionsShown()) hydral::showQuestion(input, writer.records(), row);
 }
 
 // A refusal on row 24 in the warning colour, held until a key is pressed.
-void showWarning(AnswerInput& input, std::string_view text) {
-    TextRows& rows = input.rows;
-    rows.openTextWindow(kWarningRow);
+void showWarning(AnswerReader& input, std::string_view text) {
+    TextRows& rows = input.rows();
+    rows.openTextWindow(kMessageRow);
     RecordWriter(rows.lines()).text(text);
-    rows.setTextColour(input.colours.warning);
+    rows.setTextColour(input.colours().warning);
     rows.showLines(1, 1);
-    rows.setTextColour(input.colours.foreground);
+    rows.setTextColour(input.colours().foreground);
     rows.pressAnyKey(kWarningKeyRow);
-}
-
-struct Answer {
-    float value = 0.0f;
-    std::int16_t whole = 0;
-};
-
-Answer ask(AnswerInput& input, std::int16_t helpCode, std::int16_t low, std::int16_t high,
-           bool blankAnswers = false) {
-    Answer answer;
-    askResponse(input, helpCode, answer.value, answer.whole, low, high, blankAnswers);
-    return answer;
 }
 
 // Step 1 of an axis: the code of a stored quantity, until one names something stored. False when
 // the user typed "*".
 bool askVariable(ReplotDialogue& d, const PlotWindow& window, std::int16_t axis,
                  AxisChoice& choice) {
-    AnswerInput& input = d.answers;
+    AnswerReader& input = d.answers;
     for (;;) {
-        RecordWriter question(input.rows.lines());
+        RecordWriter question(input.rows().lines());
         question.text(kSelectStart).text(axisName(axis)).text(kSelectEnd).next();
         question.text(kFixedVariables).next();
         question.text(kTabularVariables);
@@ -125,11 +104,11 @@ bool askVariable(ReplotDialogue& d, const PlotWindow& window, std::int16_t axis,
         question.text(".");
         showQuestion(input, kVariableRow, question);
 
-        const Answer answer = ask(input, kReplotVariableHelp, 0, kHighestCode);
+        const Answer answer = input.askResponse(kHelpStoredResults, 0, kHighestCode);
         // The stored-results help leads into the inspection tables, which draw over the graph.
-        if (input.helpReplacedChart) choice.pageLost = true;
-        if (answer.whole == kMenuAnswer) return false;
-        const std::int16_t code = answer.whole == kBlankAnswer ? std::int16_t{0} : answer.whole;
+        if (answer.chartReplaced) choice.pageLost = true;
+        if (answer.isMenu()) return false;
+        const std::int16_t code = answer.isBlank() ? std::int16_t{0} : answer.whole;
 
         const std::int16_t slot = slotOfCode(window, d.settings, code);
         if (slot != kNoSlot) {
@@ -143,9 +122,9 @@ bool askVariable(ReplotDialogue& d, const PlotWindow& window, std::int16_t axis,
 // One bound of a specified range; ENTER alone takes the end of the data. A high bound below the
 // low one would leave no value for a reference bar: it is refused with the bounds message, from
 // the smallest whole number not below the low bound, and asked again. False on "*".
-bool askBound(AnswerInput& input, std::int16_t axis, bool lowBound, float dataEnd, float low,
+bool askBound(AnswerReader& input, std::int16_t axis, bool lowBound, float dataEnd, float low,
               float& bound) {
-    RecordWriter question(input.rows.lines());
+    RecordWriter question(input.rows().lines());
     question.text(lowBound ? kLowBoundStart : kHighBoundStart)
         .text(axisName(axis))
         .text(kBoundEnd)
@@ -153,21 +132,21 @@ bool askBound(AnswerInput& input, std::int16_t axis, bool lowBound, float dataEn
         .text(lowBound ? kLowBoundEnter : kHighBoundEnter);
     showQuestion(input, kQuestionRow, question);
     for (;;) {
-        const Answer answer = ask(input, kReplotRangeHelp, -kRangeLimit, kRangeLimit);
-        if (answer.whole == kMenuAnswer) return false;
-        const float typed = answer.whole == kBlankAnswer ? dataEnd : answer.value;
+        const Answer answer = input.askResponse(kHelpNoneAvailable, -kRangeLimit, kRangeLimit);
+        if (answer.isMenu()) return false;
+        const float typed = answer.isBlank() ? dataEnd : answer.value;
         if (lowBound || typed >= low) {
             bound = typed;
             return true;
         }
-        refuseOutOfBounds(input, toInt16(std::ceil(low)), kRangeLimit);
+        input.refuseOutOfBounds(toInt16(std::ceil(low)), kRangeLimit);
     }
 }
 
 // Step 4 of an axis. False on "*".
-bool askScaling(AnswerInput& input, std::int16_t axis, const StoredValues& values,
+bool askScaling(AnswerReader& input, std::int16_t axis, const StoredValues& values,
                 AxisChoice& choice) {
-    RecordWriter question(input.rows.lines());
+    RecordWriter question(input.rows().lines());
     question.next();
     question.text(kChooseScaling)
         .text(kAutomatic)
@@ -184,9 +163,9 @@ bool askScaling(AnswerInput& input, std::int16_t axis, const StoredValues& value
         .text(")");
     showQuestion(input, kVariableRow, question);
 
-    const Answer answer = ask(input, kReplotRangeHelp, 1, 3);
-    if (answer.whole == kMenuAnswer) return false;
-    choice.scaling = answer.whole == kBlankAnswer ? kAutomaticScaling : answer.whole;
+    const Answer answer = input.askResponse(kHelpNoneAvailable, 1, 3);
+    if (answer.isMenu()) return false;
+    choice.scaling = answer.isBlank() ? kAutomaticScaling : answer.whole;
     switch (choice.scaling) {
         case kAutomaticScaling:
             choice.low = values.minimum;
@@ -201,10 +180,10 @@ bool askScaling(AnswerInput& input, std::int16_t axis, const StoredValues& value
 }
 
 // Step 5 of an axis: up to ten values inside the range. False on "*".
-bool askBars(AnswerInput& input, std::int16_t axis, AxisChoice& choice) {
+bool askBars(AnswerReader& input, std::int16_t axis, AxisChoice& choice) {
     choice.barCount = 0;
     while (choice.barCount < kReplotBars) {
-        RecordWriter question(input.rows.lines());
+        RecordWriter question(input.rows().lines());
         question.text(kBarStart).text(axisName(axis)).text(kBarEnd).next();
         question.text(kBarRangeStart)
             .f(10, 3, choice.low)
@@ -213,9 +192,9 @@ bool askBars(AnswerInput& input, std::int16_t axis, AxisChoice& choice) {
             .text(kBarRangeEnd);
         showQuestion(input, kQuestionRow, question);
 
-        const Answer answer = ask(input, kReplotRangeHelp, -kRangeLimit, kRangeLimit);
-        if (answer.whole == kMenuAnswer) return false;
-        if (answer.whole == kBlankAnswer) return true;
+        const Answer answer = input.askResponse(kHelpNoneAvailable, -kRangeLimit, kRangeLimit);
+        if (answer.isMenu()) return false;
+        if (answer.isBlank()) return true;
         if (answer.value < choice.low || answer.value > choice.high) {
             showWarning(input, kReplotBarOutside);
             continue;
@@ -227,47 +206,47 @@ bool askBars(AnswerInput& input, std::int16_t axis, AxisChoice& choice) {
 }
 
 // The plotting style (and for a scatter diagram its symbol); false on "*".
-bool askStyle(AnswerInput& input, PlotWindow& window, char& symbol) {
-    RecordWriter question(input.rows.lines());
+bool askStyle(AnswerReader& input, PlotWindow& window, char& symbol) {
+    RecordWriter question(input.rows().lines());
     question.text(kStyleLine1).next().text(kStyleLine2);
     showQuestion(input, kQuestionRow, question);
     // The style's help page is shared with questions at which ENTER alone means nothing; here it
     // is the solid line, as the question and its help say.
-    const Answer answer = ask(input, kReplotStyleHelp, kScatterStyle, kLastStyle, true);
-    if (answer.whole == kMenuAnswer) return false;
-    window.lineStyle = answer.whole == kBlankAnswer ? kSolidStyle : answer.whole;
+    const Answer answer = input.askResponse(kHelpParenteral, kScatterStyle, kLastStyle, true);
+    if (answer.isMenu()) return false;
+    window.lineStyle = answer.isBlank() ? kSolidStyle : answer.whole;
     if (window.lineStyle != kScatterStyle) return true;
 
     // The symbol is one key typed into a field of one cell: always asked, type-ahead or not.
-    TextRows& rows = input.rows;
+    TextRows& rows = input.rows();
     rows.openTextWindow(kQuestionRow);
     RecordWriter(rows.lines()).text(kSymbolQuestion);
-    rows.setTextColour(input.colours.prompt);
+    rows.setTextColour(input.colours().prompt);
     rows.showLines(1, 1);
-    rows.setTextColour(input.colours.foreground);
+    rows.setTextColour(input.colours().foreground);
     rows.setTextCursor(1, kSymbolRow);
     LineBuffer typed;
     typed.fill(' ');
     LineBuffer saveArea{};
     std::int16_t length = 0;
     std::int16_t position = 1;
-    editLine(rows, input.history, typed, 1, length, position, saveArea);
+    editLine(rows, input.history(), typed, 1, length, position, saveArea);
     symbol = length >= 1 && typed[0] != ' ' ? typed[0] : kBlankSymbol;
     return true;
 }
 
 // What to do after a curve: 1 add a variable, 2 a fresh graph, 3 or "*" back to the model.
-std::int16_t askNextStep(AnswerInput& input) {
-    RecordWriter question(input.rows.lines());
+std::int16_t askNextStep(AnswerReader& input) {
+    RecordWriter question(input.rows().lines());
     question.text(kOptionsLine1).next().text(kOptionsLine2);
     showQuestion(input, kQuestionRow, question);
-    const Answer answer = ask(input, kReplotStyleHelp, 1, 3);
-    return answer.whole == kMenuAnswer ? std::int16_t{3} : answer.whole;
+    const Answer answer = input.askResponse(kHelpParenteral, 1, 3);
+    return answer.isMenu() ? std::int16_t{3} : answer.whole;
 }
 
 // The store is empty only before the first displayed iteration of a subject: say so instead of
 // asking for variables that have no values.
-void showNothingStored(AnswerInput& input) {
+void showNothingStored(AnswerReader& input) {
     showWarning(input, kReplotNothingStored);
 }
 
@@ -275,7 +254,7 @@ void showNothingStored(AnswerInput& input) {
 
 void chooseAxisVariable(ReplotDialogue& d, const PlotWindow& window, std::int16_t axis,
                         AxisChoice& choice) {
-    AnswerInput& input = d.answers;
+    AnswerReader& input = d.answers;
     choice.pageLost = false;
     choice.quit = false;
 
@@ -293,16 +272,16 @@ void chooseAxisVariable(ReplotDialogue& d, const PlotWindow& window, std::int16_
         choice.quit = true;
         return;
     }
-    input.rows.openTextWindow(kQuestionRow);
+    input.rows().openTextWindow(kQuestionRow);
 }
 
 void replotStoredResults(ReplotDialogue& d) {
-    AnswerInput& input = d.answers;
-    TextRows& rows = input.rows;
+    AnswerReader& input = d.answers;
+    TextRows& rows = input.rows();
 
     PlotWindow window;
     setReplotLayout(window, d.frame);
-    ReplotPage page{d.world, rows, input.colours, d.frame, window, d.settings};
+    ReplotPage page{d.world, rows, input.colours(), d.frame, window, d.settings};
 
     World& w = d.world;
     if (!isRingIndex(d.series.oldest)) {
@@ -363,7 +342,7 @@ void replotStoredResults(ReplotDialogue& d) {
             plotCurve(page, x.data, y.data, y.count, y.low, y.high, symbol);
             alignForText(w);
 
-            rows.setTextColour(input.colours.foreground);
+            rows.setTextColour(input.colours().foreground);
             window.curveNumber = static_cast<std::int16_t>(window.curveNumber + 1);
             const std::int16_t next = askNextStep(input);
             if (next == kAddVariable) continue;

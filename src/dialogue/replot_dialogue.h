@@ -16,11 +16,6 @@
 
 namespace hydral {
 
-// Help codes of the replot's questions.
-inline constexpr std::int16_t kReplotVariableHelp = 36;
-inline constexpr std::int16_t kReplotRangeHelp = 22;
-inline constexpr std::int16_t kReplotStyleHelp = 20;
-
 // The replot's own texts.
 inline constexpr char kReplotNoData[] = " No data stored for this variable, try again";
 inline constexpr char kReplotBarOutside[] =
@@ -33,7 +28,7 @@ inline constexpr char kReplotNothingStored[] =
 // the run settings (the selected codes), the store it plots from, and the chart's frame, whose
 // origin the graph takes over until the next chart page.
 struct ReplotDialogue {
-    AnswerInput& answers;
+    AnswerReader& answers;
     World& world;
     const RunSettings& settings;
     const StoredSeries& series;

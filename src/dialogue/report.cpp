@@ -7,9 +7,6 @@ namespace hydral {
 
 namespace {
 
-constexpr int kReportRow = 18;
-constexpr int kPauseRow = 24;
-
 constexpr ReportUnits kGramsAndMilligrams{"g   ", "mg  ", "/dl "};
 constexpr ReportUnits kSi{"mmol", "mmol", "/l  "};
 
@@ -19,7 +16,7 @@ void showScreen(TextRows& rows, const ColourRoles& colours, int records) {
     rows.setTextColour(colours.help);
     rows.showLines(1, records);
     rows.setTextColour(colours.foreground);
-    rows.pressAnyKey(kPauseRow);
+    rows.pressAnyKey(kMessageRow);
 }
 
 }  // namespace

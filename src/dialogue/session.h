@@ -49,7 +49,6 @@ struct Session {
     TextScreen screen{};
     MessageLines lines{};
     LineHistory history{};
-    ResponseLine response{};
     StoredSeries series{};
     ChartFrame frame{};
     ChartScale scale{};
@@ -59,15 +58,12 @@ struct Session {
     InspectionScreen inspection;
     InfoPages info;
     World world;
-    AnswerInput answers;
+    AnswerReader answers;
     TabulatedDisplay tables;
     RunChart chart;
     ChangeRecords changes;
     SnapshotRecords snapshots;
     ReplotDialogue replot;
-
-    // Q at a question: its help page, noting when the page replaced the chart.
-    void showHelpPage(std::int16_t helpCode);
 
     float& V(int code) { return patient.state.V(code); }
 };

@@ -9,10 +9,6 @@ namespace hydral {
 
 namespace {
 
-constexpr int kQuestionRow = 21;
-constexpr int kMessageRow = 18;
-constexpr std::int16_t kStoreHelp = 12;
-
 // The state the silent store finds is in g and mg even when the dialogue shows SI values: the
 // copy takes the SI values the dialogue would show, multiplied exactly as convertUnits does.
 void convertCopyToShownUnits(ModelState& copy) {
@@ -52,16 +48,16 @@ void restore(SnapshotRecords& records) {
     records.series = snapshot.series;
 }
 
-void showMessage(AnswerInput& input, RecordWriter& writer) {
-    TextRows& rows = input.rows;
-    rows.openTextWindow(kMessageRow);
-    rows.setTextColour(input.colours.help);
+void showMessage(AnswerReader& input, RecordWriter& writer) {
+    TextRows& rows = input.rows();
+    rows.openTextWindow(kReportRow);
+    rows.setTextColour(input.colours().help);
     rows.showLines(1, writer.records());
-    rows.setTextColour(input.colours.foreground);
+    rows.setTextColour(input.colours().foreground);
 }
 
-void showStoredMessage(AnswerInput& input, const RunSettings& clock) {
-    RecordWriter writer(input.rows.lines());
+void showStoredMessage(AnswerReader& input, const RunSettings& clock) {
+    RecordWriter writer(input.rows().lines());
     writer.text(" Stored at this point ****** (Time=  Day ")
         .i(3, clock.day)
         .text(":   ")
@@ -72,8 +68,8 @@ void showStoredMessage(AnswerInput& input, const RunSettings& clock) {
     showMessage(input, writer);
 }
 
-void showRestoredMessage(AnswerInput& input, const RunSettings& clock) {
-    RecordWriter writer(input.rows.lines());
+void showRestoredMessage(AnswerReader& input, const RunSettings& clock) {
+    RecordWriter writer(input.rows().lines());
     writer.text(" **** Last stored state has been restored (Time now= ")
         .text("Day ")
         .i(3, clock.day)
@@ -89,25 +85,23 @@ void showRestoredMessage(AnswerInput& input, const RunSettings& clock) {
 
 void storeOrBacktrack(SnapshotRecords& records, std::int16_t& mode, PatientStatus& status,
                       std::int16_t& linesSinceOutput, std::int16_t& result) {
-    AnswerInput& input = records.input;
+    AnswerReader& input = records.input;
     result = 0;
 
     if (mode == kAskStoreOrBacktrack) {
-        if (questionsShown(input)) {
+        if (input.questionsShown()) {
             // Drawn in the colour in use, not the prompt colour of other questions.
-            input.rows.openTextWindow(kQuestionRow);
-            RecordWriter writer(input.rows.lines());
+            input.rows().openTextWindow(kQuestionRow);
+            RecordWriter writer(input.rows().lines());
             writer.text(kStoreQuestion);
-            input.rows.showLines(1, writer.records());
+            input.rows().showLines(1, writer.records());
         }
-        float value = 0.0f;
-        std::int16_t whole = 0;
-        askResponse(input, kStoreHelp, value, whole, 1, 2);
-        if (whole == kMenuAnswer) {
+        const Answer answer = input.askResponse(kHelpStore, 1, 2);
+        if (answer.isMenu()) {
             result = 1;
             return;
         }
-        mode = whole == 1 ? kStoreWithMessage : kRestore;
+        mode = answer.whole == 1 ? kStoreWithMessage : kRestore;
     }
 
     if (mode == kStoreWithMessage) showStoredMessage(input, records.patient.settings);

@@ -38,10 +38,10 @@ inline constexpr std::int16_t kRestore = 4;
 inline constexpr char kStoreQuestion[] =
     " Do you want to 1.Store present state, 2.Backtrack to last stored state?";
 
-// The records store and backtrack copy. input.control must be patient.control.
+// The records store and backtrack copy.
 struct SnapshotRecords {
-    AnswerInput& input;  // the question of mode 1 and the messages
-    Patient& patient;    // V1..V120 and RunSettings (ChartScale and RunControl are not stored)
+    AnswerReader& input;  // the question of mode 1 and the messages
+    Patient& patient;     // V1..V120 and RunSettings (ChartScale and RunControl are not stored)
     StoredSeries& series;
     Snapshot& snapshot;
 };

@@ -1,6 +1,6 @@
 #include "dialogue/subject_setup.h"
 
-#include "dialogue/main_program.h"
+#include "dialogue/questions.h"
 #include "dialogue/snapshot.h"
 #include "model/subject.h"
 #include "model/unit_round_trip.h"
@@ -10,17 +10,15 @@ namespace hydral {
 
 namespace {
 
-constexpr std::int16_t kHelpNone = 10;
-
 // The one iteration that settles a fresh subject, run on g/mg values with nothing shown.
 void settleSilently(Session& s) {
     RunControl& control = s.patient.control;
-    control.silentRun = 1;
+    control.silentRun = true;
     {
         const UnitRoundTrip modelUnits(s.patient, UnitDirection::ToGramsAndMilligrams);
         runModel(s.patient, s.status, s.linesSinceOutput, s.iterationsThisRun, nullptr);
     }
-    control.silentRun = 0;
+    control.silentRun = false;
 }
 
 void showPresetMenu(Session& s) {
@@ -31,7 +29,7 @@ void showPresetMenu(Session& s) {
     s.rows.setTextColour(s.colours.help);
     s.rows.showLines(1, writer.records());
     s.rows.setTextColour(s.colours.foreground);
-    showQuestion(s, kPresetQuestion);
+    showQuestion(s.answers, kPresetQuestion);
 }
 
 }  // namespace
@@ -49,16 +47,15 @@ void startSubject(Session& s, std::int16_t& mode) {
 }
 
 std::int16_t choosePreset(Session& s) {
-    float value = 0.0f;
-    std::int16_t whole = 0;
+    Answer answer;
     // ENTER alone names no preset: the question is asked again.
     do {
-        if (questionsShown(s.answers)) showPresetMenu(s);
-        askResponse(s.answers, kHelpNone, value, whole, 1, 4);
-        if (whole == kMenuAnswer) return 1;
-    } while (whole == kBlankAnswer);
-    s.series.presetSubject = whole;
-    startPresetHistory(s.patient, kPresetPatients[static_cast<std::size_t>(whole - 1)]);
+        if (s.answers.questionsShown()) showPresetMenu(s);
+        answer = s.answers.askResponse(kHelpNone, 1, 4);
+        if (answer.isMenu()) return 1;
+    } while (answer.isBlank());
+    s.series.presetSubject = answer.whole;
+    startPresetHistory(s.patient, kPresetPatients[static_cast<std::size_t>(answer.whole - 1)]);
     return 0;
 }
 
@@ -67,7 +64,7 @@ bool presetPatients(Session& s) {
     startSubject(s, mode);
     settleSilently(s);
     if (choosePreset(s) != 0) return false;
-    s.patient.control.questionHold = 0;
+    s.answers.promptNextAnswer();
     s.iterationsThisRun = s.patient.settings.iterationsPerRun;
     return true;
 }

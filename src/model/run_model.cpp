@@ -34,8 +34,7 @@ bool displayIsDue(const RunSettings& settings, std::int16_t linesSinceOutput, bo
 void takeDisplayPath(Patient& patient, std::int16_t& linesSinceOutput, ModelObserver* observer) {
     ModelState& s = patient.state;
     linesSinceOutput = 0;
-    if (patient.control.messageLevel != 0 && patient.control.silentRun != 1 &&
-        observer != nullptr) {
+    if (patient.control.messageLevel != 0 && !patient.control.silentRun && observer != nullptr) {
         observer->displayIteration();
         // The order ran out since the last display: say so once, then retire it.
         if (s.V(kOrderToGive) == 0.0f && s.V(kOrderRate) != 0.0f)

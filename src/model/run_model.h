@@ -24,7 +24,7 @@ class ModelObserver {
   public:
     virtual ~ModelObserver() = default;
     // An iteration selected for display (print code or end of a preset history), unless
-    // RunControl::messageLevel is 0 or silentRun is 1. Reads the patient's records itself.
+    // RunControl::messageLevel is 0 or silentRun is set. Reads the patient's records itself.
     virtual void displayIteration() = 0;
     // Right after displayIteration, when the parenteral order has just been completed (V115 = 0
     // with V114 still set): infused is V117 >= 0, false for a withdrawal.

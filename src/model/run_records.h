@@ -1,6 +1,6 @@
 #pragma once
 // The two small records that steer the program between runs, and the outcome codes of a run and
-// of the end-of-run dialogue. Both records are plain words: the snapshot copies RunSettings whole.
+// of the end-of-run dialogue. RunSettings is plain words: the snapshot copies it whole.
 #include <array>
 #include <cstdint>
 
@@ -48,25 +48,14 @@ struct RunSettings {
 };
 static_assert(sizeof(RunSettings) == 25 * sizeof(std::int16_t));
 
-// 16 signed 16-bit words; words not named carry no meaning and stay 0.
+// How much the model run and the text rows show. The type-ahead state of the answers is the
+// dialogue's own (AnswerReader).
 struct RunControl {
-    std::int16_t outputStream = 6;
-    std::int16_t listingStream = 6;
-    std::int16_t inputStream = 5;
-    std::int16_t textScreenActive = 2;
-    std::int16_t unused5 = 0;
-    std::int16_t typeAheadPos = 0;
-    std::int16_t questionHold = 0;
-    std::int16_t listMode = 0;
+    bool textScreenActive = true;   // the text rows are drawn on the graphics screen
     std::int16_t messageLevel = 1;  // display only when not 0
-    std::int16_t unused10 = 0;
-    std::int16_t listBudget = 0;
-    std::int16_t silentRun = 0;  // 1 while a preset subject's settling run executes: no display
-    std::int16_t scriptMode = 0;
-    std::array<std::int16_t, 3> unused14to16{};
+    bool silentRun = false;         // while a preset subject's settling run executes: no display
 
     friend bool operator==(const RunControl&, const RunControl&) = default;
 };
-static_assert(sizeof(RunControl) == 16 * sizeof(std::int16_t));
 
 }  // namespace hydral

@@ -8,7 +8,7 @@ void buildSubject(Patient& patient, std::int16_t& linesSinceOutput,
                   std::int16_t& iterationsThisRun) {
     RunSettings& settings = patient.settings;
     settings.selectedCodes[0] = kDailyFluidIntake;
-    patient.control.silentRun = 0;
+    patient.control.silentRun = false;
     setClockToDayOneMorning(settings);
     settings.lastSevere = 0;
     settings.lastMild = 0;

@@ -8,7 +8,7 @@
 
 namespace hydral {
 
-// Model side of a subject start: the first selected code back to 78, silentRun 0, the clock at
+// Model side of a subject start: the first selected code back to 78, silentRun off, the clock at
 // day 1, 06:00, complaint memory and newDay cleared, linesSinceOutput = 23 (so the settling
 // iteration is always shown) and iterationsThisRun = 1; V1..V120 copied from the reference table
 // in use with V81, V100 and V101 kept; V95 = -1 (the next iteration settles the subject). The

@@ -109,9 +109,6 @@ constexpr float kPressureMarkShift = 0.2f;
 // Pages, like the daily totals, begin at 06:00, where the simulation begins on day 1.
 constexpr std::int16_t kMorningHour = 6;
 
-// Text row of the chart's messages (and the first row cleared before every run).
-constexpr int kChartMessageRow = 18;
-
 // Stored for a point whose pressures cannot be computed: no value, rather than a made-up one.
 constexpr float kNoPressure = std::numeric_limits<float>::quiet_NaN();
 
@@ -473,9 +470,10 @@ void prepareRunChart(RunChart& chart) {
     ChartFrame& frame = chart.frame;
     ChartScale& scale = chart.scale;
 
-    chart.rows.openTextWindow(kChartMessageRow);
+    // The chart's messages begin on the report row, cleared before every run.
+    chart.rows.openTextWindow(kReportRow);
     if (settings.presetHistory == kPresetHistoryRunning) {
-        chart.rows.setTextCursor(1, kChartMessageRow);
+        chart.rows.setTextCursor(1, kReportRow);
         RecordWriter(chart.rows.lines()).text(kCalculatingPreset);
         foreground(chart);
         chart.rows.showLines(1, 1);

@@ -14,6 +14,13 @@ namespace hydral {
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 
+// The dialogue's rows: confirmations, reports, complaints and help pages from row 18, above the
+// question from row 21; the answer is typed on row 23, and what went wrong with it shows on row 24.
+inline constexpr int kReportRow = 18;
+inline constexpr int kQuestionRow = 21;
+inline constexpr int kAnswerRow = 23;
+inline constexpr int kMessageRow = 24;
+
 // The text the pause shows; 26 of its 27 characters are drawn, so the closing blank never is.
 inline constexpr char kPressAnyKeyText[] = " Press any key to continue ";
 inline constexpr int kPressAnyKeyLength = 26;
@@ -46,7 +53,7 @@ struct TextScreen {
 class TextRows {
   public:
     // openTextWindow, setTextCursor (and so nextLine and cursorLeft), saveTextCursor and
-    // restoreTextCursor act only while control.textScreenActive is not 0.
+    // restoreTextCursor act only while control.textScreenActive is set.
     TextRows(Kit& kit, TextScreen& screen, MessageLines& lines, const RunControl& control);
 
     // Once, right after graphics start-up: measures the cells, starts the keyboard events and
@@ -85,7 +92,7 @@ class TextRows {
     bool cursorShown() const { return cursorShown_; }
 
   private:
-    bool active() const { return control_.textScreenActive != 0; }
+    bool active() const { return control_.textScreenActive; }
     // The last pixel row of row 25.
     long long textAreaBottom() const {
         return static_cast<long long>(kScreenRows) * screen_.cellHeight - 1;

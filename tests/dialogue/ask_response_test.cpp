@@ -79,12 +79,14 @@ TEST(ParseNumber, HugeNumbersAreNotNumbersWithinBounds) {
 struct AnswerFixture : ScreenFixture {
     LineHistory history;
     ColourRoles colours;
-    ResponseLine line = lineOf("");
-    std::vector<std::int16_t> helpPagesShown;
+    std::vector<std::int16_t> inspectionsShown;
+    // The stored-results page (36) leads into the inspection tables, which draw over the chart.
+    InfoPages pages{rows, colours, [this](std::int16_t& code) {
+                        inspectionsShown.push_back(code);
+                        if (code == kHelpStoredResults) code = 0;
+                    }};
+    AnswerReader reader{rows, history, colours, pages};
     std::vector<std::string> row24AtWaits;  // what row 24 showed each time a key was awaited
-    AnswerInput input{rows,    history,
-                      control, colours,
-                      line,    [this](std::int16_t code) { helpPagesShown.push_back(code); }};
 
     AnswerFixture() {
         kit.setKeyWaitObserver([this](const Framebuffer&) { row24AtWaits.push_back(rowText(24)); });
@@ -92,18 +94,10 @@ struct AnswerFixture : ScreenFixture {
     bool row24Showed(const std::string& text) const {
         return std::find(row24AtWaits.begin(), row24AtWaits.end(), text) != row24AtWaits.end();
     }
-
-    struct Answer {
-        float value;
-        std::int16_t whole;
-    };
-    Answer ask(std::int16_t helpCode, std::int16_t low, std::int16_t high, float start = 7.0f,
-               bool blankAnswers = false) {
-        Answer a{start, 12345};
-        askResponse(input, helpCode, a.value, a.whole, low, high, blankAnswers);
-        return a;
-    }
+    bool nothingPending() const { return reader.pendingPosition() == 0 && reader.questionsShown(); }
 };
+
+constexpr AnswerKind kNumber = AnswerKind::Number;
 
 TEST(AskResponse, AnswersEscapesAndRepeats) {
     struct Case {
@@ -112,166 +106,238 @@ TEST(AskResponse, AnswersEscapesAndRepeats) {
         std::int16_t helpCode;
         std::int16_t low;
         std::int16_t high;
+        AnswerKind kind;
         float value;
         std::int16_t whole;
         const char* row24;  // what a failed attempt showed on row 24 while the next line was typed
         bool blankAnswers = false;  // the question takes ENTER alone whatever its help code
     };
+    const std::string bounds08 = " It has to be between     0  and     8 . Try again";
     const Case cases[] = {
-        {"number", "2\n", 3, 0, 8, 2.0f, 2, ""},
-        {"fraction within whole bounds", "2.5\n", 3, 1, 3, 2.5f, 2, ""},
-        {"above the bounds", "9\n3\n", 3, 0, 8, 3.0f, 3,
-         " It has to be between     0  and     8 . Try again"},
-        {"below the bounds", "-1\n0\n", 3, 0, 8, 0.0f, 0,
-         " It has to be between     0  and     8 . Try again"},
-        {"too long for a float", "999999999999999999999999999999999999999999\n1\n", 3, 0, 8, 1.0f,
-         1, " It has to be between     0  and     8 . Try again"},
-        {"menu escape keeps the value", "*\n", 3, 0, 8, 7.0f, kMenuAnswer, ""},
-        {"ENTER alone where allowed", "\n", 10, 0, 3, kBlankValue, kBlankAnswer, ""},
-        {"a leading blank is ENTER alone", " 5\n", 10, 0, 3, kBlankValue, kBlankAnswer, ""},
-        {"ENTER alone elsewhere is no answer", "\n1\n", 3, 0, 8, 1.0f, 1, " Enter response"},
-        {"ENTER alone where the question takes it", "\n", 20, 1, 10, kBlankValue, kBlankAnswer, "",
-         true},
-        {"a leading blank elsewhere is parsed", " 5\n", 3, 0, 8, 5.0f, 5, ""},
-        {"q after a blank is no help", " q\n4\n", 3, 0, 8, 4.0f, 4, " Enter response"},
-        {"Q at the factor question", "Q\n", 8, 0, 25, 7.0f, 0, ""},
-        {"q at the therapy question", "q\n", 21, 0, 11, 7.0f, 0, ""},
-        {"no number", "abc\n6\n", 3, 0, 8, 6.0f, 6, " Enter response"},
+        {"number", "2\n", kHelpMenus, 0, 8, kNumber, 2.0f, 2, ""},
+        {"fraction within whole bounds", "2.5\n", kHelpMenus, 1, 3, kNumber, 2.5f, 2, ""},
+        {"negative fraction", "-2.5\n", kHelpMenus, -3, 3, kNumber, -2.5f, -2, ""},
+        {"beyond 32000 the whole part saturates", "32500\n", kHelpNone, 0, 32767, kNumber, 32500.0f,
+         32000, ""},
+        {"above the bounds", "9\n3\n", kHelpMenus, 0, 8, kNumber, 3.0f, 3, bounds08.c_str()},
+        {"below the bounds", "-1\n0\n", kHelpMenus, 0, 8, kNumber, 0.0f, 0, bounds08.c_str()},
+        {"too long for a float", "999999999999999999999999999999999999999999\n1\n", kHelpMenus, 0,
+         8, kNumber, 1.0f, 1, bounds08.c_str()},
+        {"menu escape", "*\n", kHelpMenus, 0, 8, AnswerKind::Menu, 0.0f, 0, ""},
+        {"menu escape after a refusal", "9\n*5\n", kHelpNone, 0, 8, AnswerKind::Menu, 0.0f, 0,
+         bounds08.c_str()},
+        {"ENTER alone where allowed", "\n", kHelpNone, 0, 3, AnswerKind::Blank, 0.0f, 0, ""},
+        {"a leading blank is ENTER alone", " 5\n", kHelpNone, 0, 3, AnswerKind::Blank, 0.0f, 0, ""},
+        {"ENTER alone elsewhere is no answer", "\n1\n", kHelpMenus, 0, 8, kNumber, 1.0f, 1,
+         " Enter response"},
+        {"ENTER alone where the question takes it", "\n", kHelpParenteral, 1, 10, AnswerKind::Blank,
+         0.0f, 0, "", true},
+        {"a leading blank elsewhere is parsed", " 5\n", kHelpMenus, 0, 8, kNumber, 5.0f, 5, ""},
+        {"q after a blank is no help", " q\n4\n", kHelpMenus, 0, 8, kNumber, 4.0f, 4,
+         " Enter response"},
+        {"Q at the factor question", "Q\n", kHelpFactorNumbers, 0, 25, AnswerKind::Help, 0.0f, 0,
+         ""},
+        {"q at the therapy question", "q\n", kHelpFluidList, 0, 11, AnswerKind::Help, 0.0f, 0, ""},
+        {"no number", "abc\n6\n", kHelpMenus, 0, 8, kNumber, 6.0f, 6, " Enter response"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AnswerFixture f;
         f.type(c.keys);
-        const AnswerFixture::Answer a = f.ask(c.helpCode, c.low, c.high, 7.0f, c.blankAnswers);
+        const Answer a = f.reader.askResponse(c.helpCode, c.low, c.high, c.blankAnswers);
+        EXPECT_EQ(a.kind, c.kind);
         EXPECT_EQ(a.value, c.value);
         EXPECT_EQ(a.whole, c.whole);
+        EXPECT_FALSE(a.helpShown);
         if (*c.row24 != '\0') {
             EXPECT_TRUE(f.row24Showed(c.row24));
         }
         EXPECT_EQ(f.rowText(24), "");  // cleared once a line is typed
-        EXPECT_TRUE(f.helpPagesShown.empty());
-        EXPECT_EQ(f.control.questionHold, 0);
-        EXPECT_EQ(f.control.typeAheadPos, 0);
+        EXPECT_TRUE(f.nothingPending());
     }
 }
 
 TEST(AskResponse, PromptFieldWipesThePreviousAnswer) {
     AnswerFixture f;
     f.type("123456789012345\n3\n");
-    f.ask(3, 0, 8);
+    f.reader.askResponse(kHelpMenus, 0, 8);
     EXPECT_EQ(f.rowText(23), " -> 3");
 }
 
-TEST(AskResponse, HelpPageStaysUntilAnAnswerIsAccepted) {
+// The page stays while the user types again and goes with the answer it helped to give.
+TEST(AskResponse, QShowsTheHelpPageUntilAnAnswerIsAccepted) {
+    const std::string firstLine =
+        " 1 allows changes to model or run details, 2 continues the simulation,";
     AnswerFixture f;
-    f.input.showHelpPage = [&f](std::int16_t code) {
-        f.helpPagesShown.push_back(code);
-        f.rows.setTextCursor(1, 18);
-        f.rows.writeText(" help text", 10, true);
-    };
-    f.type("q\n");
-    EXPECT_THROW(f.ask(3, 0, 8), KeysUsedUp);
-    EXPECT_EQ(f.helpPagesShown, std::vector<std::int16_t>{3});
-    EXPECT_EQ(f.rowText(18), " help text");
-    EXPECT_EQ(f.rowText(24), " Enter response");  // shown while the user types again
+    std::vector<std::string> rowsWhileTyping;
+    f.kit.setKeyWaitObserver([&](const Framebuffer&) {
+        if (rowsWhileTyping.empty() && f.rowText(24) == " Enter response")
+            rowsWhileTyping = {f.rowText(18), f.rowText(23)};
+    });
+    f.type("Q\n4\n");
+    const Answer a = f.reader.askResponse(kHelpMenus, 0, 8);
+    EXPECT_EQ(a.kind, kNumber);
+    EXPECT_EQ(a.whole, 4);
+    EXPECT_TRUE(a.helpShown);
+    EXPECT_FALSE(a.chartReplaced);
+    EXPECT_EQ(rowsWhileTyping, (std::vector<std::string>{firstLine, " ->"}));
+    for (int row = 18; row <= 20; ++row) EXPECT_EQ(f.rowText(row), "") << row;
 
+    // An escape leaves the page on the screen.
     AnswerFixture g;
-    g.input.showHelpPage = [&g](std::int16_t) {
-        g.rows.setTextCursor(1, 18);
-        g.rows.writeText(" help text", 10, true);
-    };
-    g.type("Q\n4\n");
-    EXPECT_EQ(g.ask(3, 0, 8).whole, 4);
-    EXPECT_EQ(g.rowText(18), "");  // cleared with the accepted answer
+    g.type("q\n*\n");
+    EXPECT_TRUE(g.reader.askResponse(kHelpMenus, 0, 8).isMenu());
+    EXPECT_EQ(g.rowText(18), firstLine);
 }
 
-// What a help page said about the chart holds for the question it was shown for only.
+// What a help page did to the chart holds for the question it was shown for only.
 TEST(AskResponse, TellsWhenAHelpPageReplacedTheChart) {
-    AnswerFixture f;
-    f.input.showHelpPage = [&f](std::int16_t code) {
-        if (code == 36) f.input.helpReplacedChart = true;
+    struct Case {
+        const char* keys;
+        std::int16_t helpCode;
+        AnswerKind kind;
+        bool chartReplaced;
     };
-    f.type("q\n5\n");
-    EXPECT_EQ(f.ask(36, 0, 120).whole, 5);
-    EXPECT_TRUE(f.input.helpReplacedChart);
-    f.type("q\n5\n");
-    EXPECT_EQ(f.ask(3, 0, 8).whole, 5);
-    EXPECT_FALSE(f.input.helpReplacedChart);
+    const Case cases[] = {
+        {"q\n5\n", kHelpStoredResults, kNumber, true},
+        {"q\n\n", kHelpStoredResults, AnswerKind::Blank, true},
+        {"q\n*\n", kHelpStoredResults, AnswerKind::Menu, true},  // the escape still says so
+        {"q\n5\n", kHelpSelectedValues, kNumber, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " at " + std::to_string(c.helpCode));
+        AnswerFixture f;
+        f.type(c.keys);
+        const Answer a = f.reader.askResponse(c.helpCode, 0, 120);
+        EXPECT_EQ(a.kind, c.kind);
+        EXPECT_TRUE(a.helpShown);
+        EXPECT_EQ(a.chartReplaced, c.chartReplaced);
+        EXPECT_EQ(f.inspectionsShown, std::vector<std::int16_t>{c.helpCode});
+        f.type("5\n");
+        EXPECT_FALSE(f.reader.askResponse(kHelpStoredResults, 0, 120).chartReplaced);
+    }
 }
 
+// Only one line is typed: a question that prompted again would find no keys.
 TEST(AskResponse, TypeAheadAnswersSuccessiveQuestionsFromOneLine) {
     AnswerFixture f;
-    f.type("1;4;24\n");
-    EXPECT_EQ(f.ask(3, 0, 8).whole, 1);
-    EXPECT_EQ(f.control.questionHold, 20);  // the next question is not even displayed
-    EXPECT_EQ(f.ask(7, 1, 5).whole, 4);
-    EXPECT_EQ(f.control.questionHold, 20);
-    EXPECT_EQ(f.ask(4, 1, 240).whole, 24);
-    EXPECT_EQ(f.control.questionHold, 0);
-    EXPECT_EQ(f.control.typeAheadPos, 0);
+    f.type("1;4.5;24\n");
+    EXPECT_EQ(f.reader.askResponse(kHelpMenus, 0, 8).whole, 1);
+    EXPECT_FALSE(f.reader.questionsShown());  // the next question is not even displayed
+    const Answer second = f.reader.askResponse(kHelpChangeMenu, 1, 5);
+    EXPECT_EQ(second.value, 4.5f);
+    EXPECT_EQ(second.whole, 4);
+    EXPECT_FALSE(f.reader.questionsShown());
+    EXPECT_EQ(f.reader.askResponse(kHelpNoneAvailable, 1, 240).whole, 24);
+    EXPECT_TRUE(f.nothingPending());
 }
 
-TEST(AskResponse, AnOutOfBoundsAnswerLosesTheTypeAheadRest) {
+TEST(AskResponse, TheRestOfALineIsLostWithoutASemicolon) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        std::int16_t next;  // what the second question reads
+    };
+    const Case cases[] = {
+        {"an out-of-bounds answer loses the rest", "1;99;5\n2\n", 2},
+        {"blanks between single answers", "1 5\n3\n", 3},
+        {"nothing after the semicolon", "1;\n3\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnswerFixture f;
+        f.type(c.keys);
+        EXPECT_EQ(f.reader.askResponse(kHelpMenus, 0, 8).whole, 1);
+        EXPECT_EQ(f.reader.askResponse(kHelpChangeMenu, 1, 5).whole, c.next);
+        EXPECT_TRUE(f.nothingPending());
+    }
+}
+
+TEST(AskResponse, PromptNextAnswerDropsWhatWasTypedAhead) {
     AnswerFixture f;
-    f.type("1;99;5\n2\n");
-    EXPECT_EQ(f.ask(3, 0, 8).whole, 1);
-    EXPECT_EQ(f.ask(7, 1, 5).whole, 2);  // 99 refused; the new line replaces the rest
-    EXPECT_EQ(f.control.typeAheadPos, 0);
+    f.type("1;4\n3\n");
+    EXPECT_EQ(f.reader.askResponse(kHelpMenus, 0, 8).whole, 1);
+    f.reader.promptNextAnswer();
+    EXPECT_TRUE(f.reader.questionsShown());
+    EXPECT_EQ(f.reader.askResponse(kHelpChangeMenu, 1, 5).whole, 3);
 }
 
 TEST(AskList, TakesAtMostTheBudgetFromOneLine) {
     struct Case {
         const char* keys;
         std::int16_t budget;
-        std::vector<float> expected;
+        std::vector<float> kept;
+        float last;  // the number that ended the list, kept or not
     };
     const std::vector<Case> cases = {
-        {"4\n", 10, {4}},
-        {"1 2 3 4 5 6 7 8 9 10\n", 10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {"1 2 3 4 5 6 7 8 9 10 11\n", 10, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        {"1,2,,3\n", 9, {1, 2, 3}},
-        {"1 2 3 4 5 6 7 8 9\n", 9, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        {"1 2 3 4 5 6 7 8 9 10\n", 9, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"4\n", 10, {4}, 4},
+        {"1 2 3 4 5 6 7 8 9 10\n", 10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 10},
+        {"1 2 3 4 5 6 7 8 9 10 11\n", 10, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 10},
+        {"1,2,,3\n", 9, {1, 2, 3}, 3},
+        {"1 2 3 4 5 6 7 8 9\n", 9, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 9},
+        {"1 2 3 4 5 6 7 8 9 10\n", 9, {1, 2, 3, 4, 5, 6, 7, 8}, 9},
+        // A refused number costs the rest of the line; the list goes on from the next line.
+        {"1 200 3\n4 5\n", 10, {1, 4, 5}, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         AnswerFixture f;
         f.type(c.keys);
-        AnswerList list;
-        askList(f.input, 4, c.budget, 0, 120, list);
-        EXPECT_FALSE(list.special.has_value());
-        EXPECT_EQ(std::vector<float>(list.values.begin(), list.values.begin() + list.count),
-                  c.expected);
+        const AnswerList list = f.reader.askList(kHelpSelectedValues, c.budget, 0, 120);
+        EXPECT_FALSE(list.special());
+        std::vector<float> kept;
+        for (int i = 0; i < list.count; ++i)
+            kept.push_back(list.numbers[static_cast<std::size_t>(i)].value);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(list.last.value, c.last);
+        EXPECT_FALSE(list.helpShown);
     }
 }
 
 TEST(AskList, SemicolonEndsTheListAndCarriesTheRestOver) {
     AnswerFixture f;
     f.type("4 6;60;20\n");
-    AnswerList list;
-    askList(f.input, 4, 10, 1, 25, list);
+    const AnswerList list = f.reader.askList(kHelpSelectedValues, 10, 1, 25);
     EXPECT_EQ(list.count, 2);
-    EXPECT_EQ(f.ask(5, 0, 100).whole, 60);
-    EXPECT_EQ(f.ask(5, 0, 100).whole, 20);
+    EXPECT_FALSE(f.reader.questionsShown());
+    EXPECT_EQ(f.reader.askResponse(kHelpDisplayMode, 0, 100).whole, 60);
+    EXPECT_EQ(f.reader.askResponse(kHelpDisplayMode, 0, 100).whole, 20);
+    EXPECT_TRUE(f.nothingPending());
 }
 
 TEST(AskList, SpecialAnswersEndTheListAtOnce) {
     struct Case {
         const char* keys;
         std::int16_t helpCode;
-        std::int16_t special;
+        AnswerKind special;
+        int kept;
     };
-    const Case cases[] = {{"*\n", 4, kMenuAnswer}, {"\n", 4, kBlankAnswer}, {"q\n", 8, 0}};
+    const Case cases[] = {
+        {"*\n", kHelpSelectedValues, AnswerKind::Menu, 0},
+        {"\n", kHelpSelectedValues, AnswerKind::Blank, 0},
+        {"q\n", kHelpFactorNumbers, AnswerKind::Help, 0},
+        // After a line that ran into a refusal, the numbers before it stay kept.
+        {"3 x\n*\n", kHelpFluidList, AnswerKind::Menu, 1},
+        {"3 x\n\n", kHelpFluidList, AnswerKind::Blank, 1},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         AnswerFixture f;
         f.type(c.keys);
-        AnswerList list;
-        askList(f.input, c.helpCode, 10, 0, 120, list);
-        ASSERT_TRUE(list.special.has_value());
-        EXPECT_EQ(*list.special, c.special);
-        EXPECT_EQ(list.count, 0);
+        const AnswerList list = f.reader.askList(c.helpCode, 10, 0, 120);
+        ASSERT_TRUE(list.special());
+        EXPECT_EQ(list.last.kind, c.special);
+        EXPECT_EQ(list.count, c.kept);
     }
+}
+
+TEST(AskList, SaysWhenAHelpPageWasShownOnTheWay) {
+    AnswerFixture f;
+    f.type("q\n5 6\n");
+    const AnswerList list = f.reader.askList(kHelpSelectedValues, 9, 1, 120);
+    EXPECT_TRUE(list.helpShown);
+    EXPECT_EQ(list.count, 2);
+    EXPECT_EQ(f.inspectionsShown, std::vector<std::int16_t>{kHelpSelectedValues});
 }
 
 }  // namespace

@@ -325,12 +325,10 @@ TEST_F(RunChange, SelectedValuesHelpOverTheChartAsksForAFreshPage) {
     type("\n\n1\n1\n\nQ\n\n");
     runChange(records, choice);
 
-    EXPECT_EQ(helpPagesShown, std::vector<std::int16_t>{4});
+    // The last line is typed under the selected-values help, drawn from row 1 over the chart.
+    EXPECT_EQ(answerRow(answerScreens.size(), 1), std::string(kSelectedValuesHelp[0]));
     EXPECT_EQ(choice, RunChoice::ContinueFreshPage);
     EXPECT_EQ(series.replayPending, 1);
-    // The help hook is the dialogue's own again.
-    input.showHelpPage(10);
-    EXPECT_EQ(helpPagesShown, (std::vector<std::int16_t>{4, 10}));
 }
 
 }  // namespace

@@ -237,12 +237,8 @@ TEST(HelpPages, ShownForQAtAQuestion) {
         DialogueScreen screen;
         screen.markEveryRow();
         LineHistory history;
-        ResponseLine line;
-        line.fill(' ');
         InfoPages pages{screen.rows, screen.colours, {}};
-        AnswerInput input{
-            screen.rows,    history, screen.control,
-            screen.colours, line,    [&pages](std::int16_t code) { showInfoPage(pages, code); }};
+        AnswerReader reader{screen.rows, history, screen.colours, pages};
         std::vector<std::string> rowsAtSecondPrompt;
         screen.kit.setKeyWaitObserver([&](const Framebuffer&) {
             if (!rowsAtSecondPrompt.empty()) return;
@@ -250,10 +246,7 @@ TEST(HelpPages, ShownForQAtAQuestion) {
             for (int r = 1; r <= 25; ++r) rowsAtSecondPrompt.push_back(screen.rowText(r));
         });
         screen.type("q\n2\n");
-        float value = 0.0f;
-        std::int16_t whole = 0;
-        askResponse(input, c.helpCode, value, whole, c.low, c.high);
-        EXPECT_EQ(whole, 2);
+        EXPECT_EQ(reader.askResponse(c.helpCode, c.low, c.high).whole, 2);
         ASSERT_EQ(rowsAtSecondPrompt.size(), 25u);
         EXPECT_EQ(rowsAtSecondPrompt[static_cast<std::size_t>(c.lastRow - 1)], c.lastLine);
         EXPECT_NE(rowsAtSecondPrompt[static_cast<std::size_t>(c.firstRow - 1)], "");

@@ -20,17 +20,8 @@ namespace hydral::testing {
 
 struct InterventionFixture : DialogueScreen {
     LineHistory history;
-    ResponseLine line = [] {
-        ResponseLine blank;
-        blank.fill(' ');
-        return blank;
-    }();
     InfoPages pages{rows, colours, {}};
-    std::vector<std::int16_t> helpPagesShown;  // by askResponse on Q
-    AnswerInput input{rows, history, control, colours, line, [this](std::int16_t code) {
-                          helpPagesShown.push_back(code);
-                          showInfoPage(pages, code);
-                      }};
+    AnswerReader input{rows, history, colours, pages};
     Patient patient;
     StoredSeries series;
     ChartFrame frame;

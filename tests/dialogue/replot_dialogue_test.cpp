@@ -27,17 +27,18 @@ namespace {
 struct ReplotScreen : ScreenFixture {
     ColourRoles colours;
     LineHistory history;
-    ResponseLine line;
     std::vector<std::int16_t> helpPages;
     bool helpClearsScreen = false;
-    AnswerInput input{rows, history, control, colours, line, [this](std::int16_t code) {
-                          helpPages.push_back(code);
-                          // The stored-results help clears the rows over the graph and says so.
-                          if (helpClearsScreen) {
-                              rows.clearRows(1, 17);
-                              input.helpReplacedChart = true;
-                          }
-                      }};
+    // The inspection pages behind the stored-results help: they clear the rows over the graph and
+    // say so, or leave the graph alone.
+    InfoPages pages{rows, colours, [this](std::int16_t& code) {
+                        helpPages.push_back(code);
+                        if (helpClearsScreen) {
+                            rows.clearRows(1, 17);
+                            code = 0;
+                        }
+                    }};
+    AnswerReader input{rows, history, colours, pages};
     World world{kit};
     RunSettings settings;
     StoredSeries series;
@@ -51,7 +52,6 @@ struct ReplotScreen : ScreenFixture {
     std::optional<Framebuffer> lastWait;
 
     ReplotScreen() : ScreenFixture(0x232) {  // 640x480, 16 colours
-        line.fill(' ');
         world.area = plotAreaOf(kit);
         colours.plot1 = 2;
         colours.plot2 = 3;
@@ -277,7 +277,7 @@ TEST(ReplotDialogue, AHelpPageOverTheGraphBringsTheEmptyGraphBack) {
         f.replot(
             "\n\n\n48\n\n\n2\n"   // curve 1: mean pressure against time
             "1\nQ\n1\n\n\n*\n");  // add; help at the vertical question; systolic
-        EXPECT_EQ(f.helpPages, std::vector<std::int16_t>{kReplotVariableHelp});
+        EXPECT_EQ(f.helpPages, std::vector<std::int16_t>{kHelpStoredResults});
         const std::string& style = f.screens.back();
         EXPECT_NE(style.find("Hydral stored results"), std::string::npos);
         EXPECT_NE(style.find("T(hr)  -->      6.000    30.000"), std::string::npos);

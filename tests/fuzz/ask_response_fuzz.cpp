@@ -1,13 +1,14 @@
 // askResponse and askList on arbitrary typed lines: a question's help code and bounds from the
 // first bytes, then the keys. Questions are asked one after another (so type-ahead carries over)
 // until the keys are used up. Every accepted answer lies within its bounds or is one of the
-// answer codes the question allows.
+// escapes the question allows.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "dialogue/ask_response.h"
+#include "dialogue/help_texts.h"
 #include "fuzz_support.h"
 #include "graphics/colour_roles.h"
 
@@ -34,21 +35,28 @@ void checkNumber(std::int16_t helpCode, float value, std::int16_t whole, std::in
     require(whole == expectedWhole(value), "whole is the accepted value truncated");
 }
 
-// A special answer: the menu escape, ENTER alone where the question allows it, or Q at the two
-// questions that show their own help.
-bool isSpecial(const hydral::AnswerInput& input, std::int16_t helpCode, float value,
-               std::int16_t whole) {
-    if (whole == hydral::kMenuAnswer) return true;
-    if (input.helpRequested) {
-        require(whole == 0 && (helpCode == 8 || helpCode == 21), "Q returns 0 only at 8 and 21");
-        return true;
-    }
-    return whole == hydral::kBlankAnswer && value == hydral::kBlankValue &&
-           hydral::blankIsAnswer(helpCode);
+// An answer other than a number: the menu escape, ENTER alone where the question allows it, or Q
+// at the two questions that show their own help. It carries no number.
+void checkSpecial(std::int16_t helpCode, const hydral::Answer& answer) {
+    require(answer.value == 0.0f && answer.whole == 0, "a special answer carries no number");
+    if (answer.isHelp())
+        require(helpCode == hydral::kHelpFactorNumbers || helpCode == hydral::kHelpFluidList,
+                "Q ends the question only where it shows its own help");
+    if (answer.isBlank())
+        require(hydral::blankIsAnswer(helpCode), "ENTER alone only where it is an answer");
 }
 
-void checkControl(const hydral::RunControl& control) {
-    require(control.typeAheadPos >= 0 && control.typeAheadPos <= 81,
+void checkAnswer(std::int16_t helpCode, const hydral::Answer& answer, std::int16_t low,
+                 std::int16_t high) {
+    if (answer.isNumber())
+        checkNumber(helpCode, answer.value, answer.whole, low, high);
+    else
+        checkSpecial(helpCode, answer);
+    require(answer.helpShown || !answer.chartReplaced, "only a help page replaces the chart");
+}
+
+void checkTypeAhead(const hydral::AnswerReader& reader) {
+    require(reader.pendingPosition() >= 0 && reader.pendingPosition() <= 81,
             "the type-ahead position stays on the line");
 }
 
@@ -65,38 +73,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hydral::fuzz::Screen s;
     hydral::LineHistory history;
     hydral::ColourRoles colours;
-    hydral::ResponseLine line;
-    line.fill(' ');
-    hydral::AnswerInput input{s.rows, history, s.control, colours, line, [](std::int16_t) {}};
+    hydral::InfoPages pages{s.rows, colours, {}};
+    hydral::AnswerReader reader{s.rows, history, colours, pages};
     s.kit.setKeyScript(hydral::fuzz::keysOf(in.rest(), in.left()));
     s.kit.setInterruptHandler([] { throw hydral::fuzz::KeysUsedUp{}; });
     try {
         for (;;) {
             if (shape % 3 == 0) {
                 // As the list questions do: a fresh line unless type-ahead hides the question.
-                if (s.control.questionHold <= 19) s.control.questionHold = 0;
-                hydral::AnswerList list;
+                if (reader.questionsShown()) reader.promptNextAnswer();
                 const auto budget = static_cast<std::int16_t>(shape % 2 == 0 ? 10 : 9);
-                hydral::askList(input, helpCode, budget, low, high, list);
+                const hydral::AnswerList list = reader.askList(helpCode, budget, low, high);
                 require(list.count >= 0 && list.count <= budget, "a list keeps its budget");
                 for (int i = 0; i < list.count; ++i)
-                    checkNumber(helpCode, list.values[static_cast<std::size_t>(i)],
-                                list.wholes[static_cast<std::size_t>(i)], low, high);
-                if (list.special) {
-                    const std::int16_t special = *list.special;
-                    require(
-                        special == hydral::kMenuAnswer || input.helpRequested ||
-                            (special == hydral::kBlankAnswer && hydral::blankIsAnswer(helpCode)),
-                        "a list ends early only on a special answer");
-                }
+                    checkAnswer(helpCode, list.numbers[static_cast<std::size_t>(i)], low, high);
+                checkAnswer(helpCode, list.last, low, high);
+                // A list that ends on a number keeps it, unless that number was one too many.
+                const bool lastKept =
+                    list.count > 0 &&
+                    list.numbers[static_cast<std::size_t>(list.count - 1)].value == list.last.value;
+                require(list.special() || lastKept || list.count == budget - 1,
+                        "a number that ends a list is kept or lies past the budget");
             } else {
-                float value = 12345.0f;
-                std::int16_t whole = 0;
-                hydral::askResponse(input, helpCode, value, whole, low, high);
-                if (!isSpecial(input, helpCode, value, whole))
-                    checkNumber(helpCode, value, whole, low, high);
+                checkAnswer(helpCode, reader.askResponse(helpCode, low, high), low, high);
             }
-            checkControl(s.control);
+            checkTypeAhead(reader);
         }
     } catch (const hydral::fuzz::KeysUsedUp&) {
     }

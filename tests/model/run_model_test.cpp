@@ -114,10 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DisplayPath, NeedsAMessageLevelAndNoSilentRunButAlwaysResetsTheCount) {
     struct Case {
         std::int16_t messageLevel;
-        std::int16_t silentRun;
+        bool silentRun;
         std::size_t shown;
     };
-    for (const Case& c : {Case{1, 0, 2}, Case{0, 0, 0}, Case{1, 1, 0}, Case{2, 0, 2}}) {
+    for (const Case& c :
+         {Case{1, false, 2}, Case{0, false, 0}, Case{1, true, 0}, Case{2, false, 2}}) {
         FreshSubject subject(kSteady);
         subject.settle();
         subject.patient.control.messageLevel = c.messageLevel;
@@ -149,7 +150,7 @@ TEST(PresetHistory, SilentRunShowsNothingButStillResetsTheClock) {
     FreshSubject subject(kSteady);
     subject.settle();
     subject.settings().presetHistory = kPresetHistoryRunning;
-    subject.patient.control.silentRun = 1;
+    subject.patient.control.silentRun = true;
     Recorder recorder(subject.patient);
     subject.run(30, &recorder);
     EXPECT_TRUE(recorder.shownAtHour.empty());

@@ -51,7 +51,7 @@ TEST(BuildSubject, ResetsClockComplaintsAndOnlyTheFirstSelectedCode) {
     s.printCode = kPrintEvery24th;
     s.iterationsPerRun = 48;
     s.selectedCodes = {48, 56, 32, 34, 74, 71, 35, 17};
-    patient.control.silentRun = 1;
+    patient.control.silentRun = true;
     std::int16_t lines = 0;
     std::int16_t iterations = 0;
     buildSubject(patient, lines, iterations);
@@ -61,7 +61,7 @@ TEST(BuildSubject, ResetsClockComplaintsAndOnlyTheFirstSelectedCode) {
     EXPECT_EQ(s.lastSevere, 0);
     EXPECT_EQ(s.lastMild, 0);
     EXPECT_EQ(s.newDay, 0);
-    EXPECT_EQ(patient.control.silentRun, 0);
+    EXPECT_FALSE(patient.control.silentRun);
     EXPECT_EQ(s.selectedCodes, (std::array<std::int16_t, 8>{78, 56, 32, 34, 74, 71, 35, 17}));
     // The user's run settings stay.
     EXPECT_EQ(s.printCode, kPrintEvery24th);

@@ -227,7 +227,7 @@ TEST(TextCursor, NextLineAndCursorLeft) {
 TEST(TextCursor, PositioningWaitsForTheTextScreen) {
     ScreenFixture s;
     s.rows.setTextCursor(5, 5);
-    s.control.textScreenActive = 0;
+    s.control.textScreenActive = false;
     s.rows.setTextCursor(9, 9);
     s.rows.openTextWindow(10);
     s.rows.saveTextCursor();
