@@ -187,6 +187,30 @@ TEST_F(FluidTherapy, ElevenCodesOnOneLineOrderNine) {
     EXPECT_EQ(state().V(116), 10.0f);
 }
 
+// V116 is the last code the therapy-code question read, as typed; ENTER alone leaves -999 there and
+// an escape leaves what was there.
+TEST(FluidTherapyCodes, TheLastCodeReadStaysInV116) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        float lastCode;
+    };
+    const Case cases[] = {
+        {"a fraction is kept as typed", "1\n1\n2.5\n100\n1\n", 2.5f},
+        {"ENTER alone", "1\n1\n\n", -999.0f},
+        {"the fluid list, then ENTER alone", "1\n1\nQ\n\n", -999.0f},
+        {"the escape", "1\n1\n*\n", 7.0f},
+        {"the escape after a code and a refusal", "1\n1\n3 x\n*\n", 3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FluidDialogue f;
+        f.state().V(116) = 7.0f;
+        f.give(c.keys);
+        EXPECT_EQ(f.state().V(116), c.lastCode);
+    }
+}
+
 // The ";" after the last code ends the list and carries the volumes and the period over: none of
 // their questions is shown or prompted for, and the order is armed from the one line.
 TEST_F(FluidTherapy, OneTypedAheadLineWritesTheWholeOrder) {

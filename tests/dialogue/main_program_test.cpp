@@ -140,6 +140,7 @@ TEST(MainProgram, StartUpAnswersSetUnitsRhythmAndDisplayMode) {
         {"menu escape at units and rhythm", "1\n*\n*\n   6\n", 0.0f, 1.0f, kGraphsAndText},
         {"introduction 0 skips the pages", "0\n1\n1\n 6\n", 0.0f, 1.0f, kSelectedValuesOnly},
         {"SI, suppressed rhythm", "1\n2\n2\n   6\n", 1.0f, 2.0f, kGraphsAndText},
+        {"the rhythm answer as typed", "1\n1.5\n1.5\n   6\n", 0.0f, 1.5f, kGraphsAndText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
