@@ -226,11 +226,12 @@ TEST(HelpPages, ShownForQAtAQuestion) {
         const char* lastLine;
     };
     const Case cases[] = {
-        {3, 0, 8, 18, 20,
+        {kHelpMenus, 0, 8, 18, 20,
          " (refer to handbook for interpretation), 5 allows replotting of results"},
         // The display-mode page takes five rows, over the question on row 21.
-        {5, 1, 4, 18, 22, " columns"},
-        {22, 1, 240, 18, 18, " No help available here; see manual for instructions"},
+        {kHelpDisplayMode, 1, 4, 18, 22, " columns"},
+        {kHelpNoneAvailable, 1, 240, 18, 18,
+         " No help available here; see manual for instructions"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.helpCode);
