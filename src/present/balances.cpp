@@ -18,7 +18,6 @@ namespace {
 constexpr int kTableRow = 1;
 constexpr int kTableLines = 11;
 constexpr int kPressureLines = 9;
-constexpr int kKeyRow = 24;
 
 // The unit words of the urea columns: the amount, the concentration's amount, the concentration's
 // volume. Four characters each.
@@ -212,7 +211,7 @@ void showBalances(TextRows& rows, const ColourRoles& colours, ModelState& state,
     rows.showLines(1, kPressureLines);
 
     rows.setTextColour(colours.foreground);
-    rows.pressAnyKey(kKeyRow);
+    rows.pressAnyKey(kMessageRow);
 }
 
 }  // namespace hydral

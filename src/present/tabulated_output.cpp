@@ -55,7 +55,7 @@ void showSelectedValues(TableScreen& screen) {
 
     settings.tableLineCount = static_cast<std::int16_t>(settings.tableLineCount + 1);
     if (settings.tableLineCount >= kTableLinesPerPage) {
-        rows.pressAnyKey(kTableKeyRow);
+        rows.pressAnyKey(kAnswerRow);
         settings.tableLineCount = 0;
     }
 }
@@ -91,7 +91,7 @@ void listAllVariables(TableScreen& screen) {
     // The user reads the listing while the program waits: it must be out before the wait.
     screen.listing.flush();
 
-    screen.rows.pressAnyKey(kTableKeyRow);
+    screen.rows.pressAnyKey(kAnswerRow);
 }
 
 }  // namespace hydral

@@ -18,8 +18,6 @@ namespace hydral {
 
 // The lines of a mode-3 page; the last one is followed by the key wait.
 inline constexpr int kTableLinesPerPage = 12;
-// The row of the key waits of both modes.
-inline constexpr int kTableKeyRow = 23;
 
 // Heading of a page while the selected codes are the standard set (12 blanks in front).
 inline constexpr char kTableStandardHeading[] =
