@@ -48,8 +48,8 @@ struct RunSettings {
 };
 static_assert(sizeof(RunSettings) == 25 * sizeof(std::int16_t));
 
-// How much the model run and the text rows show. The type-ahead state of the answers is the
-// dialogue's own (AnswerReader).
+// How much the model run and the text rows show. What is typed ahead of the questions belongs to
+// the dialogue, which reads the answers.
 struct RunControl {
     bool textScreenActive = true;   // the text rows are drawn on the graphics screen
     std::int16_t messageLevel = 1;  // display only when not 0
