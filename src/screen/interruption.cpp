@@ -14,7 +14,7 @@ void shutdownScreen(Kit& kit) {
 
 void onInterrupt(Kit& kit, std::ostream& out) {
     shutdownScreen(kit);
-    out << kControlCMessage << '\n' << kTerminatingMessage;
+    out << kControlCMessage << '\n' << kTerminatingMessage << '\n';
     out.flush();
 }
 

@@ -17,8 +17,8 @@ inline constexpr char kTerminatingMessage[] = "Hydral terminating.";
 // call again.
 void shutdownScreen(Kit& kit);
 
-// The end of the interrupt road: shutdownScreen, then "Control-C pressed" with a line end and
-// "Hydral terminating." without one, on out (flushed). The patient's state is lost; nothing is
+// The end of the interrupt road: shutdownScreen, then "Control-C pressed" and "Hydral
+// terminating.", each with a line end, on out (flushed). The patient's state is lost; nothing is
 // saved. The program then ends with exit status 0 (or the one given by an output the user asked
 // for, such as a screenshot, that could not be written).
 void onInterrupt(Kit& kit, std::ostream& out);

@@ -15,7 +15,7 @@
 namespace hydral::testing {
 
 // What the program writes on standard output when it is interrupted.
-inline const std::string kInterruptLines = "Control-C pressed\nHydral terminating.";
+inline const std::string kInterruptLines = "Control-C pressed\nHydral terminating.\n";
 
 // A text as a terminal in its own modes passes it on: every line end as \r\n.
 inline std::string withTerminalLineEnds(const std::string& text) {

@@ -27,11 +27,12 @@ TEST(Shutdown, ClosesTheDisplayBackToText) {
     EXPECT_TRUE(s.display.closed());
 }
 
+// Each line ended, so the shell's prompt starts on a line of its own.
 TEST(Interrupt, WritesTheTwoLinesOnceTheDisplayIsClosed) {
     ScreenFixture s;
     std::ostringstream out;
     onInterrupt(s.kit, out);
-    EXPECT_EQ(out.str(), "Control-C pressed\nHydral terminating.");
+    EXPECT_EQ(out.str(), "Control-C pressed\nHydral terminating.\n");
     EXPECT_TRUE(s.display.closed());
 }
 
