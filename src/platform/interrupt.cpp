@@ -29,7 +29,7 @@ struct InterruptListeners {
 };
 InterruptListeners gListeners;
 
-// SIGINT is among them until the interrupt handler takes it over: a Control-C sent before then
+// SIGINT is among them until an interrupt listener takes it over: a Control-C sent before then
 // (at a title page) ends the program the default way, but not with the terminal still raw.
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
@@ -103,7 +103,7 @@ void installRestoreHooks() {
     for (std::size_t i = 0; i < kFatalSignalCount; ++i) {
         ::sigaction(kFatalSignals[i], nullptr, &gRestore.previous[i]);
         // A signal the parent told us to ignore stays ignored (nohup, for one), and the
-        // interrupt handler, once installed, stays in charge of SIGINT.
+        // interrupt listener, once listening, stays in charge of SIGINT.
         const auto handler = gRestore.previous[i].sa_handler;
         if (handler == SIG_IGN || handler == onInterruptSignal) continue;
         installHandler(kFatalSignals[i], onFatalSignal, 0);
