@@ -2,7 +2,6 @@
 // start again runs it: whichever way a session ended (Stop, Control-C, the key script used up,
 // an interrupt at a title page), the next one starts as the first did and shows the same screens.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <filesystem>
 #include <sstream>
@@ -12,17 +11,12 @@
 #include "app/interactive.h"
 #include "platform/interrupt.h"
 #include "run_program.h"
+#include "support/sigint_disposition.h"
 
 namespace hydral::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-void (*sigintHandler())(int) {
-    struct sigaction now {};
-    ::sigaction(SIGINT, nullptr, &now);
-    return now.sa_handler;
-}
 
 struct Ending {
     const char* name;
@@ -54,7 +48,7 @@ TEST(RunAgain, EverySessionInOneProcessStartsAsTheFirstDid) {
         {"keys used up at a title page", "", "", true},
     };
     Scratch scratch("run-again");
-    const auto before = sigintHandler();
+    const auto before = sigintDisposition();
     std::vector<Outcome> first;
     for (int round = 0; round < 2; ++round) {
         for (std::size_t e = 0; e < endings.size(); ++e) {
@@ -74,7 +68,7 @@ TEST(RunAgain, EverySessionInOneProcessStartsAsTheFirstDid) {
             EXPECT_EQ(out.str(), ending.out);
             EXPECT_EQ(err.str(), "");
             EXPECT_FALSE(interruptRequested());
-            EXPECT_EQ(sigintHandler(), before);
+            EXPECT_EQ(sigintDisposition(), before);
             const Outcome outcome{readFile(scratch.path("log")),
                                   readFile(scratch.path("shot.png"))};
             EXPECT_EQ(pngSize(scratch.path("shot.png")), "640x480");

@@ -4,24 +4,21 @@
 #include "platform/interrupt.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <csignal>
+
+#include "support/sigint_disposition.h"
 
 namespace hydral {
 namespace {
 
-void (*sigintHandler())(int) {
-    struct sigaction now {};
-    ::sigaction(SIGINT, nullptr, &now);
-    return now.sa_handler;
-}
+using testing::sigintDisposition;
 
 // Two listeners at once (two sessions side by side): the signal stays a request until both have
 // stopped; then SIGINT does what it did before, and a request nobody took is dropped, so the next
 // session starts as the first did.
 TEST(InterruptListener, TheSignalIsARequestUntilTheLastListenerStops) {
-    const auto before = sigintHandler();
+    const auto before = sigintDisposition();
     InterruptListener first;
     first.listen();
     {
@@ -36,7 +33,7 @@ TEST(InterruptListener, TheSignalIsARequestUntilTheLastListenerStops) {
     EXPECT_TRUE(interruptRequested()) << "the first still listens";
     first.stop();
     EXPECT_FALSE(interruptRequested());
-    EXPECT_EQ(sigintHandler(), before);
+    EXPECT_EQ(sigintDisposition(), before);
 }
 
 TEST(InterruptListenerDeathTest, ASecondSignalUnansweredEndsTheProcessTheDefaultWay) {

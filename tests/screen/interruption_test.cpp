@@ -5,7 +5,6 @@
 #include "screen/interruption.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <csignal>
@@ -14,11 +13,13 @@
 
 #include "platform/interrupt.h"
 #include "screen_test_support.h"
+#include "support/sigint_disposition.h"
 
 namespace hydral {
 namespace {
 
 using testing::ScreenFixture;
+using testing::sigintDisposition;
 
 TEST(Shutdown, ClosesTheDisplayBackToText) {
     ScreenFixture s;
@@ -36,17 +37,11 @@ TEST(Interrupt, WritesTheTwoLinesOnceTheDisplayIsClosed) {
     EXPECT_TRUE(s.display.closed());
 }
 
-void (*sigintHandler())(int) {
-    struct sigaction now {};
-    ::sigaction(SIGINT, nullptr, &now);
-    return now.sa_handler;
-}
-
 // The text screen's handler only sets the flag (the test program goes on); the run goes on
 // drawing until the kit's next present turns the flag into Interrupted. Once the text screen is
 // gone, SIGINT does again what it did before.
 TEST(Interrupt, TheSignalDuringALongRunEndsItAtTheNextPresent) {
-    const auto before = sigintHandler();
+    const auto before = sigintDisposition();
     {
         ScreenFixture s;
         std::raise(SIGINT);
@@ -64,7 +59,7 @@ TEST(Interrupt, TheSignalDuringALongRunEndsItAtTheNextPresent) {
         EXPECT_LT(drawn, 1000) << "the run was never interrupted";
         EXPECT_FALSE(interruptRequested()) << "answered";
     }
-    EXPECT_EQ(sigintHandler(), before);
+    EXPECT_EQ(sigintDisposition(), before);
 }
 
 }  // namespace
