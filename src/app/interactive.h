@@ -17,10 +17,11 @@ struct InteractiveEnd {
 };
 
 // Runs the interactive program to its end: Stop, an interrupt (Control-C, the window closed, a
-// headless key script used up) or a failure to start. Everything it opened is closed again and
-// no process-wide setting stays changed, so it can run again in the same process. out is the
-// standard output (the variable listing, the two lines of an interrupt), err the error output;
-// executableDir is where the title font is looked for after the current directory.
+// headless key script used up) or a failure to start. Everything it opened is closed again, the
+// interrupt signal does what it did before and no request is left pending, so it can run again
+// in the same process and the next run starts as the first did. out is the standard output (the
+// variable listing, the two lines of an interrupt), err the error output; executableDir is where
+// the title font is looked for after the current directory.
 InteractiveEnd runInteractive(const AppOptions& options, const std::string& executableDir,
                               std::ostream& out, std::ostream& err);
 

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     const hydral::InteractiveEnd end = hydral::runInteractive(
         parsed.options, hydral::executableDirectory(argv[0]), std::cout, std::cerr);
     if (end.endAsInterruptedProcess) {
-        std::cout.flush();
+        std::cout.flush();  // the signal ends the process without flushing anything
         hydral::endByDefaultInterrupt();
     }
     return end.status;
