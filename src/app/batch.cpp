@@ -1,15 +1,9 @@
 #include "app/batch.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -25,7 +19,7 @@
 #include "model/run_length.h"
 #include "model/run_model.h"
 #include "model/subject.h"
-#include "platform/write_all.h"
+#include "platform/file_replacement.h"
 
 namespace hydral {
 
@@ -207,54 +201,6 @@ void appendRow(std::string& csv, const Patient& patient, PatientStatus status) {
     csv += '\n';
 }
 
-bool writeDirectly(const std::filesystem::path& target, const std::string& text) {
-    std::ofstream file(target, std::ios::binary);
-    if (!file) return false;
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    return static_cast<bool>(file);
-}
-
-// Creates a file of our own beside the target: a new name, never an existing file or link, so
-// nothing placed there beforehand (a link to another file) is written through.
-int createPartialFile(const std::filesystem::path& target, std::filesystem::path& partial) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        partial = target;
-        partial += ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        const int fd =
-            ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// Writes beside the target and renames, so an existing file is replaced whole or not at all.
-// What is not a plain file (a terminal, a pipe, /dev/null) is written to as it is: renaming over
-// it would put a plain file in its place. A link is followed, so the file it names is replaced.
-bool writeFile(const std::string& path, const std::string& text) {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return writeDirectly(path, text);
-    std::filesystem::path target(path);
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) {
-        target = std::filesystem::weakly_canonical(target, ec);
-        if (ec) return false;
-    }
-    std::filesystem::path partial;
-    const int fd = createPartialFile(target, partial);
-    if (fd < 0) return false;
-    const bool written = writeAllBytes(fd, text.data(), text.size());
-    const bool closed = ::close(fd) == 0;
-    if (written && closed) std::filesystem::rename(partial, target, ec);
-    if (!written || !closed || ec) {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        return false;
-    }
-    return true;
-}
-
 // The patient the dialogue starts a user from: the start-up records, a new subject from the
 // reference table of the diurnal choice, its settling iteration and, for a preset, the history
 // run with the clock set back to day 1, 06:00 afterwards. Returns false on a death.
@@ -329,7 +275,7 @@ int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
             err << "hydral: cannot write the CSV to standard output\n";
             return 1;
         }
-    } else if (!writeFile(opt.csv, csv)) {
+    } else if (!replaceFile(opt.csv, csv)) {
         err << "hydral: cannot write '" << opt.csv << "'\n";
         return 1;
     }

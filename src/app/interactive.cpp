@@ -1,13 +1,9 @@
 #include "app/interactive.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,10 +14,11 @@
 #include "graphics/kit.h"
 #include "graphics/startup.h"
 #include "platform/display_factory.h"
-#include "platform/interrupt.h"
 #include "platform/key_script.h"
 #include "platform/png_writer.h"
 #include "platform/screen_log.h"
+#include "platform/terminal_display.h"
+#include "screen/interruption.h"
 
 namespace hydral {
 
@@ -45,31 +42,31 @@ std::optional<DisplayKind> displayKindOf(const AppOptions& options, std::string&
     return chooseDefaultDisplay(options.keysFile == "-", error);
 }
 
-// What must still happen however the program ends: the last frame as a picture, the screen log
-// closed. Runs once, on the orderly road or on the interrupt road, before the display closes.
+// What must still happen however the program ends: the last frame shown as a picture, the screen
+// log closed.
 class ExitRecorder {
   public:
     ExitRecorder(const AppOptions& options, Kit& kit, std::ostream& err)
         : options_(options), kit_(kit), err_(err) {}
 
-    // Whether both were written; a failure is reported in one line each.
+    // Once, on either road out. Whether both were written; a failure is reported in one line
+    // each.
     bool record() {
-        if (recorded_) return !failed_;
-        recorded_ = true;
+        bool written = true;
         if (options_.screenshotFile) {
             std::string error;
             if (!writePng(kit_.lastShownFrame(), *options_.screenshotFile, error)) {
                 err_ << error << '\n';
-                failed_ = true;
+                written = false;
             }
         }
         log_.close();
         // A log that could not be written (a full disk) is not left looking complete.
         if (!logError_.empty()) {
             err_ << logError_ << '\n';
-            failed_ = true;
+            written = false;
         }
-        return !failed_;
+        return written;
     }
 
     bool openLog(std::string& error) {
@@ -89,9 +86,29 @@ class ExitRecorder {
     std::ostream& err_;
     ScreenLog log_;
     std::string logError_;  // the first failed write, reported once at the end
-    bool recorded_ = false;
-    bool failed_ = false;
 };
+
+// The dialogue from the text screen to Stop or an interrupt, then what both roads out must still
+// do. An interrupt has unwound the session to here: every record of it is intact, only spent.
+InteractiveEnd runDialogue(Kit& kit, Display& display, const GraphicsStartup& startup,
+                           ExitRecorder& recorder, bool listingHeld, std::ostream& out) {
+    std::ostringstream heldListing;
+    auto session = std::make_unique<Session>(kit, startup, listingHeld ? heldListing : out);
+    bool interrupted = false;
+    try {
+        runMainProgram(*session);
+    } catch (const Interrupted&) {
+        interrupted = true;
+    }
+    InteractiveEnd end;
+    if (!recorder.record()) end.status = kOutputError;
+    if (listingHeld) {
+        display.close();
+        out << heldListing.str() << std::flush;
+    }
+    if (interrupted) onInterrupt(kit, out);
+    return end;
+}
 
 }  // namespace
 
@@ -106,22 +123,23 @@ std::string executableDirectory(const char* argv0) {
     return self.parent_path().string();
 }
 
-int runInteractive(const AppOptions& options, const std::string& executableDir, std::ostream& err) {
+InteractiveEnd runInteractive(const AppOptions& options, const std::string& executableDir,
+                              std::ostream& out, std::ostream& err) {
     std::deque<KeyInput> script;
     std::string error;
     if (options.keysFile && !readKeyScript(*options.keysFile, script, error)) {
         err << error << '\n';
-        return kUsageError;
+        return {kUsageError};
     }
     const std::optional<DisplayKind> kind = displayKindOf(options, error);
     if (!kind) {
         err << error << '\n';
-        return kUsageError;
+        return {kUsageError};
     }
     std::unique_ptr<Display> display = makeDisplay(*kind, error);
     if (!display) {
         err << error << '\n';
-        return kUsageError;
+        return {kUsageError};
     }
 
     Kit kit(*display);
@@ -130,40 +148,28 @@ int runInteractive(const AppOptions& options, const std::string& executableDir, 
     if (!recorder.openLog(error)) {
         display->close();
         err << error << '\n';
-        return kUsageError;
+        return {kUsageError};
     }
-    // Until the text screen takes over, an interrupt ends the program the platform's way.
-    kit.setInterruptHandler([&recorder, &display] {
-        recorder.record();
-        display->close();
-        endByDefaultInterrupt();
-    });
 
     GraphicsStartup startup;
-    const StartupFailure failure = startGraphics(kit, processEnvironment(), executableDir, startup);
+    StartupFailure failure = StartupFailure::None;
+    try {
+        failure = startGraphics(kit, processEnvironment(), executableDir, startup);
+    } catch (const Interrupted&) {
+        return {recorder.record() ? 0 : kOutputError, true};
+    }
     if (failure != StartupFailure::None) {
         recorder.record();
         display->close();
         err << startupFailureMessage(failure);
         err.flush();
-        return kStartupError;
+        return {kStartupError};
     }
     // Display mode 4 lists on standard output. When that is the terminal the terminal display
     // draws on, the listing is held and written once the display has given the terminal back,
     // so it neither garbles the screen nor is lost.
-    const bool terminalIsTheScreen = *kind == DisplayKind::Terminal && ::isatty(STDOUT_FILENO);
-    std::ostringstream heldListing;
-    std::ostream& listing = terminalIsTheScreen ? heldListing : std::cout;
-    auto session = std::make_unique<Session>(kit, startup, listing);
-    Session& running = *session;
-    session->beforeExit = [&] {
-        if (!recorder.record()) running.exitStatus = kOutputError;
-        if (!terminalIsTheScreen) return;
-        display->close();
-        std::cout << heldListing.str() << std::flush;
-    };
-    runMainProgram(running);
-    return running.exitStatus;
+    const bool listingHeld = *kind == DisplayKind::Terminal && standardOutputIsATerminal();
+    return runDialogue(kit, *display, startup, recorder, listingHeld, out);
 }
 
 }  // namespace hydral

@@ -5,6 +5,7 @@
 #include "app/batch.h"
 #include "app/command_line.h"
 #include "app/interactive.h"
+#include "platform/interrupt.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,5 +19,11 @@ int main(int argc, char** argv) {
         std::cout << hydral::kUsage;
         return 0;
     }
-    return hydral::runInteractive(parsed.options, hydral::executableDirectory(argv[0]), std::cerr);
+    const hydral::InteractiveEnd end = hydral::runInteractive(
+        parsed.options, hydral::executableDirectory(argv[0]), std::cout, std::cerr);
+    if (end.endAsInterruptedProcess) {
+        std::cout.flush();  // the signal ends the process without flushing anything
+        hydral::endByDefaultInterrupt();
+    }
+    return end.status;
 }

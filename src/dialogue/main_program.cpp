@@ -86,7 +86,6 @@ void sayGoodbye(Session& s) {
     s.rows.showLines(1, writer.records());
     s.rows.setTextColour(s.colours.foreground);
     s.kit.present(true);  // the closing words are the last frame shown
-    if (s.beforeExit) s.beforeExit();
     shutdownScreen(s.kit);
 }
 
@@ -105,12 +104,6 @@ void runMainProgram(Session& s) {
     s.patient.control = RunControl{};
     s.answers.forgetTypeAhead();
     s.rows.initTextScreen();
-    if (s.beforeExit) {
-        s.kit.setInterruptHandler([&s] {
-            s.beforeExit();
-            onInterrupt(s.kit, s.exitStatus);
-        });
-    }
     s.rows.setTextColour(s.colours.foreground);
     s.rows.setBackgroundColour(s.colours.background);
     s.rows.openTextWindow(1);

@@ -6,7 +6,9 @@
 namespace hydral {
 
 // From the text screen's start to Stop; returns after shutdownScreen (exit status 0). An
-// interrupt leaves from inside, through onInterrupt.
+// interrupt leaves as the kit's Interrupted exception, from the key wait or present where it is
+// noticed; the caller ends the interrupt road (onInterrupt). Either way the session is spent: a
+// dialogue run again starts from a new one.
 void runMainProgram(Session& session);
 
 // A help, introduction or inspection page (showInfoPage; the inspection pages may change nothing

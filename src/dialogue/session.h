@@ -2,7 +2,6 @@
 // The program's one long-lived state object: every record that lives from start-up to Stop, and
 // the services that work on them (text rows, answers, the chart), bound together once.
 #include <cstdint>
-#include <functional>
 #include <ostream>
 
 #include "dialogue/ask_response.h"
@@ -33,12 +32,6 @@ struct Session {
     Kit& kit;
     const ColourRoles colours;
     std::ostream& listing;  // display mode 4 writes the variable listing here
-    // Runs once however the program ends (Stop or an interrupt), just before the display goes
-    // back to text mode: the screenshot and the screen log are finished here.
-    std::function<void()> beforeExit;
-    // The program's exit status, on Stop and on an interrupt alike: 0 unless beforeExit found
-    // something it had to finish (a screenshot, a screen log) could not be.
-    int exitStatus = 0;
 
     Patient patient{};
     PatientStatus status = PatientStatus::Alive;

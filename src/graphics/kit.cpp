@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -356,18 +357,22 @@ void Kit::stopEvents() {
     eventsOn_ = false;
 }
 
-// A pending Control-C (the signal handler only sets a flag) runs the program's interrupt path
-// from here, the next time the kit presents or reads a key. Returns whether one was pending.
-bool Kit::answerInterrupt() {
-    if (!interruptRequested() || answeringInterrupt_) return false;
-    answeringInterrupt_ = true;
-    if (interruptHandler_) interruptHandler_();
-    answeringInterrupt_ = false;
-    return true;
+// A pending Control-C (the signal handler only sets a flag) becomes the Interrupted exception
+// here, the next time the kit presents or reads a key.
+void Kit::answerPendingInterrupt() {
+    if (interruptRequested()) interrupt();
+}
+
+void Kit::interrupt() {
+    // A second exception thrown while one unwinds would end the program on the spot; the request
+    // stays pending instead.
+    if (std::uncaught_exceptions() > 0) return;
+    takeInterruptRequest();
+    throw Interrupted{};
 }
 
 bool Kit::keyEvent(bool wait, KeyEvent& event) {
-    if (answerInterrupt()) return false;
+    answerPendingInterrupt();
     if (wait) {
         present(true);
         if (keyWaitObserver_) keyWaitObserver_(frame_);
@@ -384,11 +389,7 @@ bool Kit::keyEvent(bool wait, KeyEvent& event) {
             event = input.key;
             return true;
         case InputKind::Interrupt:
-            if (interruptHandler_ && !answeringInterrupt_) {
-                answeringInterrupt_ = true;
-                interruptHandler_();
-                answeringInterrupt_ = false;
-            }
+            interrupt();
             return false;
         case InputKind::None:
             break;
@@ -402,9 +403,6 @@ void Kit::setKeyScript(std::deque<KeyInput> script) {
 void Kit::setKeyWaitObserver(KeyWaitObserver observer) {
     keyWaitObserver_ = std::move(observer);
 }
-void Kit::setInterruptHandler(std::function<void()> handler) {
-    interruptHandler_ = std::move(handler);
-}
 
 void Kit::clearTextScreen() {
     page_ = 0;
@@ -415,7 +413,7 @@ void Kit::present(bool force) {
     const auto now = std::chrono::steady_clock::now();
     if (!force && now - lastPresent_ < kPresentInterval) return;
     lastPresent_ = now;
-    if (answerInterrupt()) return;
+    answerPendingInterrupt();
     shown_ = frame_;
     display_.present(shown_);
 }

@@ -47,6 +47,14 @@ struct DisplayModeInfo {
 // The display modes the kit offers; nullptr for an unknown code.
 const DisplayModeInfo* findDisplayMode(int code);
 
+// Thrown by the kit's key waits and presents when the user interrupts: Control-C (the signal or
+// the key), the window closed, a scripted <C-C>, the headless key script used up. It unwinds the
+// dialogue to the top of the program, which ends the interrupt road there; every display closes
+// on the way. It derives from no standard exception, so no handler for those stops it on the way.
+// The kit throws it only before it hands a frame to the display, never in the middle of one, and
+// never while another exception unwinds (a destructor that draws cannot end the program).
+struct Interrupted {};
+
 // Something that wants to see the screen each time the program waits for a key
 // (the --screen-log writer, tests).
 using KeyWaitObserver = std::function<void(const Framebuffer&)>;
@@ -120,18 +128,17 @@ class Kit {
     // Next key: first from the key script, then from the display. Presents the frame and tells
     // the key-wait observer before waiting. Returns false if wait is not set and no key is
     // pending. An interrupt (a scripted <C-C>, the display's, or the interrupt flag set by the
-    // signal handler) calls the interrupt handler, which does not return; should
-    // it return after all, or is none set, keyEvent returns false. Presents answer a pending
-    // interrupt flag too, so Control-C is heard while a long run draws.
+    // signal handler) throws Interrupted and answers the flag. Presents answer a pending flag
+    // too, so Control-C is heard while a long run draws.
     bool keyEvent(bool wait, KeyEvent& event);
     void setKeyScript(std::deque<KeyInput> script);
     void setKeyWaitObserver(KeyWaitObserver observer);
-    void setInterruptHandler(std::function<void()> handler);
 
     // Text mode again: the display blanked and closed.
     void clearTextScreen();
 
     // Presents the frame if about 16 ms have passed since the last present (or always when forced).
+    // A pending interrupt flag is answered first (Interrupted).
     void present(bool force = false);
     const Framebuffer& frame() const;
     // The frame as last presented (what the user last saw).
@@ -180,7 +187,8 @@ class Kit {
     bool dashOn() const;
     void advanceDash(std::int64_t pixels);
 
-    bool answerInterrupt();
+    void answerPendingInterrupt();
+    void interrupt();
 
     // text
     void drawBuiltinText(const char* text, int count);
@@ -222,8 +230,6 @@ class Kit {
     bool eventsOn_ = false;
     std::deque<KeyInput> script_;
     KeyWaitObserver keyWaitObserver_;
-    std::function<void()> interruptHandler_;
-    bool answeringInterrupt_ = false;
     std::chrono::steady_clock::time_point lastPresent_{};
 };
 

@@ -6,8 +6,6 @@
 #include <limits>
 #include <vector>
 
-#include "platform/interrupt.h"
-
 namespace hydral {
 
 namespace {
@@ -118,13 +116,10 @@ constexpr CreditLine kCredits[] = {
     {192, 10, "Press any key to begin"},
 };
 
-// The program's own interrupt path is not in place yet (the text screen sets it up), so an
-// interrupt here ends the program as the platform ends it, with the display given back first.
+// Any key turns the page; an interrupt leaves start-up as Interrupted.
 void waitForKey(Kit& kit) {
     KeyEvent key;
-    if (kit.keyEvent(true, key)) return;
-    kit.clearTextScreen();
-    endByDefaultInterrupt();
+    kit.keyEvent(true, key);
 }
 
 void clearTitlePage(Kit& kit) {

@@ -71,7 +71,8 @@ std::string_view startupFailureMessage(StartupFailure failure);
 // the title colours and dash style 7 defined. The title font is looked for in the current
 // directory, then in executableDir (empty: the current directory only). On FontNotFound the
 // display has been returned to text mode (closed), so the caller writes the message and ends. An
-// interrupt at a title page ends the process as an unanswered SIGINT does.
+// interrupt at a title page leaves as the kit's Interrupted exception: the program's own
+// interrupt road is not in place yet, so the program is to end as an unanswered SIGINT ends it.
 StartupFailure startGraphics(Kit& kit, const EnvironmentLookup& environment,
                              const std::string& executableDir, GraphicsStartup& out);
 

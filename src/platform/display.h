@@ -18,9 +18,10 @@ class Display {
     // returns InputKind::None when no key is pending. Never echoes.
     virtual KeyInput readKey(bool wait) = 0;
 
-    // Back to a clean text state (window closed, terminal restored, screen blank). Called once by
-    // the orderly exit and by the interrupt path; must be safe to call again.
-    virtual void close() = 0;
+    // Back to a clean text state (window closed, terminal restored, screen blank). Called by the
+    // orderly exit, by the interrupt road and by the display's destructor, so it is safe to call
+    // again and never throws.
+    virtual void close() noexcept = 0;
 };
 
 }  // namespace hydral

@@ -10,7 +10,7 @@ KeyInput HeadlessDisplay::readKey(bool wait) {
     return wait ? interruptInput() : noInput();
 }
 
-void HeadlessDisplay::close() {
+void HeadlessDisplay::close() noexcept {
     closed_ = true;
 }
 

@@ -10,7 +10,7 @@ class HeadlessDisplay final : public Display {
   public:
     void present(const Framebuffer& frame) override;
     KeyInput readKey(bool wait) override;
-    void close() override;
+    void close() noexcept override;
 
     // How often present was called (tests use it to see that the kit presents before waits).
     long presentCount() const { return presents_; }

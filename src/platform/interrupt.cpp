@@ -1,5 +1,5 @@
-// All process-wide signal state of the program lives in this file: the interrupt flag, and the
-// pre-built record the fatal-signal handlers use to give the terminal back.
+// All process-wide signal state of the program lives in this file: the interrupt flag and who
+// listens for it, and the pre-built record the fatal-signal handlers use to give the terminal back.
 #include "platform/interrupt.h"
 
 #include <signal.h>
@@ -21,7 +21,15 @@ namespace {
 
 volatile std::sig_atomic_t gInterruptFlag = 0;
 
-// SIGINT is among them until the interrupt handler takes it over: a Control-C sent before then
+// Ordinary code only (never a handler): how many listeners listen, and what SIGINT did before
+// the first of them.
+struct InterruptListeners {
+    int count = 0;
+    struct sigaction previous {};
+};
+InterruptListeners gListeners;
+
+// SIGINT is among them until an interrupt listener takes it over: a Control-C sent before then
 // (at a title page) ends the program the default way, but not with the terminal still raw.
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
@@ -95,7 +103,7 @@ void installRestoreHooks() {
     for (std::size_t i = 0; i < kFatalSignalCount; ++i) {
         ::sigaction(kFatalSignals[i], nullptr, &gRestore.previous[i]);
         // A signal the parent told us to ignore stays ignored (nohup, for one), and the
-        // interrupt handler, once installed, stays in charge of SIGINT.
+        // interrupt listener, once listening, stays in charge of SIGINT.
         const auto handler = gRestore.previous[i].sa_handler;
         if (handler == SIG_IGN || handler == onInterruptSignal) continue;
         installHandler(kFatalSignals[i], onFatalSignal, 0);
@@ -105,21 +113,39 @@ void installRestoreHooks() {
 
 }  // namespace
 
-void installInterruptSignal() {
+InterruptListener::~InterruptListener() {
+    stop();
+}
+
+void InterruptListener::listen() {
+    if (listening_) return;
+    listening_ = true;
+    if (gListeners.count++ > 0) return;
+    ::sigaction(SIGINT, nullptr, &gListeners.previous);
     // No SA_RESTART: a blocking read is woken up so a key wait can notice the request.
     installHandler(SIGINT, onInterruptSignal, 0);
+}
+
+void InterruptListener::stop() {
+    if (!listening_) return;
+    listening_ = false;
+    if (--gListeners.count > 0) return;
+    ::sigaction(SIGINT, &gListeners.previous, nullptr);
+    gInterruptFlag = 0;
 }
 
 bool interruptRequested() {
     return gInterruptFlag != 0;
 }
 
-void requestInterrupt() {
-    gInterruptFlag = 1;
+bool takeInterruptRequest() {
+    if (gInterruptFlag == 0) return false;
+    gInterruptFlag = 0;
+    return true;
 }
 
-void clearInterruptRequest() {
-    gInterruptFlag = 0;
+void requestInterrupt() {
+    gInterruptFlag = 1;
 }
 
 void endByDefaultInterrupt() {

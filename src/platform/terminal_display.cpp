@@ -117,7 +117,7 @@ bool TerminalDisplay::enterRawMode(std::string& error) {
     return true;
 }
 
-void TerminalDisplay::close() {
+void TerminalDisplay::close() noexcept {
     if (rawMode_) {
         rawMode_ = false;
         restoreTerminal(inputFd_, outputFd_, saved_->settings, kLeaveScreen);

@@ -33,7 +33,7 @@ class TerminalDisplay final : public Display {
     // Keys typed while the program was busy are kept (type-ahead); Control-C, or the terminal
     // going away, is the interrupt.
     KeyInput readKey(bool wait) override;
-    void close() override;
+    void close() noexcept override;
 
   private:
     struct Descriptors;

@@ -287,7 +287,7 @@ KeyInput WindowDisplay::readKey(bool wait) {
     }
 }
 
-void WindowDisplay::close() {
+void WindowDisplay::close() noexcept {
     window_->destroy();
 }
 
@@ -314,7 +314,7 @@ void WindowDisplay::present(const Framebuffer&) {}
 KeyInput WindowDisplay::readKey(bool) {
     return interruptInput();
 }
-void WindowDisplay::close() {}
+void WindowDisplay::close() noexcept {}
 unsigned WindowDisplay::windowId() const {
     return 0;
 }

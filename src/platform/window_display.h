@@ -42,7 +42,7 @@ class WindowDisplay final : public Display {
     void present(const Framebuffer& frame) override;
     // Keys typed while the program was busy are kept (type-ahead).
     KeyInput readKey(bool wait) override;
-    void close() override;
+    void close() noexcept override;
 
     // The window's identifier in the window system's events (tests address events with it).
     unsigned windowId() const;

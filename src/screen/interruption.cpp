@@ -1,8 +1,5 @@
 #include "screen/interruption.h"
 
-#include <cstdlib>
-#include <iostream>
-
 namespace hydral {
 
 namespace {
@@ -15,15 +12,10 @@ void shutdownScreen(Kit& kit) {
     kit.clearTextScreen();
 }
 
-void reportInterrupt(Kit& kit, std::ostream& out) {
+void onInterrupt(Kit& kit, std::ostream& out) {
     shutdownScreen(kit);
-    out << kControlCMessage << '\n' << kTerminatingMessage;
+    out << kControlCMessage << '\n' << kTerminatingMessage << '\n';
     out.flush();
-}
-
-void onInterrupt(Kit& kit, int exitStatus) {
-    reportInterrupt(kit, std::cout);
-    std::exit(exitStatus);
 }
 
 }  // namespace hydral

@@ -87,9 +87,7 @@ void Edit::run(LineBuffer& saveArea) {
         rows_.setTextCursor(c0_ + position_ - 1, r0_);
         std::int16_t code = 0;
         std::int16_t extended = 0;
-        // No key can come (an interrupt that did not end the program): the edit ends with the
-        // text as it stands, and nothing is stored.
-        if (!readKey(rows_.kit(), code, extended)) break;
+        readKey(rows_.kit(), code, extended);
         if (extended ? onExtended(code) : onCharacter(code)) break;
     }
     position_ = 1;
@@ -274,13 +272,9 @@ void Edit::storeAcceptedLine() {
 
 }  // namespace
 
-bool readKey(Kit& kit, std::int16_t& code, std::int16_t& extended) {
+void readKey(Kit& kit, std::int16_t& code, std::int16_t& extended) {
     KeyEvent event;
-    if (!kit.keyEvent(true, event)) {
-        code = 0;
-        extended = 0;
-        return false;
-    }
+    kit.keyEvent(true, event);
     if (event.charCode == 0 || event.charCode == kExtendedPrefix) {
         code = event.scanCode;
         extended = 1;
@@ -288,7 +282,6 @@ bool readKey(Kit& kit, std::int16_t& code, std::int16_t& extended) {
         code = event.charCode;
         extended = 0;
     }
-    return true;
 }
 
 void editLine(TextRows& rows, LineHistory& history, LineBuffer& buffer, std::int16_t maxLength,

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/interrupt.h"
-#include "screen/interruption.h"
 #include "screen/line_editor.h"
 
 namespace hydral {
@@ -29,9 +27,7 @@ void TextRows::initTextScreen() {
     screen_.cellWidth = static_cast<std::int16_t>((screen_.screenMaxX + 1) / kScreenColumns);
     screen_.cellHeight = static_cast<std::int16_t>((screen_.screenMaxY + 1) / kScreenRows);
     kit_.startEvents();
-    Kit& kit = kit_;
-    kit_.setInterruptHandler([&kit] { onInterrupt(kit); });
-    installInterruptSignal();
+    interruptSignal_.listen();
 }
 
 void TextRows::openTextWindow(int row) {

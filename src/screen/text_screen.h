@@ -7,6 +7,7 @@
 
 #include "graphics/kit.h"
 #include "model/run_records.h"
+#include "platform/interrupt.h"
 #include "screen/message_lines.h"
 
 namespace hydral {
@@ -57,7 +58,7 @@ class TextRows {
     TextRows(Kit& kit, TextScreen& screen, MessageLines& lines, const RunControl& control);
 
     // Once, right after graphics start-up: measures the cells, starts the keyboard events and
-    // makes onInterrupt the kit's interrupt handler (and Control-C its signal).
+    // listens for Control-C as the interrupt signal, until these rows are gone.
     void initTextScreen();
 
     // The window becomes columns 1..80, rows row..25; it is cleared; the cursor goes to (1, row).
@@ -108,6 +109,7 @@ class TextRows {
     bool cursorShown_ = false;
     std::int16_t savedPenX_ = 0;
     std::int16_t savedPenY_ = 0;
+    InterruptListener interruptSignal_;
 };
 
 }  // namespace hydral

@@ -15,8 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kInterruptLines = "Control-C pressed\nHydral terminating.";
-
 // A scratch folder for one test, removed afterwards.
 // The picture left at the end has the resolution of the display mode that start-up chose.
 TEST(Interactive, ScreenshotHasTheChosenModesResolution) {

@@ -28,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kInterruptLines = "Control-C pressed\nHydral terminating.";
 const char* const kColourVariables[] = {"HYDFORE", "HYDBACK", "HYDPROMPT", "HYDHELP", "HYDWARN",
                                         "HYDPLT1", "HYDPLT2", "HYDPLT3",   "HYDPLT4", "HYDPLT5"};
 
@@ -455,7 +454,7 @@ void expectInterruptPath(TerminalProgram& program) {
     ASSERT_NE(leave, std::string::npos);
     // The terminal is back in its own modes (line ends as \r\n) when the lines are written.
     EXPECT_EQ(out.substr(leave + sizeof kLeaveAlternateScreen - 1),
-              "Control-C pressed\r\nHydral terminating.");
+              withTerminalLineEnds(kInterruptLines));
     EXPECT_TRUE(program.terminalRestored());
     EXPECT_EQ(program.errors(), "");
 }

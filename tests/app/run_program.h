@@ -14,6 +14,16 @@
 
 namespace hydral::testing {
 
+// What the program writes on standard output when it is interrupted.
+inline const std::string kInterruptLines = "Control-C pressed\nHydral terminating.\n";
+
+// A text as a terminal in its own modes passes it on: every line end as \r\n.
+inline std::string withTerminalLineEnds(const std::string& text) {
+    std::string shown;
+    for (char c : text) shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return shown;
+}
+
 struct ProgramResult {
     int status = -1;
     std::string out;

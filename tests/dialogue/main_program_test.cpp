@@ -22,10 +22,6 @@
 namespace hydral::testing {
 namespace {
 
-// Thrown when the script is used up before Stop, so a short script fails the test instead of
-// ending the test program through the interrupt path.
-struct ScriptUsedUp {};
-
 // The program as main() starts it after the title pages: 640 x 480, the start-up colours.
 struct ProgramFixture {
     HeadlessDisplay display;
@@ -44,14 +40,10 @@ struct ProgramFixture {
         startup.graphicsMode = 0x232;
         startup.plotArea = plotAreaOf(kit);
         session = std::make_unique<Session>(kit, startup, listing);
-        // Stop draws its closing words before the display is given back; an interrupt (the
-        // script used up) does not, and would end the test program with status 0.
-        session->beforeExit = [this] {
-            if (!saidGoodbye()) throw ScriptUsedUp{};
-        };
     }
 
-    // Runs the dialogue with the keys; true when it reached Stop.
+    // Runs the dialogue with the keys; true when it reached Stop, false when the script was used
+    // up first (the headless display's interrupt).
     bool run(const std::string& script) {
         std::deque<KeyInput> keys;
         KeyScriptError error;
@@ -59,15 +51,10 @@ struct ProgramFixture {
         kit.setKeyScript(std::move(keys));
         try {
             runMainProgram(*session);
-        } catch (const ScriptUsedUp&) {
+        } catch (const Interrupted&) {
             return false;
         }
         return true;
-    }
-
-    bool saidGoodbye() const {
-        return screenText(kit.frame()).find(std::string(kThankYouStart) + kThankYouTutor) !=
-               std::string::npos;
     }
 };
 

@@ -76,7 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hydral::InfoPages pages{s.rows, colours, {}};
     hydral::AnswerReader reader{s.rows, history, colours, pages};
     s.kit.setKeyScript(hydral::fuzz::keysOf(in.rest(), in.left()));
-    s.kit.setInterruptHandler([] { throw hydral::fuzz::KeysUsedUp{}; });
     try {
         for (;;) {
             if (shape % 3 == 0) {

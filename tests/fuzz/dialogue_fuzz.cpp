@@ -18,15 +18,13 @@
 #include "dialogue/session.h"
 #include "fuzz_support.h"
 #include "graphics/startup.h"
-#include "platform/interrupt.h"
 #include "platform/screen_log.h"
 
 namespace {
 
 using hydral::fuzz::require;
 
-// Thrown on the way out (Stop or the keys used up), before the display would go back to text
-// mode and the process end.
+// Thrown at a key wait once the simulated clock has gone far enough.
 struct SessionEnded {};
 
 constexpr int kMostSimulatedHours = 240;
@@ -56,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const hydral::KeyInput& key : hydral::fuzz::keysOf(in.rest(), in.left()))
         keys.push_back(key);
     kit.setKeyScript(std::move(keys));
-    kit.setInterruptHandler([] { throw SessionEnded{}; });
 
     const hydral::EnvironmentLookup environment =
         [mode](const std::string& name) -> std::optional<std::string> {
@@ -71,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NullBuffer nothing;
     std::ostream listing(&nothing);
     auto session = std::make_unique<hydral::Session>(kit, startup, listing);
-    session->beforeExit = [] { throw SessionEnded{}; };
     const hydral::RunSettings& clock = session->patient.settings;
     kit.setKeyWaitObserver([&clock](const hydral::Framebuffer& frame) {
         checkScreenText(frame);
@@ -79,13 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (hours > kMostSimulatedHours) throw SessionEnded{};
     });
     try {
-        hydral::runMainProgram(*session);
+        hydral::runMainProgram(*session);   // to Stop
+    } catch (const hydral::Interrupted&) {  // the keys used up
     } catch (const SessionEnded&) {
     }
     // To see what an input did: the last screen, when HYDRAL_FUZZ_SHOW is set.
     if (std::getenv("HYDRAL_FUZZ_SHOW") != nullptr)
         std::fprintf(stderr, "day %d %02d:%02d\n%s", clock.day, clock.hour, clock.minute,
                      hydral::screenText(kit.frame()).c_str());
-    hydral::clearInterruptRequest();
     return 0;
 }

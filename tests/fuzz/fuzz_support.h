@@ -17,9 +17,9 @@
 
 namespace hydral::fuzz {
 
-// Thrown by the interrupt handler once the keys are used up, so one input ends where the
-// program would end and the next input starts on a fresh screen.
-struct KeysUsedUp {};
+// What a key wait throws once the keys are used up (the headless display's interrupt), so one
+// input ends where the program would end and the next input starts on a fresh screen.
+using KeysUsedUp = Interrupted;
 
 // Choices taken from the front of the input; what is left over becomes keys or values.
 class ByteReader {
@@ -105,7 +105,6 @@ struct Screen {
     explicit Screen(int mode = 0x13) {
         kit.initDisplay(-mode);
         rows.initTextScreen();
-        kit.setInterruptHandler([] { throw KeysUsedUp{}; });
         rows.setTextColour(15);
         rows.setBackgroundColour(1);
         rows.openTextWindow(1);

@@ -36,8 +36,6 @@
 
 namespace {
 
-struct SessionEnded {};
-
 class NullBuffer final : public std::streambuf {
   protected:
     int overflow(int c) override { return c; }
@@ -260,7 +258,6 @@ int main(int argc, char** argv) {
 
     hydral::HeadlessDisplay display;
     hydral::Kit kit(display);
-    kit.setInterruptHandler([] { throw SessionEnded{}; });
     SoakUser user(kit, runsWanted);
     kit.setKeyWaitObserver([&user](const hydral::Framebuffer& frame) { user.onKeyWait(frame); });
 
@@ -276,14 +273,11 @@ int main(int argc, char** argv) {
     std::ostream listing(&nothing);
     auto session = std::make_unique<hydral::Session>(kit, startup, listing);
     bool stopped = false;
-    session->beforeExit = [&stopped] {
-        stopped = true;
-        throw SessionEnded{};
-    };
     user.attach(*session);
     try {
         hydral::runMainProgram(*session);
-    } catch (const SessionEnded&) {
+        stopped = true;
+    } catch (const hydral::Interrupted&) {
     }
     const long peakAtEnd = peakMemoryKb();
     session.reset();

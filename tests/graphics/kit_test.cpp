@@ -304,7 +304,7 @@ class TypingDisplay final : public Display {
         keys_.pop_front();
         return key;
     }
-    void close() override { closed = true; }
+    void close() noexcept override { closed = true; }
     int presents = 0;
     bool closed = false;
 
@@ -313,7 +313,7 @@ class TypingDisplay final : public Display {
 };
 
 TEST(KitKeyboard, ScriptFirstThenTheDisplayAndEveryWaitPresentsAndIsObserved) {
-    clearInterruptRequest();
+    takeInterruptRequest();  // none left over
     TypingDisplay display({testing::key('k')});
     Kit kit(display);
     kit.initDisplay(-0x232);
@@ -334,26 +334,45 @@ TEST(KitKeyboard, ScriptFirstThenTheDisplayAndEveryWaitPresentsAndIsObserved) {
     EXPECT_EQ(observed, 2);
     EXPECT_GE(display.presents, 2) << "the frame is shown before each wait";
 
-    // The keyboard runs dry: an interrupt, and with no handler keyEvent reports no key.
-    EXPECT_FALSE(kit.keyEvent(true, event));
-    int handled = 0;
-    kit.setInterruptHandler([&] { ++handled; });
-    EXPECT_FALSE(kit.keyEvent(true, event));
-    EXPECT_EQ(handled, 1);
-    kit.setKeyScript({interruptInput(), testing::key('x')});  // a scripted <C-C>
-    EXPECT_FALSE(kit.keyEvent(true, event));
-    EXPECT_EQ(handled, 2);
+    // The keyboard runs dry, a scripted <C-C>: each is the interrupt.
+    EXPECT_THROW(kit.keyEvent(true, event), Interrupted);
+    kit.setKeyScript({interruptInput(), testing::key('x')});
+    EXPECT_THROW(kit.keyEvent(true, event), Interrupted);
 
-    // The signal handler's flag is answered by the next present, even while drawing.
+    // The signal handler's flag is answered by the next present, even while drawing, before the
+    // frame reaches the display; answered, it is gone.
+    const int presents = display.presents;
     requestInterrupt();
-    kit.present(true);
-    EXPECT_EQ(handled, 3);
-    clearInterruptRequest();
+    EXPECT_THROW(kit.present(true), Interrupted);
+    EXPECT_EQ(display.presents, presents) << "no frame handed over";
+    EXPECT_FALSE(interruptRequested());
     ASSERT_TRUE(kit.keyEvent(true, event));
     EXPECT_EQ(event.charCode, 'x');
 
     kit.clearTextScreen();
     EXPECT_TRUE(display.closed);
+}
+
+// A destructor that draws while another exception unwinds must not throw a second one, which would
+// end the program on the spot: the interrupt waits for the next present.
+TEST(KitKeyboard, NoInterruptIsThrownWhileAnExceptionUnwinds) {
+    TypingDisplay display({});
+    Kit kit(display);
+    kit.initDisplay(-0x232);
+    struct PresentsWhenGone {
+        Kit& kit;
+        ~PresentsWhenGone() { kit.present(true); }
+    };
+    struct Other {};
+    requestInterrupt();
+    EXPECT_THROW(
+        {
+            PresentsWhenGone guard{kit};
+            throw Other{};
+        },
+        Other);
+    EXPECT_TRUE(interruptRequested());
+    EXPECT_THROW(kit.present(true), Interrupted);
 }
 
 // --- the stroked font file ---------------------------------------------------------------

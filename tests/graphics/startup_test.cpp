@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -303,10 +302,11 @@ TEST_F(StartGraphicsFont, FontBesideTheExecutableIsTheFallback) {
     EXPECT_EQ(runStartup({}, 2, dir_.string()).failure, StartupFailure::FontNotFound);
 }
 
-TEST(StartGraphicsDeathTest, AnInterruptAtATitlePageEndsTheProcessAsControlCDoes) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+// The program's own interrupt road is not in place yet: the interrupt leaves start-up, for the
+// program to end as an unanswered Control-C ends it.
+TEST(StartGraphics, AnInterruptAtATitlePageLeavesStartUp) {
     for (int keys : {0, 1}) {
-        EXPECT_EXIT(runStartup({}, keys), ::testing::KilledBySignal(SIGINT), "") << keys << " keys";
+        EXPECT_THROW(runStartup({}, keys), Interrupted) << keys << " keys";
     }
 }
 

@@ -31,10 +31,10 @@ class PseudoTerminal : public ::testing::Test {
         size.ws_col = 80;
         size.ws_row = 25;
         ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
-        clearInterruptRequest();
+        takeInterruptRequest();  // none left over from another test
     }
     void TearDown() override {
-        clearInterruptRequest();
+        takeInterruptRequest();
         if (slave_ >= 0) ::close(slave_);
         if (master_ >= 0) ::close(master_);
     }
@@ -104,8 +104,7 @@ TEST_F(PseudoTerminal, RawModeAlternateScreenKeysAndRestore) {
         "12\x03"
         "3");
     EXPECT_EQ(display->readKey(true).kind, InputKind::Interrupt);
-    EXPECT_TRUE(interruptRequested());
-    clearInterruptRequest();
+    EXPECT_TRUE(takeInterruptRequest());
 
     display->close();
     EXPECT_NE(drain().find("\x1b[?1049l"), std::string::npos) << "the main screen again";

@@ -134,7 +134,7 @@ void push(SDL_Event event, unsigned windowId) {
     };
     ::setenv("DISPLAY", xDisplay.c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
-    clearInterruptRequest();
+    takeInterruptRequest();  // none left over
     check(windowDisplayAvailable(), "a window display is available");
     std::string error;
     std::unique_ptr<WindowDisplay> display = WindowDisplay::open(error);

@@ -26,8 +26,9 @@
 
 namespace hydral::testing {
 
-// Thrown by the test's interrupt handler: nothing in a chart test may wait for a key.
-struct UnexpectedKeyWait {};
+// Nothing in a chart test may wait for a key: the key script is empty, so a wait throws this (the
+// headless display's interrupt).
+using UnexpectedKeyWait = Interrupted;
 
 inline constexpr int kVgaMode = 0x232;  // 640x480, 16 colours
 
@@ -92,7 +93,6 @@ struct ChartFixture {
     explicit ChartFixture(float diurnal = 1.0f) {
         kit.initDisplay(-kVgaMode);
         rows.initTextScreen();
-        kit.setInterruptHandler([] { throw UnexpectedKeyWait{}; });
         world.area = plotAreaOf(kit);
         rows.setTextColour(colours.foreground);
         rows.setBackgroundColour(colours.background);

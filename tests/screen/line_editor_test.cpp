@@ -296,8 +296,7 @@ TEST_F(LineEditorTest, TheMarkFollowsTheCursorPosition) {
     EXPECT_EQ(s_.screen.cursorEnabled, 0);
 }
 
-// The test's handler throws where the program's ends the process (a handler that throws leaves
-// the kit deaf to later interrupts, so each case has its own screen).
+// The interrupt leaves the editor as Interrupted, whether it is typed or the script is used up.
 TEST(EditLineInterrupt, AnInterruptWhileWaitingLeavesTheEditor) {
     for (const char* keys : {"12<C-C>3\n", "12"}) {  // Control-C; the script used up
         ScreenFixture s;
@@ -331,40 +330,10 @@ TEST(ReadKey, ReportsCharacterCodesOrScanCodes) {
         s.kit.setKeyScript({KeyInput{InputKind::Key, c.event}});
         std::int16_t code = -1;
         std::int16_t extended = -1;
-        EXPECT_TRUE(readKey(s.kit, code, extended));
+        readKey(s.kit, code, extended);
         EXPECT_EQ(code, c.code) << int(c.event.charCode) << "/" << int(c.event.scanCode);
         EXPECT_EQ(extended, c.extended) << int(c.event.charCode) << "/" << int(c.event.scanCode);
     }
-}
-
-TEST(ReadKey, NoKeyWhenTheInterruptHandlerReturns) {
-    ScreenFixture s;
-    bool interrupted = false;
-    s.kit.setInterruptHandler([&] { interrupted = true; });
-    std::int16_t code = -1;
-    std::int16_t extended = -1;
-    EXPECT_FALSE(readKey(s.kit, code, extended));
-    EXPECT_TRUE(interrupted);
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(extended, 0);
-}
-
-TEST(EditLine, EndsWithTheTextWhenNoKeyCanCome) {
-    ScreenFixture s;
-    s.kit.setInterruptHandler([] {});
-    s.type("12");
-    s.rows.setTextCursor(1, 23);
-    LineHistory history;
-    LineBuffer buffer;
-    buffer.fill(' ');
-    LineBuffer save;
-    std::int16_t length = 0;
-    std::int16_t position = 1;
-    editLine(s.rows, history, buffer, kAnswerField, length, position, save);
-    EXPECT_EQ(length, 2);
-    EXPECT_EQ(position, 1);
-    EXPECT_EQ(history.historyWriteIndex, 1);
-    EXPECT_EQ(s.screen.cursorEnabled, 0);
 }
 
 }  // namespace

@@ -20,9 +20,8 @@
 
 namespace hydral::testing {
 
-// Thrown by the test's interrupt handler when the key script runs out, so a test that waits for
-// one key too many fails instead of ending the test program.
-struct KeysUsedUp {};
+// What a wait for one key more than the script holds throws: the headless display's interrupt.
+using KeysUsedUp = Interrupted;
 
 inline constexpr int kBackground = 1;  // the dialogue's white on blue
 inline constexpr int kForeground = 15;
@@ -40,7 +39,6 @@ struct ScreenFixture {
     explicit ScreenFixture(int mode = 0x230) {
         kit.initDisplay(-mode);
         rows.initTextScreen();
-        kit.setInterruptHandler([] { throw KeysUsedUp{}; });
         rows.setTextColour(kForeground);
         rows.setBackgroundColour(kBackground);
         rows.openTextWindow(1);
