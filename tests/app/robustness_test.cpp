@@ -1,13 +1,13 @@
 // The program started in hostile surroundings and stopped at awkward moments: colour and mode
 // settings that are garbage, empty, huge or negative; no display and no terminal; title fonts
-// that cannot be used; Control-C as a signal while it shows a title page or waits for a key.
+// that cannot be used; Control-C as a signal while it shows a title page, waits for a key or is
+// held in the middle of a run.
 // Each gives the defined behaviour or one clear line and a non-zero status, and never a crash.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "support/pseudo_terminal.h"
 
 namespace hydral::testing {
 namespace {
@@ -231,22 +232,44 @@ TEST(Robustness, OutputsThatCannotBeWrittenAreReported) {
 
 // --- the program on a pseudo-terminal, stopped with a real SIGINT ----------------------------
 
+// What the terminal display writes without its escape sequences: the characters of the cells it
+// draws, blanks too.
+std::string cellsWritten(const std::string& out) {
+    std::string cells;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+            i += 2;
+            while (i < out.size() && !(out[i] >= '@' && out[i] <= '~')) ++i;
+            continue;
+        }
+        cells += out[i];
+    }
+    return cells;
+}
+
+// The terminal display writes only the cells that change, so a text on the screen arrives with
+// cursor moves in place of blanks that were there already: compare without both.
+std::string lettersOf(const std::string& out) {
+    std::string letters = cellsWritten(out);
+    std::erase(letters, ' ');
+    return letters;
+}
+
 // The program as a user in a terminal runs it: its own session with the pseudo-terminal as its
 // controlling terminal and as standard input and output; standard error goes to a file.
 // The program on a terminal of its own, asked for the terminal display; or, given a key script,
 // with the script on standard input (--keys -), no display named and no window system.
+//
+// The test moves on when the program is provably where it should be, never after a pause: the
+// kernel shows which system call the program sleeps in (/proc/PID/syscall), and the program
+// sleeps in poll() only while it waits for a key, and in write() only when the terminal does not
+// take its output.
 class TerminalProgram {
   public:
     explicit TerminalProgram(const std::vector<std::string>& args,
                              const std::optional<std::string>& scriptOnStandardInput = {}) {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
-        winsize size{};
-        size.ws_col = 80;
-        size.ws_row = 25;
-        ::ioctl(master_, TIOCSWINSZ, &size);
-        ::tcgetattr(master_, &before_);
-        const std::string slave = ::ptsname(master_);
+        if (!pty_.opened()) return;
+        const std::string slave = pty_.name();
         errPath_ = fs::temp_directory_path() / ("hydral-pty-err-" + std::to_string(::getpid()));
         std::vector<std::string> argv{hydralPath(), "--display", "terminal"};
         if (scriptOnStandardInput) {
@@ -256,6 +279,7 @@ class TerminalProgram {
             std::ofstream(scriptPath_, std::ios::binary) << *scriptOnStandardInput;
         }
         argv.insert(argv.end(), args.begin(), args.end());
+        before_ = pty_.modes();
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setsid();
@@ -272,109 +296,142 @@ class TerminalProgram {
                 ::unsetenv("DISPLAY");
                 ::unsetenv("WAYLAND_DISPLAY");
             }
-            ::close(master_);
             std::vector<char*> raw;
             for (std::string& a : argv) raw.push_back(a.data());
             raw.push_back(nullptr);
             ::execv(raw[0], raw.data());
             ::_exit(121);
         }
+        if (pid_ < 0) return;
+        systemCalls_ = "/proc/" + std::to_string(pid_) + "/syscall";
+        std::string firstWord;
+        observable_ = static_cast<bool>(std::ifstream(systemCalls_) >> firstWord);
+        if (!observable_)
+            ADD_FAILURE() << "cannot read " << systemCalls_
+                          << ": the test cannot tell when the program waits";
     }
     ~TerminalProgram() {
         if (pid_ > 0 && !exited_) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
-        if (master_ >= 0) ::close(master_);
         std::error_code ec;
         fs::remove(errPath_, ec);
         if (!scriptPath_.empty()) fs::remove(scriptPath_, ec);
     }
+    TerminalProgram(const TerminalProgram&) = delete;
+    TerminalProgram& operator=(const TerminalProgram&) = delete;
 
-    bool started() const { return master_ >= 0 && pid_ > 0; }
+    bool started() const { return pty_.opened() && pid_ > 0 && observable_; }
 
-    // Reads what the program writes until it has written something and then been quiet for a
-    // while: it is waiting for a key (or has ended).
-    void waitUntilQuiet() {
-        using namespace std::chrono;
-        const auto deadline = steady_clock::now() + seconds(60);
-        bool got = false;
-        while (steady_clock::now() < deadline) {
-            const Read read = readSome(got ? 400 : 1000);
-            if (read == Read::Closed) return;  // the program has gone and closed the terminal
-            if (read == Read::Nothing && got) return;
-            got = got || read == Read::Got;
-        }
-    }
-
-    // Reads until the program has written at least `bytes` more than it had so far (or a minute
-    // has passed, or it has ended).
-    void waitForMoreOutput(std::size_t bytes) {
-        using namespace std::chrono;
-        const std::size_t wanted = output_.size() + bytes;
-        const auto deadline = steady_clock::now() + seconds(60);
-        while (output_.size() < wanted && steady_clock::now() < deadline)
-            if (readSome(100) == Read::Closed) return;
+    // Reads what the program writes until it waits for a key, having answered the keys typed
+    // last: it has written something since (with `shown` among it, in letters as lettersOf keeps
+    // them, when given) and then sleeps in its key wait. All it wrote before the wait is read.
+    void awaitKeyWait(const std::string& shown = "") {
+        const auto answered = [&] {
+            if (output_.size() == typedAt_) return false;
+            return shown.empty() || lettersOf(output_.substr(typedAt_)).find(shown) != npos;
+        };
+        await(shown.empty() ? "a key wait" : "a key wait showing " + shown,
+              [&] { return answered() && sleepsIn() == kPoll; });
+        readEverythingWritten();
     }
 
     void type(const std::string& keys) {
-        ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        typedAt_ = output_.size();
+        ASSERT_TRUE(pty_.type(keys));
     }
     void signal(int number) { ::kill(pid_, number); }
 
+    // While the output is stopped the program's next write to the screen does not return.
+    void stopOutput() { ASSERT_TRUE(pty_.stopOutput()); }
+    void resumeOutput() { ASSERT_TRUE(pty_.resumeOutput()); }
+    void awaitHeldWrite() {
+        await("a write held by the stopped terminal", [&] { return sleepsIn() == SYS_write; });
+    }
+
     // Waits for the end; reads everything written until then.
     int finish() {
-        using namespace std::chrono;
-        int status = 0;
-        const auto deadline = steady_clock::now() + seconds(60);
-        while (steady_clock::now() < deadline) {
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                break;
-            }
-            drain(50);
-            ::usleep(20000);  // a closed terminal does not make poll wait
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!lost_ && !ended()) {
+            if (std::chrono::steady_clock::now() >= deadline) giveUp("the program did not end");
+            pty_.readInto(output_, kLookAgainMs);
         }
-        drain(50);
-        return exited_ ? status : -1;
+        if (lost_) return -1;
+        readEverythingWritten();
+        return status_;
     }
 
     const std::string& output() const { return output_; }
     std::string errors() const { return readFile(errPath_); }
     // Whether the terminal's modes are those it had before the program started.
     bool terminalRestored() const {
-        termios now{};
-        ::tcgetattr(master_, &now);
+        const termios now = pty_.modes();
         return now.c_lflag == before_.c_lflag && now.c_iflag == before_.c_iflag &&
                now.c_oflag == before_.c_oflag;
     }
 
   private:
-    enum class Read { Got, Nothing, Closed };
+    static constexpr auto kPatience = std::chrono::minutes(1);
+    // How often the kernel is asked again while nothing is written.
+    static constexpr int kLookAgainMs = 10;
+    static constexpr std::size_t npos = std::string::npos;
+#ifdef SYS_poll
+    static constexpr long kPoll = SYS_poll;
+#else
+    static constexpr long kPoll = SYS_ppoll;
+#endif
 
-    // Waits up to waitMs for output and keeps what arrives.
-    Read readSome(int waitMs) {
-        pollfd ready{master_, POLLIN, 0};
-        if (::poll(&ready, 1, waitMs) <= 0) return Read::Nothing;
-        char buffer[8192];
-        const ssize_t r = ::read(master_, buffer, sizeof buffer);
-        if (r <= 0) return Read::Closed;
-        output_.append(buffer, static_cast<std::size_t>(r));
-        return Read::Got;
+    // The system call the program sleeps in; -1 while it runs.
+    long sleepsIn() const {
+        std::ifstream calls(systemCalls_);
+        std::string number;
+        if (!(calls >> number) || number == "running") return -1;
+        return std::strtol(number.c_str(), nullptr, 10);
     }
 
-    void drain(int waitMs) {
-        while (readSome(waitMs) == Read::Got) {
+    bool ended() {
+        if (!exited_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+        return exited_;
+    }
+
+    // Reads the program's output until `reached`; a failure if the program ends first or a
+    // minute passes, and the program is given up: the waits after it return at once.
+    template <typename Condition>
+    void await(const std::string& what, Condition reached) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!lost_ && !reached()) {
+            if (ended())
+                giveUp("the program ended before " + what);
+            else if (std::chrono::steady_clock::now() >= deadline)
+                giveUp("no " + what + " within a minute");
+            else
+                pty_.readInto(output_, kLookAgainMs);
         }
     }
 
-    int master_ = -1;
+    void readEverythingWritten() {
+        if (!lost_ && !pty_.readEverythingWritten(output_))
+            giveUp("the terminal's output did not all come through");
+    }
+
+    void giveUp(const std::string& why) {
+        ADD_FAILURE() << why;
+        lost_ = true;
+    }
+
+    PseudoTerminalPair pty_;
     pid_t pid_ = -1;
     bool exited_ = false;
+    int status_ = 0;
+    bool observable_ = false;
+    bool lost_ = false;
+    std::string systemCalls_;
     termios before_{};
     fs::path errPath_;
     fs::path scriptPath_;
     std::string output_;
+    std::size_t typedAt_ = 0;
 };
 
 int count(const std::string& text, const std::string& part) {
@@ -385,6 +442,9 @@ int count(const std::string& text, const std::string& part) {
 }
 
 constexpr char kLeaveAlternateScreen[] = "\x1b[?1049l";
+constexpr char kReportHeading[] = "Finalvaluesrecorded";
+constexpr char kPressAnyKey[] = "Pressanykeytocontinue";
+constexpr char kStopInTheOptionMenu[] = "6.Stop";
 
 // Before the text screen is up (the title pages), Control-C ends the program the platform's
 // way: killed by the signal, with nothing printed, but the terminal given back as it was.
@@ -393,10 +453,10 @@ TEST(Robustness, SignalAtATitlePageEndsTheDefaultWayWithTheTerminalRestored) {
         SCOPED_TRACE(std::string("keys typed before: [") + keys + "]");
         TerminalProgram program({});
         ASSERT_TRUE(program.started());
-        program.waitUntilQuiet();
+        program.awaitKeyWait();
         if (*keys) {
             program.type(keys);
-            program.waitUntilQuiet();
+            program.awaitKeyWait();
         }
         program.signal(SIGINT);
         const int status = program.finish();
@@ -409,22 +469,23 @@ TEST(Robustness, SignalAtATitlePageEndsTheDefaultWayWithTheTerminalRestored) {
 }
 
 // A lesson piped in (--keys -) with no display named and no window system: the terminal display
-// takes the screen, the user types on there once the script is used up, and Stop ends it.
+// takes the screen, the user types on there once the script is used up (at the pause after the
+// settling run), and Stop ends it.
 TEST(Robustness, AScriptOnStandardInputStillGetsTheTerminalByDefault) {
     TerminalProgram program({}, std::string("  1\n1\n1\n"));
     ASSERT_TRUE(program.started());
-    program.waitUntilQuiet();
-    for (int pause = 0; pause < 3 && program.output().find("6.Stop") == std::string::npos;
-         ++pause) {
-        program.type(" ");  // the pauses after the settling run
-        program.waitUntilQuiet();
+    program.awaitKeyWait();
+    for (const char* keys : {" ", " "}) {  // the two pages of the report
+        program.type(keys);
+        program.awaitKeyWait();
     }
+    program.type(" ");
+    program.awaitKeyWait(kStopInTheOptionMenu);
     program.type("6\r");
     const int status = program.finish();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << program.errors();
     EXPECT_EQ(program.errors(), "");
-    EXPECT_NE(program.output().find("6.Stop"), std::string::npos);
     EXPECT_TRUE(program.terminalRestored());
     EXPECT_NE(program.output().rfind(kLeaveAlternateScreen), std::string::npos);
 }
@@ -432,13 +493,13 @@ TEST(Robustness, AScriptOnStandardInputStillGetsTheTerminalByDefault) {
 // Starts the program on the terminal and brings it to the line editor's key wait, with half a
 // line typed.
 void toTheLineEditor(TerminalProgram& program) {
-    program.waitUntilQuiet();
-    program.type(" ");
-    program.waitUntilQuiet();
-    program.type(" ");
-    program.waitUntilQuiet();
+    program.awaitKeyWait();                // the first title page
+    for (const char* keys : {" ", " "}) {  // the second, then the introduction's question
+        program.type(keys);
+        program.awaitKeyWait();
+    }
     program.type("half a line");
-    program.waitUntilQuiet();
+    program.awaitKeyWait("halfaline");
 }
 
 // The interrupt path as the user must see it: status 0, the terminal restored, and after the
@@ -491,55 +552,46 @@ TEST(Robustness, SignalsInQuickSuccessionNeverPrintTheLinesTwice) {
     EXPECT_NE(out.rfind(kLeaveAlternateScreen), std::string::npos);
 }
 
-// Through the title pages and the start-up questions (g and mg, normal rhythm) to the option
-// menu after the settling run.
+// Through the title pages and the start-up questions (g and mg, normal rhythm), the pause after
+// the settling run and the two pages of its report, to the option menu.
 void toTheOptionMenu(TerminalProgram& program) {
-    program.waitUntilQuiet();
-    for (const char* keys : {" ", " ", "1\r", "1\r", "1\r", "   "}) {
+    program.awaitKeyWait();
+    for (const char* keys : {" ", " ", "1\r", "1\r", "1\r", " ", " "}) {
         program.type(keys);
-        program.waitUntilQuiet();
+        program.awaitKeyWait();
     }
+    program.type(" ");
+    program.awaitKeyWait(kStopInTheOptionMenu);
 }
 
-// The terminal display writes only the cells that change, so a text on the screen arrives with
-// cursor moves in place of blanks that were there already: compare without both.
-std::string lettersOf(const std::string& out) {
-    std::string letters;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
-            i += 2;
-            while (i < out.size() && !(out[i] >= '@' && out[i] <= '~')) ++i;
-            continue;
-        }
-        if (out[i] != ' ') letters += out[i];
-    }
-    return letters;
-}
-
-constexpr std::size_t kRunHasBegun = 512;
-constexpr char kReportHeading[] = "Finalvaluesrecorded";
-constexpr char kPressAnyKey[] = "Pressanykeytocontinue";
-
-// A run of 240 hours at 5-minute iterations, every value plotted, interrupted while it draws:
-// the run never reaches its report.
+// A run of 240 hours at 5-minute iterations with every value in the table of selected values:
+// twelve lines to a page and a pause after each, so the run cannot end before 239 more keys.
+// The key for the first page's pause is typed with the terminal's output stopped: the program
+// takes it and is then held in its next write to the screen, in the middle of the run, when the
+// signal comes. (A chart run is no use here: on a fast machine it is over within one present
+// interval and writes nothing to the terminal until the pause after it.)
 TEST(Robustness, SignalDuringALongRunEndsThroughTheInterruptPath) {
     TerminalProgram program({});
     ASSERT_TRUE(program.started());
     toTheOptionMenu(program);
-    // Run change: 240 hours, 5 minutes, all values, graphs and text, timescale and selected
-    // values unchanged; then Continue.
-    program.type("1\r4\r240\r5\r1\r1\r\r\r");
-    program.waitUntilQuiet();
-    const std::size_t before = program.output().size();
-    // Such a run takes a tenth of a second or less: the signal comes as soon as the run has
-    // begun to draw (the fresh chart page alone is more than the echo of the answer).
+    // Run change: 240 hours, 5 minutes, all values, selected values only, the selected values
+    // unchanged; then Continue, to the first page of the table.
+    program.type("1\r4\r240\r5\r1\r3\r\r");
+    program.awaitKeyWait();
     program.type("2\r");
-    program.waitForMoreOutput(kRunHasBegun);
+    program.awaitKeyWait(kPressAnyKey);
+    program.stopOutput();
+    const std::size_t held = program.output().size();
+    program.type(" ");
+    program.awaitHeldWrite();
     program.signal(SIGINT);
+    program.resumeOutput();
     expectInterruptPath(program);
-    // The pause that follows every run never came.
-    EXPECT_EQ(lettersOf(program.output().substr(before)).find(kPressAnyKey), std::string::npos)
-        << "the run ended before the signal came";
+    // The write the signal came into is finished: none of the screen is lost to it.
+    const std::size_t leave = program.output().rfind(kLeaveAlternateScreen);
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_NE(cellsWritten(program.output().substr(held, leave - held)), "")
+        << "the screen being written when the signal came was dropped";
 }
 
 // After a day's run, the nurses' and lab report waiting for its key: the same way out.
@@ -547,12 +599,10 @@ TEST(Robustness, SignalDuringTheReportEndsThroughTheInterruptPath) {
     TerminalProgram program({});
     ASSERT_TRUE(program.started());
     toTheOptionMenu(program);
-    const std::size_t before = program.output().size();
     program.type("2\r");
-    program.waitUntilQuiet();
-    program.type(" ");  // the pause after the run, to look at the chart
-    program.waitUntilQuiet();
-    ASSERT_NE(lettersOf(program.output().substr(before)).find(kReportHeading), std::string::npos);
+    program.awaitKeyWait(kPressAnyKey);  // the pause after the run, to look at the chart
+    program.type(" ");
+    program.awaitKeyWait(kReportHeading);
     program.signal(SIGINT);
     expectInterruptPath(program);
 }
@@ -565,10 +615,11 @@ TEST(Robustness, VariableListingUnderTheTerminalDisplayComesAfterTheScreen) {
     toTheOptionMenu(program);
     // Run change: 1 hour at 60 minutes, all values, display mode 4; Continue; the listing's key
     // wait and the pause after the run; Stop.
-    for (const char* keys : {"1\r4\r1\r60\r1\r4\r", "2\r", " ", " ", "6\r"}) {
+    for (const char* keys : {"1\r4\r1\r60\r1\r4\r", "2\r", " ", " "}) {
         program.type(keys);
-        program.waitUntilQuiet();
+        program.awaitKeyWait();
     }
+    program.type("6\r");
     const int status = program.finish();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -4,16 +4,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <string>
 
 #include "platform/interrupt.h"
+#include "support/pseudo_terminal.h"
 
 namespace hydral {
 namespace {
@@ -21,46 +18,31 @@ namespace {
 class PseudoTerminal : public ::testing::Test {
   protected:
     void SetUp() override {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master_, 0);
-        ASSERT_EQ(::grantpt(master_), 0);
-        ASSERT_EQ(::unlockpt(master_), 0);
-        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+        ASSERT_TRUE(pty_.opened());
+        slave_ = ::open(pty_.name().c_str(), O_RDWR | O_NOCTTY);
         ASSERT_GE(slave_, 0);
-        winsize size{};
-        size.ws_col = 80;
-        size.ws_row = 25;
-        ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
         takeInterruptRequest();  // none left over from another test
     }
     void TearDown() override {
         takeInterruptRequest();
         if (slave_ >= 0) ::close(slave_);
-        if (master_ >= 0) ::close(master_);
     }
 
-    // Everything the program has written so far (waiting briefly for it to arrive).
+    // Everything the display has written so far.
     std::string drain() {
         std::string out;
-        char buffer[8192];
-        for (;;) {
-            pollfd ready{master_, POLLIN, 0};
-            if (::poll(&ready, 1, 50) <= 0) return out;
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0) return out;
-            out.append(buffer, static_cast<std::size_t>(n));
-        }
+        EXPECT_TRUE(pty_.readEverythingWritten(out))
+            << "the terminal's output did not come through";
+        return out;
     }
-    void type(const std::string& bytes) {
-        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
+    void type(const std::string& bytes) { ASSERT_TRUE(pty_.type(bytes)); }
     tcflag_t localFlags() const {
         termios settings{};
         ::tcgetattr(slave_, &settings);
         return settings.c_lflag;
     }
 
-    int master_ = -1;
+    testing::PseudoTerminalPair pty_;
     int slave_ = -1;
 };
 
@@ -119,8 +101,7 @@ TEST_F(PseudoTerminal, AHangUpEndsAKeyWaitAsAnInterrupt) {
     auto display = TerminalDisplay::openOn(slave_, slave_, error);
     ASSERT_NE(display, nullptr) << error;
     drain();
-    ::close(master_);
-    master_ = -1;
+    pty_.closeMaster();
     EXPECT_EQ(display->readKey(true).kind, InputKind::Interrupt);
     display->close();
 }
