@@ -1,18 +1,18 @@
 #pragma once
 // A virtual X server of our own for the window display's test and benchmark: Xvfb on the first
-// free display number from :91, stopped again when this goes out of scope.
+// free display number from :91, ready for connections when this is constructed, stopped again
+// when it goes out of scope.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace hydral::testing {
 
@@ -24,7 +24,7 @@ class VirtualScreen {
             const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
             if (std::filesystem::exists(lock) || std::filesystem::exists(socket)) continue;
-            if (start(number, socket)) return;
+            if (start(number)) return;
         }
     }
     ~VirtualScreen() {
@@ -52,37 +52,59 @@ class VirtualScreen {
     const std::optional<std::string>& display() const { return display_; }
 
   private:
-    bool start(int number, const std::string& socket) {
+    // Starts Xvfb on the display and waits until it takes connections: given -displayfd it
+    // writes the display's number to that descriptor once it is ready, and it closes it without
+    // a word when it gives up (the display is taken after all).
+    bool start(int number) {
+        int ready[2];
+        if (::pipe(ready) != 0) return false;
         const std::string name = ":" + std::to_string(number);
         const pid_t pid = ::fork();
-        if (pid < 0) return false;
         if (pid == 0) {
-            // The server keeps none of our descriptors (a test's pipes would stay open in it),
-            // and its messages stay out of the test output.
-            for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+            // The server keeps none of our descriptors but its end of the pipe (a test's pipes
+            // would stay open in it), and its messages stay out of the test output.
+            ::dup2(ready[1], kReadyDescriptor);
+            for (int fd = kReadyDescriptor + 1; fd < 1024; ++fd) ::close(fd);
             const int quiet = ::open("/dev/null", O_RDWR);
             if (quiet >= 0) {
                 ::dup2(quiet, STDOUT_FILENO);
                 ::dup2(quiet, STDERR_FILENO);
             }
-            ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                     "tcp", "-noreset", static_cast<char*>(nullptr));
+            const std::string readyDescriptor = std::to_string(kReadyDescriptor);
+            ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", readyDescriptor.c_str(), "-screen",
+                     "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
+                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        for (int tries = 0; tries < 100; ++tries) {
-            if (std::filesystem::exists(socket)) {
-                pid_ = pid;
-                display_ = name;
-                return true;
-            }
-            if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;  // it gave up
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::close(ready[1]);
+        const bool up = pid > 0 && firstLine(ready[0]) == std::to_string(number);
+        ::close(ready[0]);
+        if (up) {
+            pid_ = pid;
+            display_ = name;
+            return true;
         }
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
         return false;
     }
 
+    // The first line read from the descriptor; what came before the end when there is none. A
+    // server that has said nothing for a minute has hung.
+    static std::string firstLine(int fd) {
+        std::string line;
+        for (;;) {
+            pollfd readable{fd, POLLIN, 0};
+            char c = 0;
+            if (::poll(&readable, 1, 60000) <= 0 || ::read(fd, &c, 1) != 1 || c == '\n')
+                return line;
+            line += c;
+        }
+    }
+
+    static constexpr int kReadyDescriptor = 3;
     pid_t pid_ = -1;
     std::optional<std::string> display_;
 };
