@@ -333,7 +333,7 @@ class TerminalProgram {
             return shown.empty() || lettersOf(output_.substr(typedAt_)).find(shown) != npos;
         };
         await(shown.empty() ? "a key wait" : "a key wait showing " + shown,
-              [&] { return answered() && sleepsIn() == kPoll; });
+              [&] { return answered() && waitsForAKey(); });
         readEverythingWritten();
     }
 
@@ -376,11 +376,6 @@ class TerminalProgram {
     // How often the kernel is asked again while nothing is written.
     static constexpr int kLookAgainMs = 10;
     static constexpr std::size_t npos = std::string::npos;
-#ifdef SYS_poll
-    static constexpr long kPoll = SYS_poll;
-#else
-    static constexpr long kPoll = SYS_ppoll;
-#endif
 
     // The system call the program sleeps in; -1 while it runs.
     long sleepsIn() const {
@@ -388,6 +383,16 @@ class TerminalProgram {
         std::string number;
         if (!(calls >> number) || number == "running") return -1;
         return std::strtol(number.c_str(), nullptr, 10);
+    }
+
+    // The key wait polls the terminal a tenth of a second at a time (poll() is ppoll() where the
+    // kernel has no poll).
+    bool waitsForAKey() const {
+        const long call = sleepsIn();
+#ifdef SYS_poll
+        if (call == SYS_poll) return true;
+#endif
+        return call == SYS_ppoll;
     }
 
     bool ended() {
