@@ -535,9 +535,11 @@ TEST(Robustness, SignalWhileWaitingForAKeyEndsThroughTheInterruptPath) {
     expectInterruptPath(program);
 }
 
-// Control-C pressed three times at once: either the program answers the first (the two lines,
-// once, status 0) or a later one finds it not yet listening and it ends the default way (no
-// lines). The terminal is restored either way and the lines never appear twice.
+// Control-C pressed three times at once. The program may answer the first and leave (the two
+// lines, status 0), or a later one finds it not listening, before it has answered or while it
+// leaves, and it ends the default way, killed by the signal; which of them depends on when each
+// signal lands. Either way the terminal is restored, and the lines come at most once, after the
+// terminal is given back.
 TEST(Robustness, SignalsInQuickSuccessionNeverPrintTheLinesTwice) {
     TerminalProgram program({});
     ASSERT_TRUE(program.started());
@@ -545,16 +547,22 @@ TEST(Robustness, SignalsInQuickSuccessionNeverPrintTheLinesTwice) {
     for (int i = 0; i < 3; ++i) program.signal(SIGINT);
     const int status = program.finish();
     const std::string& out = program.output();
+    const int pressed = count(out, "Control-C pressed");
     if (WIFEXITED(status)) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(count(out, "Control-C pressed"), 1);
+        EXPECT_EQ(pressed, 1);
         EXPECT_EQ(count(out, "Hydral terminating."), 1);
     } else {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-        EXPECT_EQ(count(out, "Control-C pressed"), 0);
+        EXPECT_LE(pressed, 1);
+        EXPECT_LE(count(out, "Hydral terminating."), 1);
+    }
+    const std::size_t leave = out.rfind(kLeaveAlternateScreen);
+    ASSERT_NE(leave, std::string::npos);
+    if (pressed > 0) {
+        EXPECT_GT(out.find("Control-C pressed"), leave);
     }
     EXPECT_TRUE(program.terminalRestored());
-    EXPECT_NE(out.rfind(kLeaveAlternateScreen), std::string::npos);
 }
 
 // Through the title pages and the start-up questions (g and mg, normal rhythm), the pause after
