@@ -347,7 +347,10 @@ class TerminalProgram {
     void stopOutput() { ASSERT_TRUE(pty_.stopOutput()); }
     void resumeOutput() { ASSERT_TRUE(pty_.resumeOutput()); }
     void awaitHeldWrite() {
-        await("a write held by the stopped terminal", [&] { return sleepsIn() == SYS_write; });
+        await("a write held by the stopped terminal", [&] {
+            const SystemCall call = sleepsIn();
+            return call.number == SYS_write && call.firstArgument == STDOUT_FILENO;
+        });
     }
 
     // Waits for the end; reads everything written until then.
@@ -377,18 +380,27 @@ class TerminalProgram {
     static constexpr int kLookAgainMs = 10;
     static constexpr std::size_t npos = std::string::npos;
 
-    // The system call the program sleeps in; -1 while it runs.
-    long sleepsIn() const {
+    struct SystemCall {
+        long number = -1;  // -1 while the program runs
+        long firstArgument = 0;
+    };
+    // The system call the program sleeps in, as the kernel shows it: the number in decimal, then
+    // the arguments in hexadecimal.
+    SystemCall sleepsIn() const {
         std::ifstream calls(systemCalls_);
         std::string number;
-        if (!(calls >> number) || number == "running") return -1;
-        return std::strtol(number.c_str(), nullptr, 10);
+        std::string first;
+        SystemCall call;
+        if (!(calls >> number >> first)) return call;  // "running" has no arguments
+        call.number = std::strtol(number.c_str(), nullptr, 10);
+        call.firstArgument = std::strtol(first.c_str(), nullptr, 16);
+        return call;
     }
 
     // The key wait polls the terminal a tenth of a second at a time (poll() is ppoll() where the
     // kernel has no poll).
     bool waitsForAKey() const {
-        const long call = sleepsIn();
+        const long call = sleepsIn().number;
 #ifdef SYS_poll
         if (call == SYS_poll) return true;
 #endif
