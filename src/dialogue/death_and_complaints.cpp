@@ -1,5 +1,6 @@
 #include "dialogue/death_and_complaints.h"
 
+#include "model/unit_round_trip.h"
 #include "screen/record_format.h"
 
 namespace hydral {
@@ -57,7 +58,10 @@ constexpr std::string_view kNastyThings =
 
 // Below this mean pressure the patient is unconscious and says nothing else.
 constexpr float kPassOutPressure = 45.0f;
-// Plasma urea shown in mmol/l is compared as mg per 100 ml.
+// Plasma urea shown in mmol/l is judged in mg per 100 ml, by a round 6 (60 mg of urea to the
+// mmol, 10 dl to the litre). That is not the reciprocal of the unit table's factor 0.16667, so
+// right at a limit the SI set can judge otherwise: 130 mg/dl shows as 21.6671 mmol/l, judged
+// 130.003, over the mild limit that the g/mg set does not pass.
 constexpr float kUreaSiToMgPerDl = 6.0f;
 
 enum class Grade { Mild, Severe };
@@ -68,7 +72,7 @@ struct Judgement {
     void say(std::string_view line) { out.lines[static_cast<std::size_t>(out.count++)] = line; }
     void complain(Grade grade, std::string_view line) {
         say(line);
-        (grade == Grade::Severe ? out.severe : out.mild) = 1;
+        (grade == Grade::Severe ? out.severe : out.mild) = true;
     }
     void complain(Grade grade, std::string_view first, std::string_view second) {
         complain(grade, first);
@@ -113,7 +117,7 @@ void judgeSymptoms(Judgement& j, const ModelState& s) {
         j.complain(Grade::Mild, kHeadache);
 
     float urea = s.V(kBloodUrea);
-    if (s.V(kUnitSet) == 1.0f) urea = urea * kUreaSiToMgPerDl;
+    if (showsSi(s)) urea = urea * kUreaSiToMgPerDl;
     if (urea > 250.0f)
         j.complain(Grade::Severe, kCannotKeepAnythingDown);
     else if (urea > 130.0f)
@@ -136,14 +140,14 @@ void judgeSymptoms(Judgement& j, const ModelState& s) {
 
 // Compared with the complaint memory of the last run: the patient notices feeling better.
 void judgeImprovement(Judgement& j, const RunSettings& settings) {
-    const std::int16_t total = static_cast<std::int16_t>(j.out.severe + j.out.mild);
-    if (settings.lastSevere > total) {
+    const bool complains = j.out.severe || j.out.mild;
+    if (settings.lastSevere && !complains) {
         j.say(kGodBless);
         j.say(kMiracle);
-    } else if (settings.lastSevere > j.out.severe) {
+    } else if (settings.lastSevere && !j.out.severe) {
         j.say(kBetterNotRight);
         j.say(kDoSomethingElse);
-    } else if (settings.lastMild > j.out.mild) {
+    } else if (settings.lastMild && !j.out.mild) {
         j.say(kThatsBetter);
         j.say(kNastyThings);
     }
@@ -174,7 +178,7 @@ ComplaintLines judgeComplaints(ModelState& state, RunSettings& settings) {
         judgeSymptoms(j, state);
         // A severe complaint counts as a mild one too, so a patient who got worse (mild before,
         // severe now) never says "That's better".
-        if (out.severe > out.mild) out.mild = 1;
+        if (out.severe) out.mild = true;
         judgeImprovement(j, settings);
     }
     settings.lastSevere = out.severe;

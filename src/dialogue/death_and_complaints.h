@@ -29,8 +29,8 @@ struct ComplaintLines {
     static constexpr int kMostLines = 16;
     std::array<std::string_view, kMostLines> lines{};
     int count = 0;
-    std::int16_t severe = 0;
-    std::int16_t mild = 0;
+    bool severe = false;
+    bool mild = false;
 };
 
 // Judges the patient: the complaint lines and the improvement over the last run, and the new

@@ -22,7 +22,7 @@
 namespace hydral {
 
 struct Snapshot {
-    RunSettings settings;  // all 25 words: clock, run settings, complaint memory, table count
+    RunSettings settings;  // the whole record: clock, run settings, complaint memory, table count
     ModelState state;      // V1..V120, in the unit set the dialogue shows
     StoredSeries series;   // chart points, change log, preset number, replay indices
 

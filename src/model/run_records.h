@@ -1,6 +1,6 @@
 #pragma once
 // The two small records that steer the program between runs, and the outcome codes of a run and
-// of the end-of-run dialogue. RunSettings is plain words: the snapshot copies it whole.
+// of the end-of-run dialogue. The snapshot copies RunSettings whole.
 #include <array>
 #include <cstdint>
 
@@ -25,7 +25,6 @@ inline constexpr std::int16_t kGraphsOnly = 2;
 inline constexpr std::int16_t kSelectedValuesOnly = 3;
 inline constexpr std::int16_t kFullListing = 4;
 
-// 25 signed 16-bit words; the field order is the record's layout.
 struct RunSettings {
     std::int16_t day = 0;                  // 1 for a new subject
     std::int16_t hour = 0;                 // 0..23
@@ -35,18 +34,16 @@ struct RunSettings {
     std::int16_t presetHistory = kNoPresetHistory;
     std::int16_t displayMode = kGraphsAndText;
     std::array<std::int16_t, 8> selectedCodes{78, 77, 48, 32, 34, 74, 71, 35};
-    std::int16_t unused16 = 0;
-    std::int16_t lastSevere = 0;  // complaint memory
-    std::int16_t lastMild = 0;
+    // Complaint memory: whether the last run ended with a severe complaint, and with a mild one.
+    bool lastSevere = false;
+    bool lastMild = false;
     std::int16_t tableLineCount = 0;
     // -1 from midnight until the first iteration end at or after 06:00, then 1 until the next
     // iteration has cleared the 24-hour totals, then 0.
     std::int16_t newDay = 0;
-    std::array<std::int16_t, 5> unused21to25{};
 
     friend bool operator==(const RunSettings&, const RunSettings&) = default;
 };
-static_assert(sizeof(RunSettings) == 25 * sizeof(std::int16_t));
 
 // How much the model run and the text rows show. What is typed ahead of the questions belongs to
 // the dialogue, which reads the answers.

@@ -10,8 +10,8 @@ void buildSubject(Patient& patient, std::int16_t& linesSinceOutput,
     settings.selectedCodes[0] = kDailyFluidIntake;
     patient.control.silentRun = false;
     setClockToDayOneMorning(settings);
-    settings.lastSevere = 0;
-    settings.lastMild = 0;
+    settings.lastSevere = false;
+    settings.lastMild = false;
     settings.newDay = 0;
     // 23 so that the settling iteration takes the display path under every print code.
     linesSinceOutput = 23;

@@ -132,44 +132,44 @@ struct ComplaintCase {
     const char* name;
     std::function<void(ModelState&)> change;
     std::vector<std::string> lines;
-    std::int16_t severe;
-    std::int16_t mild;  // after a severe complaint has counted as mild too
+    bool severe;
+    bool mild;  // after a severe complaint has counted as mild too
 };
 
 // Each group at the edges of its tests, with the patient otherwise well and no memory of an
 // earlier run.
 TEST(Complaints, EachGroupAtItsLimits) {
     const ComplaintCase cases[] = {
-        {"well", [](ModelState&) {}, {}, 0, 0},
+        {"well", [](ModelState&) {}, {}, false, false},
         // Pulmonary index 9 + 2 - V13: moved by the intrathoracic pressure alone.
-        {"index 22", [](ModelState& s) { s.V(13) = -13.0f; }, {kSevereBreath}, 1, 1},
-        {"index 21.9", [](ModelState& s) { s.V(13) = -12.9f; }, {kMildBreath}, 0, 1},
-        {"index 18", [](ModelState& s) { s.V(13) = -9.0f; }, {kMildBreath}, 0, 1},
-        {"index 17.9", [](ModelState& s) { s.V(13) = -8.9f; }, {kExercise}, 0, 1},
-        {"index 16", [](ModelState& s) { s.V(13) = -7.0f; }, {}, 0, 0},
+        {"index 22", [](ModelState& s) { s.V(13) = -13.0f; }, {kSevereBreath}, true, true},
+        {"index 21.9", [](ModelState& s) { s.V(13) = -12.9f; }, {kMildBreath}, false, true},
+        {"index 18", [](ModelState& s) { s.V(13) = -9.0f; }, {kMildBreath}, false, true},
+        {"index 17.9", [](ModelState& s) { s.V(13) = -8.9f; }, {kExercise}, false, true},
+        {"index 16", [](ModelState& s) { s.V(13) = -7.0f; }, {}, false, false},
         {"interstitial 4",
          [](ModelState& s) { s.V(80) = 4.0f; },
          {"    My legs are like tree trunks"},
-         1,
-         1},
+         true,
+         true},
         {"interstitial 3.9",
          [](ModelState& s) { s.V(80) = 3.9f; },
          {"    My legs are swelling up"},
-         0,
-         1},
+         false,
+         true},
         {"interstitial 1.1",
          [](ModelState& s) { s.V(80) = 1.1f; },
          {"    My legs are swelling up"},
-         0,
-         1},
-        {"interstitial 1.09", [](ModelState& s) { s.V(80) = 1.09f; }, {}, 0, 0},
+         false,
+         true},
+        {"interstitial 1.09", [](ModelState& s) { s.V(80) = 1.09f; }, {}, false, false},
         {"PCV 62.1",
          [](ModelState& s) { s.V(19) = 3105.0f; },
          {"    I ca..nt sh.spiik p.properly....",
           "    I can't m  m.move my right side hardly at all"},
-         0,
-         1},
-        {"PCV 62", [](ModelState& s) { s.V(19) = 3100.0f; }, {}, 0, 0},
+         false,
+         true},
+        {"PCV 62", [](ModelState& s) { s.V(19) = 3100.0f; }, {}, false, false},
         // A low output raises the index by 2 per l/min: the intrathoracic pressure makes up.
         {"output 2",
          [](ModelState& s) {
@@ -177,50 +177,54 @@ TEST(Complaints, EachGroupAtItsLimits) {
              s.V(13) = 4.0f;
          },
          {"    I feel really terrible"},
-         1,
-         1},
+         true,
+         true},
         {"output 2.1",
          [](ModelState& s) {
              s.V(54) = 2.1f;
              s.V(13) = 4.0f;
          },
          {"    I am very tired and exhausted"},
-         0,
-         1},
+         false,
+         true},
         {"output 3.5",
          [](ModelState& s) {
              s.V(54) = 3.5f;
              s.V(13) = 1.0f;
          },
          {"    I am very tired and exhausted"},
-         0,
-         1},
-        {"output 3.6", [](ModelState& s) { s.V(54) = 3.6f; }, {}, 0, 0},
-        {"output 8", [](ModelState& s) { s.V(54) = 8.0f; }, {"    My heart is pounding"}, 0, 1},
-        {"output 7.9", [](ModelState& s) { s.V(54) = 7.9f; }, {}, 0, 0},
+         false,
+         true},
+        {"output 3.6", [](ModelState& s) { s.V(54) = 3.6f; }, {}, false, false},
+        {"output 8",
+         [](ModelState& s) { s.V(54) = 8.0f; },
+         {"    My heart is pounding"},
+         false,
+         true},
+        {"output 7.9", [](ModelState& s) { s.V(54) = 7.9f; }, {}, false, false},
         {"mean pressure 45.1",
          [](ModelState& s) { s.V(48) = 45.1f; },
          {"    I feel as if I am going to die. My eyes are going dark...",
           "    What is happening?"},
-         1,
-         1},
+         true,
+         true},
         {"mean pressure 58",
          [](ModelState& s) { s.V(48) = 58.0f; },
          {"    I feel as if I am going to die. My eyes are going dark...",
           "    What is happening?"},
-         1,
-         1},
+         true,
+         true},
         {"mean pressure 58.1",
          [](ModelState& s) { s.V(48) = 58.1f; },
          {"    I feel faint when I try to stand up"},
-         0,
-         1},
+         false,
+         true},
         {"mean pressure 72",
          [](ModelState& s) { s.V(48) = 72.0f; },
          {"    I feel faint when I try to stand up"},
-         0,
-         1},
-        {"mean pressure 72.1", [](ModelState& s) { s.V(48) = 72.1f; }, {}, 0, 0},
+         false,
+         true},
+        {"mean pressure 72.1", [](ModelState& s) { s.V(48) = 72.1f; }, {}, false, false},
         // A high pressure raises the index by a tenth of it.
         {"mean pressure 144.9",
          [](ModelState& s) {
@@ -228,40 +232,40 @@ TEST(Complaints, EachGroupAtItsLimits) {
              s.V(13) = 0.0f;
          },
          {},
-         0,
-         0},
+         false,
+         false},
         {"mean pressure 145",
          [](ModelState& s) {
              s.V(48) = 145.0f;
              s.V(13) = 0.0f;
          },
          {"    I have a headache"},
-         0,
-         1},
+         false,
+         true},
         {"mean pressure 160",
          [](ModelState& s) {
              s.V(48) = 160.0f;
              s.V(13) = 1.0f;
          },
          {"    I have a splitting headache"},
-         1,
-         1},
+         true,
+         true},
         {"urea 250",
          [](ModelState& s) { s.V(35) = 250.0f; },
          {"    I feel sick and I have been vomiting a bit"},
-         0,
-         1},
+         false,
+         true},
         {"urea 250.1",
          [](ModelState& s) { s.V(35) = 250.1f; },
          {" I feel really awful and I can't keep anything down"},
-         1,
-         1},
-        {"urea 130", [](ModelState& s) { s.V(35) = 130.0f; }, {}, 0, 0},
+         true,
+         true},
+        {"urea 130", [](ModelState& s) { s.V(35) = 130.0f; }, {}, false, false},
         {"urea 130.1",
          [](ModelState& s) { s.V(35) = 130.1f; },
          {"    I feel sick and I have been vomiting a bit"},
-         0,
-         1},
+         false,
+         true},
         // In SI units the urea is in mmol/l: 30 mmol/l is 180 mg/100 ml.
         {"SI urea 30",
          [](ModelState& s) {
@@ -269,53 +273,57 @@ TEST(Complaints, EachGroupAtItsLimits) {
              s.V(35) = 30.0f;
          },
          {"    I feel sick and I have been vomiting a bit"},
-         0,
-         1},
+         false,
+         true},
         {"SI urea 42",
          [](ModelState& s) {
              s.V(100) = 1.0f;
              s.V(35) = 42.0f;
          },
          {" I feel really awful and I can't keep anything down"},
-         1,
-         1},
+         true,
+         true},
         {"SI urea 21",
          [](ModelState& s) {
              s.V(100) = 1.0f;
              s.V(35) = 21.0f;
          },
          {},
-         0,
-         0},
+         false,
+         false},
         {"thirst 2.21",
          [](ModelState& s) { s.V(40) = 2.21f; },
          {"    I am awfully thirsty. Can't I have some more to drink?"},
-         1,
-         1},
-        {"thirst 2.2", [](ModelState& s) { s.V(40) = 2.2f; }, {"    I am rather thirsty"}, 0, 1},
-        {"thirst 1.43", [](ModelState& s) { s.V(40) = 1.43f; }, {}, 0, 0},
+         true,
+         true},
+        {"thirst 2.2",
+         [](ModelState& s) { s.V(40) = 2.2f; },
+         {"    I am rather thirsty"},
+         false,
+         true},
+        {"thirst 1.43", [](ModelState& s) { s.V(40) = 1.43f; }, {}, false, false},
         {"potassium 2.09",
          [](ModelState& s) { s.V(34) = 2.09f; },
          {"    My legs feel so weak. I can't stand up"},
-         0,
-         1},
-        {"potassium 2.1", [](ModelState& s) { s.V(34) = 2.1f; }, {}, 0, 0},
+         false,
+         true},
+        {"potassium 2.1", [](ModelState& s) { s.V(34) = 2.1f; }, {}, false, false},
         {"sodium 114.9",
          [](ModelState& s) { s.V(32) = 114.9f; },
          {" Your patient has just had a fit"},
-         1,
-         1},
+         true,
+         true},
         {"sodium 115",
          [](ModelState& s) { s.V(32) = 115.0f; },
          {"    I feel peculiar and I can't think straight"},
-         0,
-         1},
+         false,
+         true},
         {"sodium 123",
          [](ModelState& s) { s.V(32) = 123.0f; },
          {"    I feel peculiar and I can't think straight"},
-         0,
-         1},
-        {"sodium 123.1", [](ModelState& s) { s.V(32) = 123.1f; }, {}, 0, 0},
+         false,
+         true},
+        {"sodium 123.1", [](ModelState& s) { s.V(32) = 123.1f; }, {}, false, false},
         // Passed out, the patient says nothing else, however ill.
         {"mean pressure 45",
          [](ModelState& s) {
@@ -324,8 +332,8 @@ TEST(Complaints, EachGroupAtItsLimits) {
              s.V(80) = 5.0f;
          },
          {" Your patient has (mercifully) passed out"},
-         1,
-         0},
+         true,
+         false},
         {"groups in order",
          [](ModelState& s) {
              s.V(80) = 2.0f;  // index 13
@@ -335,8 +343,8 @@ TEST(Complaints, EachGroupAtItsLimits) {
          },
          {"    My legs are swelling up", "    I feel faint when I try to stand up",
           "    I am rather thirsty", "    My legs feel so weak. I can't stand up"},
-         0,
-         1},
+         false,
+         true},
     };
     for (const ComplaintCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,8 +363,8 @@ TEST(Complaints, EachGroupAtItsLimits) {
 TEST(Complaints, ImprovementOverTheLastRun) {
     struct Case {
         const char* name;
-        std::int16_t lastSevere;
-        std::int16_t lastMild;
+        bool lastSevere;
+        bool lastMild;
         std::function<void(ModelState&)> change;
         std::vector<std::string> lines;
     };
@@ -367,27 +375,27 @@ TEST(Complaints, ImprovementOverTheLastRun) {
     const std::string awfullyThirsty = "    I am awfully thirsty. Can't I have some more to drink?";
     const Case cases[] = {
         {"severe, now well",
-         1,
-         1,
+         true,
+         true,
          well,
          {"    God bless you doctor. I feel really well again", "    It's like a miracle"}},
         {"severe, now mild",
-         1,
-         1,
+         true,
+         true,
          mild,
          {thirsty, "    I feel better but not right yet.",
           "    Can't you do something else for me?"}},
         {"mild, now well",
-         0,
-         1,
+         false,
+         true,
          well,
          {"    That's better doctor...",
           "    but are you going to do any other nasty things to me?"}},
-        {"severe, still severe", 1, 1, severe, {awfullyThirsty}},
+        {"severe, still severe", true, true, severe, {awfullyThirsty}},
         // A severe complaint counts as mild too: worse is never "better".
-        {"mild, now severe", 0, 1, severe, {awfullyThirsty}},
-        {"mild, still mild", 0, 1, mild, {thirsty}},
-        {"well, still well", 0, 0, well, {}},
+        {"mild, now severe", false, true, severe, {awfullyThirsty}},
+        {"mild, still mild", false, true, mild, {thirsty}},
+        {"well, still well", false, false, well, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,16 +419,16 @@ TEST(Complaints, FromPassedOutToWell) {
     s.V(55) = 12.0f;
     judgeComplaints(s, settings);
     EXPECT_EQ(s.V(55), 12.0f);
-    EXPECT_EQ(settings.lastSevere, 1);
-    EXPECT_EQ(settings.lastMild, 0);
+    EXPECT_TRUE(settings.lastSevere);
+    EXPECT_FALSE(settings.lastMild);
 
     s.V(48) = 90.0f;
     const ComplaintLines said = judgeComplaints(s, settings);
     ASSERT_EQ(said.count, 2);
     EXPECT_EQ(said.lines[0], "    God bless you doctor. I feel really well again");
     EXPECT_EQ(s.V(55), 40.0f);
-    EXPECT_EQ(settings.lastSevere, 0);
-    EXPECT_EQ(settings.lastMild, 0);
+    EXPECT_FALSE(settings.lastSevere);
+    EXPECT_FALSE(settings.lastMild);
 }
 
 // From row 18 in the warning colour; more than three lines are held by the pause on row 23,

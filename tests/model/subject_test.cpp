@@ -45,8 +45,8 @@ TEST(BuildSubject, ResetsClockComplaintsAndOnlyTheFirstSelectedCode) {
     s.day = 5;
     s.hour = 13;
     s.minute = 20;
-    s.lastSevere = 1;
-    s.lastMild = 1;
+    s.lastSevere = true;
+    s.lastMild = true;
     s.newDay = -1;
     s.printCode = kPrintEvery24th;
     s.iterationsPerRun = 48;
@@ -58,8 +58,8 @@ TEST(BuildSubject, ResetsClockComplaintsAndOnlyTheFirstSelectedCode) {
     EXPECT_EQ(s.day, 1);
     EXPECT_EQ(s.hour, 6);
     EXPECT_EQ(s.minute, 0);
-    EXPECT_EQ(s.lastSevere, 0);
-    EXPECT_EQ(s.lastMild, 0);
+    EXPECT_FALSE(s.lastSevere);
+    EXPECT_FALSE(s.lastMild);
     EXPECT_EQ(s.newDay, 0);
     EXPECT_FALSE(patient.control.silentRun);
     EXPECT_EQ(s.selectedCodes, (std::array<std::int16_t, 8>{78, 56, 32, 34, 74, 71, 35, 17}));
