@@ -86,7 +86,7 @@ void Edit::run(LineBuffer& saveArea) {
     for (;;) {
         rows_.setTextCursor(c0_ + position_ - 1, r0_);
         std::int16_t code = 0;
-        std::int16_t extended = 0;
+        bool extended = false;
         readKey(rows_.kit(), code, extended);
         if (extended ? onExtended(code) : onCharacter(code)) break;
     }
@@ -272,16 +272,11 @@ void Edit::storeAcceptedLine() {
 
 }  // namespace
 
-void readKey(Kit& kit, std::int16_t& code, std::int16_t& extended) {
+void readKey(Kit& kit, std::int16_t& code, bool& extended) {
     KeyEvent event;
     kit.keyEvent(true, event);
-    if (event.charCode == 0 || event.charCode == kExtendedPrefix) {
-        code = event.scanCode;
-        extended = 1;
-    } else {
-        code = event.charCode;
-        extended = 0;
-    }
+    extended = event.charCode == 0 || event.charCode == kExtendedPrefix;
+    code = extended ? event.scanCode : event.charCode;
 }
 
 void editLine(TextRows& rows, LineHistory& history, LineBuffer& buffer, std::int16_t maxLength,

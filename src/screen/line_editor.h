@@ -42,9 +42,9 @@ struct LineHistory {
 };
 
 // Waits for the next key of the kit's keyboard event queue, not echoed. An ordinary key gives its
-// character code and extended 0; a key whose character code is 0 or 224 (function, cursor and
-// keypad editing keys) gives its scan code and extended 1. An interrupt throws Interrupted.
-void readKey(Kit& kit, std::int16_t& code, std::int16_t& extended);
+// character code and extended false; a key whose character code is 0 or 224 (function, cursor and
+// keypad editing keys) gives its scan code and extended true. An interrupt throws Interrupted.
+void readKey(Kit& kit, std::int16_t& code, bool& extended);
 
 // Edits buffer in a field of maxLength (1..80) cells starting at the current text cursor cell.
 // length and position (from 1) are in and out; on return position is 1. saveArea receives the

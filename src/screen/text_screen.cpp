@@ -130,13 +130,13 @@ void TextRows::restoreTextCursor() {
 void TextRows::enableCursor() {
     if (screen_.cursorEnabled) return;
     showMark();
-    screen_.cursorEnabled = 1;
+    screen_.cursorEnabled = true;
 }
 
 void TextRows::disableCursor() {
     if (!screen_.cursorEnabled) return;
     hideMark();
-    screen_.cursorEnabled = 0;
+    screen_.cursorEnabled = false;
 }
 
 void TextRows::setTextColour(int colour) {
@@ -152,7 +152,7 @@ void TextRows::pressAnyKey(int row) {
     openTextWindow(row);
     writeText(kPressAnyKeyText, kPressAnyKeyLength, false);
     std::int16_t code = 0;
-    std::int16_t extended = 0;
+    bool extended = false;
     readKey(kit_, code, extended);  // whatever the key, it only ends the pause
     restoreTextCursor();
 }

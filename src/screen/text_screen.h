@@ -36,7 +36,7 @@ struct TextScreen {
     std::int16_t cursorRow = 1;  // may run past 25: what is drawn there is not visible
     std::int16_t savedColumn = 1;
     std::int16_t savedRow = 1;
-    std::uint8_t cursorEnabled = 0;  // the visible cursor mark is in use
+    bool cursorEnabled = false;  // the visible cursor mark is in use
     std::int16_t screenMaxX = 0;
     std::int16_t screenMaxY = 0;
     std::int16_t cellWidth = 8;

@@ -293,7 +293,7 @@ TEST_F(LineEditorTest, TheMarkFollowsTheCursorPosition) {
         EXPECT_EQ(marks[k], expected) << "wait " << k + 1;
     }
     EXPECT_TRUE(markedCells(s_.kit.frame()).empty());
-    EXPECT_EQ(s_.screen.cursorEnabled, 0);
+    EXPECT_FALSE(s_.screen.cursorEnabled);
 }
 
 // The interrupt leaves the editor as Interrupted, whether it is typed or the script is used up.
@@ -316,20 +316,21 @@ TEST(EditLineInterrupt, AnInterruptWhileWaitingLeavesTheEditor) {
 struct KeyCodeCase {
     KeyEvent event;
     int code;
-    int extended;
+    bool extended;
 };
 
 TEST(ReadKey, ReportsCharacterCodesOrScanCodes) {
     const KeyCodeCase cases[] = {
-        {{'a', 30}, 'a', 0}, {{8, 14}, 8, 0},    {{13, 28}, 13, 0},  {{18, 19}, 18, 0},
-        {{0, 59}, 59, 1},    {{0, 94}, 94, 1},   {{224, 72}, 72, 1}, {{224, 83}, 83, 1},
-        {{'~', 41}, '~', 0}, {{255, 1}, 255, 0},
+        {{'a', 30}, 'a', false}, {{8, 14}, 8, false},   {{13, 28}, 13, false},
+        {{18, 19}, 18, false},   {{0, 59}, 59, true},   {{0, 94}, 94, true},
+        {{224, 72}, 72, true},   {{224, 83}, 83, true}, {{'~', 41}, '~', false},
+        {{255, 1}, 255, false},
     };
     for (const KeyCodeCase& c : cases) {
         ScreenFixture s;
         s.kit.setKeyScript({KeyInput{InputKind::Key, c.event}});
         std::int16_t code = -1;
-        std::int16_t extended = -1;
+        bool extended = !c.extended;
         readKey(s.kit, code, extended);
         EXPECT_EQ(code, c.code) << int(c.event.charCode) << "/" << int(c.event.scanCode);
         EXPECT_EQ(extended, c.extended) << int(c.event.charCode) << "/" << int(c.event.scanCode);
