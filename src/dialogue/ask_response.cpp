@@ -134,13 +134,13 @@ bool blankIsAnswer(std::int16_t helpCode) {
     }
 }
 
-void parseNumber(const ResponseLine& line, std::int16_t& position, float& value,
-                 std::int16_t& whole, std::int16_t& status) {
+bool parseNumber(const ResponseLine& line, std::int16_t& position, float& value,
+                 std::int16_t& whole) {
     float sign = 1.0f;
     float fraction = 1.0f;
     float step = 1.0f;
     float digits = 0.0f;
-    status = -1;
+    bool found = false;  // a digit or a leading minus has been read
     if (position > 0) {
         int end = 0;
         for (int i = position; i <= kLineLength && end == 0; ++i) {
@@ -148,20 +148,20 @@ void parseNumber(const ResponseLine& line, std::int16_t& position, float& value,
             if (isDigit(c)) {
                 digits = static_cast<float>(c - '0') + digits * 10.0f;
                 fraction = fraction * step;
-                status = 0;
+                found = true;
             } else if (c == '.') {
                 if (step < 1.0f)
                     end = i;
                 else
                     step = 0.1f;
             } else if (c == '-') {
-                if (status >= 0)
+                if (found)
                     end = i;
                 else {
-                    status = 0;
+                    found = true;
                     sign = -1.0f;
                 }
-            } else if (status >= 0) {
+            } else if (found) {
                 end = i;
             }
         }
@@ -169,6 +169,7 @@ void parseNumber(const ResponseLine& line, std::int16_t& position, float& value,
     }
     value = digits * fraction * sign;
     whole = wholeOf(value);
+    return found;
 }
 
 Answer AnswerReader::askResponse(std::int16_t helpCode, std::int16_t low, std::int16_t high,
@@ -207,9 +208,7 @@ Answer AnswerReader::askResponse(std::int16_t helpCode, std::int16_t low, std::i
         // A hold with nothing left on the line: the next answer is typed afresh.
         if (position_ == 0) continue;
         Answer answer{AnswerKind::Number, 0.0f, 0, helpShown, chartReplaced};
-        std::int16_t status = -1;
-        parseNumber(line_, position_, answer.value, answer.whole, status);
-        if (status < 0) {
+        if (!parseNumber(line_, position_, answer.value, answer.whole)) {
             showEnterResponse();
             questionHold_ = 0;
             continue;

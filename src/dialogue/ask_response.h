@@ -23,9 +23,10 @@ using ResponseLine = LineBuffer;
 
 // Reads the next number of line from position (1..80; 0 means nothing is pending). position
 // becomes the start of what follows the number (after blanks and commas), or 0 when the line is
-// used up. status is 0 when a number was found, else -1. A lone "-" is a number (0).
-void parseNumber(const ResponseLine& line, std::int16_t& position, float& value,
-                 std::int16_t& whole, std::int16_t& status);
+// used up. False when no number was found (value and whole are then 0). A lone "-" is a number
+// (0).
+bool parseNumber(const ResponseLine& line, std::int16_t& position, float& value,
+                 std::int16_t& whole);
 
 enum class AnswerKind : std::uint8_t {
     Number,  // a number within the question's bounds

@@ -217,9 +217,9 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
     if (list.special()) return;
     if (list.count == 1 && list.numbers[0].whole == kStandardSetAnswer) {
         settings.selectedCodes = kStandardSelectedCodes;
-        records.series.customSet = 0;
+        records.series.customSet = false;
     } else {
-        records.series.customSet = 1;
+        records.series.customSet = true;
     }
 }
 

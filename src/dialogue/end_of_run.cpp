@@ -182,8 +182,7 @@ RunChoice endOfRunDialogue(Session& s) {
         if (settings.presetHistory == kPresetHistoryRunning) {
             completePresetHistory(settings);
             std::int16_t mode = kStoreWithMessage;
-            std::int16_t escaped = 0;
-            storeOrBacktrack(s.snapshots, mode, s.status, s.linesSinceOutput, escaped);
+            storeOrBacktrack(s.snapshots, mode, s.status, s.linesSinceOutput);
         }
     }
     Next next = menuOfStatus(s);

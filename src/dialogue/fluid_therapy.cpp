@@ -33,8 +33,7 @@ struct FluidDialogue {
     AnswerReader& input;
     InfoPages& pages;
     ModelState& state;
-    std::int16_t& result;
-    std::int16_t& logCode;
+    FluidOutcome& outcome;
 
     float& V(int code) { return state.V(code); }
     MessageLines& lines() { return input.rows().lines(); }
@@ -163,18 +162,18 @@ Step newOrder(FluidDialogue& d) {
         const AnswerList codes = d.input.askList(kHelpFluidList, kFluidListBudget, 1, 11);
         noteLastFluidTyped(d, codes);
         if (codes.last.isMenu()) {
-            d.logCode = kNoTherapyTyped;
+            d.outcome.logCode = kNoTherapyTyped;
             return Step::Escaped;
         }
         if (codes.last.isBlank()) {
-            d.logCode = kNoTherapyTyped;
+            d.outcome.logCode = kNoTherapyTyped;
             return Step::Done;
         }
         if (codes.last.isHelp()) {
             // The fluid list covers the whole screen, the chart included.
             std::int16_t page = kHelpFluidList;
             showInfoPage(d.pages, page);
-            d.result = kFluidsDoneAfterList;
+            d.outcome.listShown = true;
             continue;
         }
         FluidList list;
@@ -196,7 +195,7 @@ Step parenteralFluids(FluidDialogue& d) {
     }
     cancelTherapy(d);
     if (answer.whole == 3) {
-        d.logCode = kTherapyCancelled;
+        d.outcome.logCode = kTherapyCancelled;
         return Step::Done;
     }
     return newOrder(d);
@@ -239,25 +238,21 @@ Step chooseFluids(FluidDialogue& d) {
 
 }  // namespace
 
-void fluidTherapy(AnswerReader& input, InfoPages& pages, ModelState& state, std::int16_t& result,
-                  std::int16_t& logCode) {
-    result = kFluidsDone;
-    logCode = kTherapyGiven;
-    FluidDialogue d{input, pages, state, result, logCode};
-    if (chooseFluids(d) == Step::Escaped)
-        result = result == kFluidsDone ? kFluidsEscaped : kFluidsEscapedAfterList;
+FluidOutcome fluidTherapy(AnswerReader& input, InfoPages& pages, ModelState& state) {
+    FluidOutcome outcome;
+    FluidDialogue d{input, pages, state, outcome};
+    outcome.escaped = chooseFluids(d) == Step::Escaped;
+    return outcome;
 }
 
 void changeFluids(ChangeRecords& records, RunChoice& choice) {
-    std::int16_t result = kFluidsDone;
-    std::int16_t logCode = kNoTherapyTyped;
-    fluidTherapy(records.input, records.pages, records.patient.state, result, logCode);
-    if (result >= kFluidsEscapedAfterList) {
+    const FluidOutcome outcome = fluidTherapy(records.input, records.pages, records.patient.state);
+    if (outcome.listShown) {
         choice = RunChoice::ContinueFreshPage;
         requestChartReplay(records.patient.settings, records.frame, records.series);
     }
-    if (result == kFluidsEscaped || result == kFluidsEscapedAfterList || logCode <= 0) return;
-    logChange(records, 0, static_cast<float>(logCode));
+    if (outcome.escaped || outcome.logCode <= 0) return;
+    logChange(records, 0, static_cast<float>(outcome.logCode));
 }
 
 }  // namespace hydral

@@ -75,19 +75,20 @@ inline constexpr char kVolumeQuestion2[] = " (if preceded by a negative sign) wi
 inline constexpr char kPeriodQuestion[] =
     " Type period (in hours) over which fluid is to be given or withdrawn";
 
-// Outcomes handed back to the change menu.
-inline constexpr std::int16_t kFluidsDone = 0;
-inline constexpr std::int16_t kFluidsEscaped = 1;
-inline constexpr std::int16_t kFluidsEscapedAfterList = 2;  // the fluid list was shown
-inline constexpr std::int16_t kFluidsDoneAfterList = 3;
 // logCode: what the change log records (as the value of a factor-0 entry).
 inline constexpr std::int16_t kNoTherapyTyped = 0;
 inline constexpr std::int16_t kTherapyCancelled = 1;
 inline constexpr std::int16_t kTherapyGiven = 2;
 
+// How the dialogue ended, for the change menu.
+struct FluidOutcome {
+    bool escaped = false;    // "*": back to the option menu
+    bool listShown = false;  // the fluid list was drawn over the chart
+    std::int16_t logCode = kTherapyGiven;
+};
+
 // The dialogue itself: writes V24, V25 and the order fields V42..V44, V113..V118.
-void fluidTherapy(AnswerReader& input, InfoPages& pages, ModelState& state, std::int16_t& result,
-                  std::int16_t& logCode);
+FluidOutcome fluidTherapy(AnswerReader& input, InfoPages& pages, ModelState& state);
 
 // Change menu option 2: the dialogue, then a fresh chart page when the fluid list was shown over
 // the chart, and the change-log entry of a completed instruction.

@@ -83,10 +83,9 @@ void showRestoredMessage(AnswerReader& input, const RunSettings& clock) {
 
 }  // namespace
 
-void storeOrBacktrack(SnapshotRecords& records, std::int16_t& mode, PatientStatus& status,
-                      std::int16_t& linesSinceOutput, std::int16_t& result) {
+bool storeOrBacktrack(SnapshotRecords& records, std::int16_t& mode, PatientStatus& status,
+                      std::int16_t& linesSinceOutput) {
     AnswerReader& input = records.input;
-    result = 0;
 
     if (mode == kAskStoreOrBacktrack) {
         if (input.questionsShown()) {
@@ -97,10 +96,7 @@ void storeOrBacktrack(SnapshotRecords& records, std::int16_t& mode, PatientStatu
             input.rows().showLines(1, writer.records());
         }
         const Answer answer = input.askResponse(kHelpStore, 1, 2);
-        if (answer.isMenu()) {
-            result = 1;
-            return;
-        }
+        if (answer.isMenu()) return false;
         mode = answer.whole == 1 ? kStoreWithMessage : kRestore;
     }
 
@@ -113,14 +109,13 @@ void storeOrBacktrack(SnapshotRecords& records, std::int16_t& mode, PatientStatu
         status = PatientStatus::Alive;
         linesSinceOutput = 0;
     }
+    return true;
 }
 
 bool storeOrBacktrackInDialogue(SnapshotRecords& records, ChartFrame& frame, std::int16_t mode,
                                 PatientStatus& status, std::int16_t& linesSinceOutput,
                                 RunChoice& choice) {
-    std::int16_t result = 0;
-    storeOrBacktrack(records, mode, status, linesSinceOutput, result);
-    if (result == 1) return false;
+    if (!storeOrBacktrack(records, mode, status, linesSinceOutput)) return false;
 
     // A restored clock may lie before the page: let the page begin no later than 00:00 today.
     const RunSettings& settings = records.patient.settings;

@@ -48,10 +48,10 @@ struct SnapshotRecords {
 
 // Mode 1 asks (help code 12) and continues as mode 3 (store with message) or 4 (restore); mode
 // 2 stores silently, 3 with a message, 4 restores without asking, revives the patient
-// (status 1) and sets linesSinceOutput to 0. result is 1 when the user escaped from the
-// question (mode stays 1), else 0.
-void storeOrBacktrack(SnapshotRecords& records, std::int16_t& mode, PatientStatus& status,
-                      std::int16_t& linesSinceOutput, std::int16_t& result);
+// (status 1) and sets linesSinceOutput to 0. False when the user escaped from the question (mode
+// stays 1).
+bool storeOrBacktrack(SnapshotRecords& records, std::int16_t& mode, PatientStatus& status,
+                      std::int16_t& linesSinceOutput);
 
 // The change menu's store/backtrack (mode 1) and the death menu's backtrack (mode 4), with what
 // the dialogue does afterwards: the chart page begins no later than 00:00 of the present day;

@@ -40,30 +40,29 @@ void startSubject(Session& s, std::int16_t& mode) {
     buildSubject(s.patient, s.linesSinceOutput, s.iterationsThisRun);
     if (mode == 0) {
         std::int16_t snapshotMode = kStoreSilently;
-        std::int16_t escaped = 0;
-        storeOrBacktrack(s.snapshots, snapshotMode, s.status, s.linesSinceOutput, escaped);
+        storeOrBacktrack(s.snapshots, snapshotMode, s.status, s.linesSinceOutput);
         mode = 2;
     }
 }
 
-std::int16_t choosePreset(Session& s) {
+bool choosePreset(Session& s) {
     Answer answer;
     // ENTER alone names no preset: the question is asked again.
     do {
         if (s.answers.questionsShown()) showPresetMenu(s);
         answer = s.answers.askResponse(kHelpNone, 1, 4);
-        if (answer.isMenu()) return 1;
+        if (answer.isMenu()) return false;
     } while (answer.isBlank());
     s.series.presetSubject = answer.whole;
     startPresetHistory(s.patient, kPresetPatients[static_cast<std::size_t>(answer.whole - 1)]);
-    return 0;
+    return true;
 }
 
 bool presetPatients(Session& s) {
     std::int16_t mode = 2;
     startSubject(s, mode);
     settleSilently(s);
-    if (choosePreset(s) != 0) return false;
+    if (!choosePreset(s)) return false;
     s.answers.promptNextAnswer();
     s.iterationsThisRun = s.patient.settings.iterationsPerRun;
     return true;

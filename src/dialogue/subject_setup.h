@@ -20,8 +20,9 @@ inline constexpr char kPresetQuestion[] = " Type number of your choice and press
 // silent snapshot and becomes 2.
 void startSubject(Session& session, std::int16_t& mode);
 
-// 0: a preset was chosen (its factors, run length and history armed); 1: the user escaped.
-std::int16_t choosePreset(Session& session);
+// True when a preset was chosen (its factors, run length and history armed), false when the user
+// escaped.
+bool choosePreset(Session& session);
 
 // The change menu's option 5: a fresh settled subject, then the preset menu. True when a preset
 // was chosen and its history run should start at once (iterationsThisRun set); false on escape,

@@ -188,8 +188,8 @@ void drawBoxValues(RunChart& chart) {
 
 void updateChart(RunChart& chart, float t, float systolic, float diastolic, float heartRate) {
     drawClock(chart);
-    if (chart.series.replayPending == 1) replayStoredPoints(chart);
-    chart.series.replayPending = 0;
+    if (chart.series.replayPending) replayStoredPoints(chart);
+    chart.series.replayPending = false;
 
     const float x = pageX(chart.frame, t);
     drawPointBar(chart, x, systolic, diastolic);
@@ -221,7 +221,7 @@ void drawValueBoxes(RunChart& chart) {
 
     moveToWorld(chart.world, kBoxHeadingsAt.x, kBoxHeadingsAt.y);
     colour(chart, chart.colours.help);
-    if (chart.series.customSet == 0) {
+    if (!chart.series.customSet) {
         drawText(chart.world, kStandardHeading);
     } else {
         LabelText<kHeadingLength> heading;
@@ -392,7 +392,7 @@ void newChartPage(RunChart& chart) {
         return;
     }
     World& w = chart.world;
-    chart.scale.pageDrawn = 1;
+    chart.scale.pageDrawn = true;
     clearGraphicsScreen(w);
     setWorldWindow(w, kWorldLeft, kWorldRight, kWorldBottom, kWorldTop);
 
@@ -501,7 +501,7 @@ void prepareRunChart(RunChart& chart) {
     } else {
         if (scaleChanged) {
             // Same start hour, the new span.
-            if (scale.pageDrawn != 1) newChartPage(chart);
+            if (!scale.pageDrawn) newChartPage(chart);
             setLabelAlign(w, 2, 2);
             requestChartReplay(chart);
             chart.series.lastTime = -1.0f;
@@ -509,7 +509,7 @@ void prepareRunChart(RunChart& chart) {
         // A run that would end more than an hour past the page starts a page at 06:00 today.
         const float runEnd = runHours(chart) + chartHours(settings);
         if (static_cast<float>(frame.pageEndHour) + 1.0f < runEnd) {
-            if (scale.pageDrawn != 1) newChartPage(chart);
+            if (!scale.pageDrawn) newChartPage(chart);
             setLabelAlign(w, 2, 2);
             frame.pageStartHour =
                 toInt16(static_cast<float>((settings.day - 1) * 24 + kMorningHour));
@@ -531,7 +531,7 @@ void prepareRunChart(RunChart& chart) {
     drawBlanks<kTimeLabelWipe>(w);
     drawAxisLabels(chart, kTimeLabelsAt.x, kTimeLabelsAt.y, firstLabel, scale.labelStep, 0.0f,
                    scale.labelCount);
-    scale.pageDrawn = 0;
+    scale.pageDrawn = false;
 
     moveToWorld(w, kTimeUnitAt.x, kTimeUnitAt.y);
     colour(chart, chart.colours.help);
@@ -598,9 +598,9 @@ void requestChartReplay(const RunSettings& settings, const ChartFrame& frame,
     while (kept < count && series.changes[static_cast<std::size_t>(kept)].time <= now) ++kept;
     series.changeCount = static_cast<std::int16_t>(kept);
 
-    series.replayPending = 1;
+    series.replayPending = true;
     if (!isRingIndex(series.oldest)) {
-        series.replayPending = 0;
+        series.replayPending = false;
         return;
     }
     const float pageStart = static_cast<float>(frame.pageStartHour);
@@ -613,7 +613,7 @@ void requestChartReplay(const RunSettings& settings, const ChartFrame& frame,
         if (first == 0 && pageStart <= time) first = k;
     }
     if (last == 0) {
-        series.replayPending = 0;
+        series.replayPending = false;
         return;
     }
     // Points later than now (a backtrack has gone back past them) leave the ring.
@@ -621,7 +621,7 @@ void requestChartReplay(const RunSettings& settings, const ChartFrame& frame,
     if (first != 0) {
         series.replayStart = first;
     } else {
-        series.replayPending = 0;  // nothing of the ring falls on the page
+        series.replayPending = false;  // nothing of the ring falls on the page
     }
 }
 

@@ -34,7 +34,7 @@ struct ChartFrame {
 struct ChartScale {
     std::int16_t labelCount = 0;  // always 7 once chosen
     float labelStep = 0.0f;       // hours (2, 4, 12) or days (1, 2, 4) between time labels
-    std::int16_t pageDrawn = 0;   // 1 from newChartPage to the end of the next prepareRunChart
+    bool pageDrawn = false;       // from newChartPage to the end of the next prepareRunChart
     float hoursScale = 0.0f;
     float requestedTimescale = 0.0f;  // -1 none pending, 0 automatic, else a span in hours
     float lastRequest = 0.0f;

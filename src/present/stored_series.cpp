@@ -8,7 +8,7 @@ void emptyStoredSeries(StoredSeries& series) {
     series.presetSubject = 0;
     series.changeCount = 0;
     series.oldest = 0;
-    series.replayPending = 0;
+    series.replayPending = false;
 }
 
 void storePoint(StoredSeries& series, const SeriesPoint& point) {

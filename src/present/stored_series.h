@@ -45,11 +45,11 @@ struct StoredSeries {
     std::int16_t changeCount = 0;
     std::array<ChangeEntry, kChangeLogSize> changes{};  // entries 1..changeCount in use
     std::int16_t presetSubject = 0;                     // 0 = the normal subject
-    std::int16_t customSet = 0;  // 1 once the user typed a set of codes of their own
-    std::int16_t oldest = 0;     // 0 = nothing stored
+    bool customSet = false;   // the user has typed a set of codes of their own
+    std::int16_t oldest = 0;  // 0 = nothing stored
     std::int16_t newest = 0;
     std::int16_t replayStart = 0;
-    std::int16_t replayPending = 0;
+    bool replayPending = false;  // the next chart point first redraws replayStart..newest
     std::array<SeriesPoint, kSeriesRingSize> points{};
 
     // Ring entry k, 1..100.

@@ -22,7 +22,7 @@ constexpr int kListingValuesPerLine = 10;
 void showTableHeading(TableScreen& screen) {
     const RunSettings& settings = screen.patient.settings;
     RecordWriter heading(screen.rows.lines());
-    if (screen.series.customSet == 0) {
+    if (!screen.series.customSet) {
         heading.x(12).text(kTableStandardHeading);
     } else {
         heading.text(kTableCustomHeading).next().x(8);

@@ -459,10 +459,10 @@ std::span<const ValueRow> factorPage(int page) {
 // The pages of one call, the reference column fixed at entry.
 class Pages {
   public:
-    Pages(InspectionScreen& screen, std::int16_t& menuFlag)
+    Pages(InspectionScreen& screen, bool& fullMenu)
         : screen_(screen),
           rows_(screen.rows),
-          menuFlag_(menuFlag),
+          fullMenu_(fullMenu),
           references_(referenceColumn(screen.patient)) {}
 
     Place place{Group::Balances, 1};
@@ -585,14 +585,14 @@ class Pages {
 
     void drawBalances() {
         // The balances clear the whole screen: the next menu is drawn in full.
-        menuFlag_ = 1;
+        fullMenu_ = true;
         showBalances(rows_, screen_.colours, screen_.patient.state, screen_.patient.settings);
         rows_.clearRows(kBalancesKeptRows + 1, kFullMenuRow);
     }
 
     InspectionScreen& screen_;
     TextRows& rows_;
-    std::int16_t& menuFlag_;
+    bool& fullMenu_;
     const ModelState references_;
 };
 
@@ -656,16 +656,16 @@ void leavePages(InspectionScreen& screen, std::int16_t entryCode, Group leftFrom
 
 }  // namespace
 
-void inspectionMenu(InspectionScreen& screen, std::int16_t& menuFlag, std::int16_t& result) {
+void inspectionMenu(InspectionScreen& screen, bool& fullMenu, std::int16_t& result) {
     TextRows& rows = screen.rows;
     const ColourRoles& colours = screen.colours;
     rows.setTextColour(colours.prompt);
-    if (menuFlag == 1) {
+    if (fullMenu) {
         rows.openTextWindow(kFullMenuRow);
         PageText text(rows.lines());
         text.lines(kFullMenu);
         rows.showLines(1, text.count());
-        menuFlag = 0;
+        fullMenu = false;
     } else {
         rows.setTextColour(colours.foreground);
         showShortPrompt(rows);
@@ -696,12 +696,12 @@ void showInspectionPages(InspectionScreen& screen, std::int16_t& code) {
     const std::optional<Place> start = placeOfCode(code);
     if (!start) return;
     const std::int16_t entryCode = code;
-    std::int16_t menuFlag = 1;
-    Pages pages(screen, menuFlag);
+    bool fullMenu = true;
+    Pages pages(screen, fullMenu);
     pages.enter(*start);
     for (;;) {
         std::int16_t choice = 0;
-        inspectionMenu(screen, menuFlag, choice);
+        inspectionMenu(screen, fullMenu, choice);
         const Place here = pages.place;
         if (choice == kInspectReturn || choice == kInspectMenuEscape) break;
         if (choice == kInspectPrevious) {
@@ -711,7 +711,7 @@ void showInspectionPages(InspectionScreen& screen, std::int16_t& code) {
             }
             const Place previous{here.group, std::max(here.page - 1, 1)};
             // The variables list's first page brings the full menu back.
-            if (previous.group == Group::Variables && previous.page == 1) menuFlag = 1;
+            if (previous.group == Group::Variables && previous.page == 1) fullMenu = true;
             pages.move(previous);
         } else if (choice == kInspectNext) {
             if (isIntro(here.group)) {

@@ -55,10 +55,10 @@ enum InspectionChoice : std::int16_t {
     kInspectBalances = 14,
 };
 
-// Shows the menu (in full from row 18 when menuFlag is 1, which it then clears; else only the
+// Shows the menu (in full from row 18 when fullMenu is set, which it then clears; else only the
 // short prompt on rows 24 and 25) and reads one response on row 24; a response that starts with
 // no menu character asks again. Returns in the help colour.
-void inspectionMenu(InspectionScreen& screen, std::int16_t& menuFlag, std::int16_t& result);
+void inspectionMenu(InspectionScreen& screen, bool& fullMenu, std::int16_t& result);
 
 // The pages of `code` (4, 23..36) and the moves between them until the user leaves. Called with
 // the help colour set, rows 18 to 20 cleared and the cursor at column 1 of row 18. Sets code to 0

@@ -25,28 +25,28 @@ TEST(ParseNumber, ReadsTheNextNumberAndWhereTheRestStarts) {
     struct Case {
         const char* text;
         std::int16_t from;
-        std::int16_t status;
+        bool found;
         float value;
         std::int16_t whole;
         std::int16_t next;  // 0: the line is used up
     };
     const Case cases[] = {
-        {"12", 1, 0, 12.0f, 12, 0},
-        {"abc12", 1, 0, 12.0f, 12, 0},  // anything in front of a number is skipped
-        {".5", 1, 0, 0.5f, 0, 0},
-        {"-", 1, 0, -0.0f, 0, 0},     // a lone minus is a number
-        {"5-3", 1, 0, 5.0f, 5, 2},    // the minus starts the next number
-        {"1.2.3", 1, 0, 1.2f, 1, 4},  // a second point ends the number
-        {"--5", 1, 0, -0.0f, 0, 2},
-        {"-2.5", 1, 0, -2.5f, -2, 0},      // whole truncates toward zero
-        {"1;4;24", 1, 0, 1.0f, 1, 2},      // the ";" is left for the caller
-        {"12 ,, 13", 1, 0, 12.0f, 12, 7},  // blanks and commas between numbers
-        {"12 ,, 13", 7, 0, 13.0f, 13, 0},
-        {"40000", 1, 0, 40000.0f, 32000, 0},
-        {"-40000", 1, 0, -40000.0f, 32000, 0},  // the magnitude, whatever the sign
-        {"", 1, -1, 0.0f, 0, 0},
-        {"abc", 1, -1, 0.0f, 0, 0},
-        {"12", 0, -1, 0.0f, 0, 0},  // nothing pending
+        {"12", 1, true, 12.0f, 12, 0},
+        {"abc12", 1, true, 12.0f, 12, 0},  // anything in front of a number is skipped
+        {".5", 1, true, 0.5f, 0, 0},
+        {"-", 1, true, -0.0f, 0, 0},     // a lone minus is a number
+        {"5-3", 1, true, 5.0f, 5, 2},    // the minus starts the next number
+        {"1.2.3", 1, true, 1.2f, 1, 4},  // a second point ends the number
+        {"--5", 1, true, -0.0f, 0, 2},
+        {"-2.5", 1, true, -2.5f, -2, 0},      // whole truncates toward zero
+        {"1;4;24", 1, true, 1.0f, 1, 2},      // the ";" is left for the caller
+        {"12 ,, 13", 1, true, 12.0f, 12, 7},  // blanks and commas between numbers
+        {"12 ,, 13", 7, true, 13.0f, 13, 0},
+        {"40000", 1, true, 40000.0f, 32000, 0},
+        {"-40000", 1, true, -40000.0f, 32000, 0},  // the magnitude, whatever the sign
+        {"", 1, false, 0.0f, 0, 0},
+        {"abc", 1, false, 0.0f, 0, 0},
+        {"12", 0, false, 0.0f, 0, 0},  // nothing pending
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("[") + c.text + "] from " + std::to_string(c.from));
@@ -54,9 +54,7 @@ TEST(ParseNumber, ReadsTheNextNumberAndWhereTheRestStarts) {
         std::int16_t position = c.from;
         float value = 99.0f;
         std::int16_t whole = 99;
-        std::int16_t status = 99;
-        parseNumber(line, position, value, whole, status);
-        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(parseNumber(line, position, value, whole), c.found);
         EXPECT_EQ(value, c.value);
         EXPECT_EQ(std::signbit(value), std::signbit(c.value));
         EXPECT_EQ(whole, c.whole);
@@ -70,9 +68,7 @@ TEST(ParseNumber, HugeNumbersAreNotNumbersWithinBounds) {
     std::int16_t position = 1;
     float value = 0.0f;
     std::int16_t whole = 0;
-    std::int16_t status = -1;
-    parseNumber(line, position, value, whole, status);
-    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(parseNumber(line, position, value, whole));
     EXPECT_EQ(whole, 0);  // no undefined conversion whatever the value became
 }
 

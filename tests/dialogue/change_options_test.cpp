@@ -152,12 +152,12 @@ TEST_F(ChangeValues, EscapesAndEnterAlone) {
 
 TEST_F(ChangeValues, HelpShowsTheFactorListAndAsksForAFreshPage) {
     storeOnePoint(series, 6.0f);
-    series.replayPending = 0;
+    series.replayPending = false;
     type("Q\n*\n");
     changeValues(records, choice);
 
     EXPECT_EQ(choice, RunChoice::ContinueFreshPage);
-    EXPECT_EQ(series.replayPending, 1);
+    EXPECT_TRUE(series.replayPending);
     ASSERT_EQ(answerScreens.size(), 2u);
     EXPECT_EQ(answerRow(2, 1), " Principal Changeable Factors in the Model:");
     EXPECT_EQ(answerRow(2, 18), " See handbook also for detailed list of factors.");
@@ -200,13 +200,13 @@ TEST_F(RunChange, SettingsFromEveryQuestion) {
         std::int16_t displayMode;
         float timescale;  // requestedTimescale; -1 = none requested
         std::array<std::int16_t, 8> codes;
-        std::int16_t customSet;
+        bool customSet;
     };
     const std::array<std::int16_t, 8> start{78, 77, 48, 32, 34, 74, 71, 35};
     const Case cases[] = {
-        {"12 hours at 30 minutes", "12\n30\n1\n1\n2\n\n", 24, 30.0f, 1, 1, 5.0f, start, 1},
-        {"240 hours at 5 minutes", "240\n5\n3\n2\n7\n\n", 2880, 5.0f, 3, 2, 250.0f, start, 1},
-        {"enter alone keeps everything", "\n\n1\n\n\n\n", 24, 60.0f, 1, 1, -1.0f, start, 1},
+        {"12 hours at 30 minutes", "12\n30\n1\n1\n2\n\n", 24, 30.0f, 1, 1, 5.0f, start, true},
+        {"240 hours at 5 minutes", "240\n5\n3\n2\n7\n\n", 2880, 5.0f, 3, 2, 250.0f, start, true},
+        {"enter alone keeps everything", "\n\n1\n\n\n\n", 24, 60.0f, 1, 1, -1.0f, start, true},
         {"selected values 48 56",
          "\n\n2\n1\n1\n48 56\n",
          24,
@@ -215,7 +215,7 @@ TEST_F(RunChange, SettingsFromEveryQuestion) {
          1,
          0.0f,
          {48, 56, 48, 32, 34, 74, 71, 35},
-         1},
+         true},
         {"78 alone is the standard set",
          "\n\n1\n1\n\n78\n",
          24,
@@ -224,7 +224,7 @@ TEST_F(RunChange, SettingsFromEveryQuestion) {
          1,
          -1.0f,
          {78, 77, 48, 32, 34, 59, 62, 35},
-         0},
+         false},
         {"selected values only: no timescale",
          "\n\n1\n3\n34\n",
          24,
@@ -233,9 +233,9 @@ TEST_F(RunChange, SettingsFromEveryQuestion) {
          3,
          -1.0f,
          {34, 77, 48, 32, 34, 74, 71, 35},
-         1},
+         true},
         {"the hidden full listing ends the questions", "\n\n1\n4\n", 24, 60.0f, 1, 4, -1.0f, start,
-         1},
+         true},
         {"one typed-ahead line",
          "12;30;1;1;4;48 56\n",
          24,
@@ -244,7 +244,7 @@ TEST_F(RunChange, SettingsFromEveryQuestion) {
          1,
          35.0f,
          {48, 56, 48, 32, 34, 74, 71, 35},
-         1},
+         true},
         {"a refused code, then the escape",
          "\n\n1\n1\n\n48 130\n*\n",
          24,
@@ -253,13 +253,13 @@ TEST_F(RunChange, SettingsFromEveryQuestion) {
          1,
          -1.0f,
          {48, 77, 48, 32, 34, 74, 71, 35},
-         1},
-        {"escape at the hours", "*\n", 24, 60.0f, 1, 1, -1.0f, start, 1},
+         true},
+        {"escape at the hours", "*\n", 24, 60.0f, 1, 1, -1.0f, start, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         InterventionFixture f;
-        f.series.customSet = 1;
+        f.series.customSet = true;
         f.scale.requestedTimescale = kNoTimescaleRequest;
         f.type(c.keys);
         runChange(f.records, f.choice);
@@ -298,21 +298,21 @@ TEST_F(RunChange, LeavingSelectedValuesOnlyRequestsAReplay) {
         const char* name;
         std::int16_t modeBefore;
         const char* keys;
-        std::int16_t replayPending;
+        bool replayPending;
     };
     const Case cases[] = {
-        {"back to graphs", kSelectedValuesOnly, "\n\n1\n1\n\n\n", 1},
-        {"menu escape at the display question", kSelectedValuesOnly, "\n\n1\n*\n", 1},
-        {"enter alone at the display question", kSelectedValuesOnly, "\n\n1\n\n\n", 1},
-        {"staying with selected values", kSelectedValuesOnly, "\n\n1\n3\n\n", 0},
-        {"graphs to graphs", kGraphsAndText, "\n\n1\n2\n\n\n", 0},
+        {"back to graphs", kSelectedValuesOnly, "\n\n1\n1\n\n\n", true},
+        {"menu escape at the display question", kSelectedValuesOnly, "\n\n1\n*\n", true},
+        {"enter alone at the display question", kSelectedValuesOnly, "\n\n1\n\n\n", true},
+        {"staying with selected values", kSelectedValuesOnly, "\n\n1\n3\n\n", false},
+        {"graphs to graphs", kGraphsAndText, "\n\n1\n2\n\n\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         InterventionFixture f;
         f.settings().displayMode = c.modeBefore;
         storeOnePoint(f.series, 6.0f);
-        f.series.replayPending = 0;
+        f.series.replayPending = false;
         f.type(c.keys);
         runChange(f.records, f.choice);
         EXPECT_EQ(f.series.replayPending, c.replayPending);
@@ -321,14 +321,14 @@ TEST_F(RunChange, LeavingSelectedValuesOnlyRequestsAReplay) {
 
 TEST_F(RunChange, SelectedValuesHelpOverTheChartAsksForAFreshPage) {
     storeOnePoint(series, 6.0f);
-    series.replayPending = 0;
+    series.replayPending = false;
     type("\n\n1\n1\n\nQ\n\n");
     runChange(records, choice);
 
     // The last line is typed under the selected-values help, drawn from row 1 over the chart.
     EXPECT_EQ(answerRow(answerScreens.size(), 1), std::string(kSelectedValuesHelp[0]));
     EXPECT_EQ(choice, RunChoice::ContinueFreshPage);
-    EXPECT_EQ(series.replayPending, 1);
+    EXPECT_TRUE(series.replayPending);
 }
 
 }  // namespace

@@ -10,12 +10,11 @@ namespace hydral::testing {
 namespace {
 
 struct FluidDialogue : InterventionFixture {
-    std::int16_t result = -1;
-    std::int16_t logCode = -1;
+    FluidOutcome outcome;
 
     void give(const std::string& keys) {
         type(keys);
-        fluidTherapy(input, pages, state(), result, logCode);
+        outcome = fluidTherapy(input, pages, state());
     }
     // An order already armed, so that a cancel has something to clear.
     void armSomeOrder() {
@@ -30,8 +29,8 @@ TEST_F(FluidTherapy, TwoFluidsOverFourHours) {
     armSomeOrder();
     give("1\n1\n1 5\n1000\n1000\n4\n");
 
-    EXPECT_EQ(result, kFluidsDone);
-    EXPECT_EQ(logCode, kTherapyGiven);
+    EXPECT_FALSE(outcome.escaped);
+    EXPECT_EQ(outcome.logCode, kTherapyGiven);
     EXPECT_EQ(state().V(117), 2000.0f);
     EXPECT_EQ(state().V(42), 154.0f);  // 5 % dextrose carries no sodium
     EXPECT_EQ(state().V(43), 0.0f);
@@ -80,7 +79,7 @@ TEST_F(FluidTherapy, OrdersAndTheirTotals) {
         FluidDialogue f;
         f.armSomeOrder();
         f.give(c.keys);
-        EXPECT_EQ(f.result, kFluidsDone);
+        EXPECT_FALSE(f.outcome.escaped);
         EXPECT_EQ(f.state().V(117), c.volume);
         EXPECT_FLOAT_EQ(f.state().V(42), c.sodium);
         EXPECT_EQ(f.state().V(118), c.redCells);
@@ -103,8 +102,8 @@ TEST_F(FluidTherapy, RestrictThenPushLiftsTheRestriction) {
     EXPECT_EQ(state().V(25), obligatory);
     EXPECT_EQ(rowText(18), " *** Oral fluids will be restricted to   800. ml/day");
     EXPECT_EQ(pens(18), only(colours.prompt));
-    EXPECT_EQ(result, kFluidsDone);
-    EXPECT_EQ(logCode, kTherapyGiven);
+    EXPECT_FALSE(outcome.escaped);
+    EXPECT_EQ(outcome.logCode, kTherapyGiven);
 
     give("2\n2000\n");
     EXPECT_EQ(state().V(25), 2000.0f);
@@ -136,7 +135,7 @@ TEST_F(FluidTherapy, RepeatArmsTheLastOrderAgain) {
     EXPECT_EQ(state().V(115), 1000.0f);
     EXPECT_EQ(rowText(18), " *** Repeat last instructions");
     EXPECT_EQ(rowText(19), " *** over  2.0 hr");
-    EXPECT_EQ(logCode, kTherapyGiven);
+    EXPECT_EQ(outcome.logCode, kTherapyGiven);
 }
 
 TEST_F(FluidTherapy, CancelAllClearsTheOrder) {
@@ -146,8 +145,8 @@ TEST_F(FluidTherapy, CancelAllClearsTheOrder) {
         EXPECT_EQ(state().V(code), 0.0f) << "V" << code;
     EXPECT_EQ(state().V(113), 3.0f);  // the period is not part of the cancel
     EXPECT_EQ(rowText(18), " *** Current therapy cancelled");
-    EXPECT_EQ(result, kFluidsDone);
-    EXPECT_EQ(logCode, kTherapyCancelled);
+    EXPECT_FALSE(outcome.escaped);
+    EXPECT_EQ(outcome.logCode, kTherapyCancelled);
 }
 
 TEST_F(FluidTherapy, WaterLoadIsAnOrderOfDextrose) {
@@ -168,7 +167,7 @@ TEST_F(FluidTherapy, WaterLoadIsAnOrderOfDextrose) {
 TEST_F(FluidTherapy, AnEscapeMidOrderGivesNothing) {
     armSomeOrder();
     give("1\n1\n1 8\n1000\n*\n");
-    EXPECT_EQ(result, kFluidsEscaped);
+    EXPECT_TRUE(outcome.escaped);
     EXPECT_EQ(state().V(117), 1000.0f);  // the partial sums stay
     EXPECT_EQ(state().V(42), 154.0f);
     EXPECT_EQ(state().V(114), 0.0f);  // but nothing is armed
@@ -217,8 +216,8 @@ TEST_F(FluidTherapy, OneTypedAheadLineWritesTheWholeOrder) {
     armSomeOrder();
     give("1;1;1 8;1000;-500;4\n");
 
-    EXPECT_EQ(result, kFluidsDone);
-    EXPECT_EQ(logCode, kTherapyGiven);
+    EXPECT_FALSE(outcome.escaped);
+    EXPECT_EQ(outcome.logCode, kTherapyGiven);
     EXPECT_EQ(state().V(116), 8.0f);
     EXPECT_EQ(state().V(117), 500.0f);
     EXPECT_EQ(state().V(118), -225.0f);
@@ -239,19 +238,21 @@ TEST_F(ChangeFluids, ResultsAndTheChangeLog) {
         std::int16_t changes;  // log entries afterwards (value = the log code)
         float logValue;
         RunChoice choice;
-        std::int16_t replayPending;
+        bool replayPending;
     };
     const Case cases[] = {
-        {"an order", "1\n1\n1\n500\n2\n", 1, 2.0f, RunChoice::Continue, 0},
-        {"cancel all", "1\n3\n", 1, 1.0f, RunChoice::Continue, 0},
-        {"an oral rule", "4\n", 1, 2.0f, RunChoice::Continue, 0},
-        {"enter alone at the codes", "1\n1\n\n", 0, 0.0f, RunChoice::Continue, 0},
-        {"escape at the first question", "*\n", 0, 0.0f, RunChoice::Continue, 0},
-        {"escape at the codes", "1\n1\n*\n", 0, 0.0f, RunChoice::Continue, 0},
+        {"an order", "1\n1\n1\n500\n2\n", 1, 2.0f, RunChoice::Continue, false},
+        {"cancel all", "1\n3\n", 1, 1.0f, RunChoice::Continue, false},
+        {"an oral rule", "4\n", 1, 2.0f, RunChoice::Continue, false},
+        {"enter alone at the codes", "1\n1\n\n", 0, 0.0f, RunChoice::Continue, false},
+        {"escape at the first question", "*\n", 0, 0.0f, RunChoice::Continue, false},
+        {"escape at the codes", "1\n1\n*\n", 0, 0.0f, RunChoice::Continue, false},
         {"fluid list, then an order", "1\n1\nQ\n5\n500\n2\n", 1, 2.0f, RunChoice::ContinueFreshPage,
-         1},
-        {"fluid list, then the escape", "1\n1\nQ\n*\n", 0, 0.0f, RunChoice::ContinueFreshPage, 1},
-        {"fluid list, then enter alone", "1\n1\nq\n\n", 0, 0.0f, RunChoice::ContinueFreshPage, 1},
+         true},
+        {"fluid list, then the escape", "1\n1\nQ\n*\n", 0, 0.0f, RunChoice::ContinueFreshPage,
+         true},
+        {"fluid list, then enter alone", "1\n1\nq\n\n", 0, 0.0f, RunChoice::ContinueFreshPage,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,7 +263,7 @@ TEST_F(ChangeFluids, ResultsAndTheChangeLog) {
         SeriesPoint point;
         point.time = 30.0f;
         storePoint(f.series, point);
-        f.series.replayPending = 0;
+        f.series.replayPending = false;
         f.state().V(114) = 300.0f;
         f.type(c.keys);
         changeFluids(f.records, f.choice);

@@ -87,7 +87,7 @@ TEST_F(StoreAndBacktrack, BackToDayThreeAfterRunningOn) {
     // A fresh page that begins no later than the start of day 3, with the points replayed.
     EXPECT_EQ(frame.pageStartHour, 48);
     EXPECT_EQ(choice, RunChoice::ContinueFreshPage);
-    EXPECT_EQ(series.replayPending, 1);
+    EXPECT_TRUE(series.replayPending);
     EXPECT_EQ(rowText(18),
               " **** Last stored state has been restored (Time now= Day   3:   5hrs.  0mins.)");
     EXPECT_EQ(pens(18), only(colours.help));
@@ -106,8 +106,7 @@ TEST_F(StoreAndBacktrack, ThePageStartMovesOnlyWhenItLiesAfterTheClock) {
         f.settings().day = 2;
         f.settings().hour = 5;
         std::int16_t mode = kStoreSilently;
-        std::int16_t result = -1;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
         f.frame.pageStartHour = c.pageStart;
         ASSERT_TRUE(f.fromDialogue("", kRestore));
         EXPECT_EQ(f.frame.pageStartHour, c.expected);
@@ -143,11 +142,9 @@ TEST(StoreAndBacktrackChoice, AStoreLeavesTheChoiceAndARestoreAsksForAFreshPage)
 TEST_F(StoreAndBacktrack, AnEscapeChangesNothing) {
     const ModelState before = state();
     std::int16_t mode = kAskStoreOrBacktrack;
-    std::int16_t result = -1;
     snapshot.settings.day = 9;
     type("*\n");
-    storeOrBacktrack(store, mode, status, linesSinceOutput, result);
-    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(storeOrBacktrack(store, mode, status, linesSinceOutput));
     EXPECT_EQ(mode, kAskStoreOrBacktrack);
     EXPECT_EQ(snapshot.settings.day, 9);
     EXPECT_EQ(state(), before);
@@ -181,15 +178,13 @@ TEST_F(StoreAndBacktrack, ModesAndWhatTheyLeave) {
         SCOPED_TRACE(c.mode);
         SnapshotDialogue f;
         std::int16_t mode = kStoreSilently;
-        std::int16_t result = -1;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
         f.markEveryRow();
         f.state().V(4) = 55.0f;  // after the first store
         f.type(c.keys);
         mode = c.mode;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        EXPECT_TRUE(storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput));
         EXPECT_EQ(mode, c.modeOut);
-        EXPECT_EQ(result, 0);
         std::string untouched = "row 18 ";
         untouched.resize(80, '.');
         EXPECT_EQ(f.rowText(18), c.row18 ? c.row18 : untouched);
@@ -210,8 +205,7 @@ TEST(SnapshotUnits, RoundTripInBothUnitSets) {
         std::int16_t iterations = 0;
         buildSubject(f.patient, f.linesSinceOutput, iterations);
         std::int16_t mode = kStoreSilently;
-        std::int16_t result = -1;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
         f.run(iterations);  // the settling iteration
         const ModelState newSubject = f.state();
 
@@ -219,7 +213,7 @@ TEST(SnapshotUnits, RoundTripInBothUnitSets) {
         f.run(30);
         if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToSi);
         mode = kRestore;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
         if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToGramsAndMilligrams);
 
         for (int code = 1; code <= kVariableCount; ++code) {
@@ -234,12 +228,12 @@ TEST(SnapshotUnits, RoundTripInBothUnitSets) {
         if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToSi);
         const ModelState shown = f.state();
         mode = kStoreWithMessage;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
         if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToGramsAndMilligrams);
         f.run(10);
         if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToSi);
         mode = kRestore;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
         EXPECT_EQ(f.state(), shown);
     }
 }
@@ -255,8 +249,7 @@ TEST(SnapshotOfANewSubject, IsTheSubjectAsItsSettlingIterationLeavesIt) {
         std::int16_t iterations = 0;
         buildSubject(f.patient, f.linesSinceOutput, iterations);
         std::int16_t mode = kStoreSilently;
-        std::int16_t result = -1;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
         const auto toDialogue = [&f, unitSet] {
             if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToSi);
         };
@@ -277,7 +270,7 @@ TEST(SnapshotOfANewSubject, IsTheSubjectAsItsSettlingIterationLeavesIt) {
 
         toDialogue();
         mode = kRestore;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
         toModel();
         f.run(24);
         expectClock(f.settings(), 2, 6, 0);
@@ -295,13 +288,12 @@ TEST(SnapshotUnits, TheReferenceTableIsNotTouched) {
     buildSubject(f.patient, f.linesSinceOutput, iterations);
     const ReferenceTables before = f.patient.references;
     std::int16_t mode = kStoreSilently;
-    std::int16_t result = -1;
-    storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+    storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
     f.run(iterations);  // the settling iteration
     // The snapshot holds the SI values of the settled subject: blood urea in mmol/l.
     EXPECT_EQ(f.snapshot.state.V(35), f.state().V(35) * 0.16667f);
     mode = kRestore;
-    storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput, result);
+    storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
     EXPECT_EQ(referenceTableInUse(f.patient.references, 1.0f), referenceTableInUse(before, 1.0f));
 }
 

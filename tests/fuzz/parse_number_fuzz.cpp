@@ -31,12 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int16_t from = position;
         float value = 0.0f;
         std::int16_t whole = 0;
-        std::int16_t status = -1;
-        hydral::parseNumber(line, position, value, whole, status);
-        require(status == 0 || status == -1, "status is 0 or -1");
+        const bool found = hydral::parseNumber(line, position, value, whole);
         require(position == 0 || (position > from && position <= 80),
                 "the next number starts later in the line, or the line is used up");
-        if (status == -1) require(value == 0.0f, "no number reads as 0");
+        if (!found) require(value == 0.0f, "no number reads as 0");
         require(whole == expectedWhole(value), "whole is the value truncated and saturated");
         require(++numbers <= 80, "at most one number per character");
     }

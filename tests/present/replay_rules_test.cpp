@@ -64,14 +64,14 @@ TEST(RequestChartReplay, KeepsTheLeadingChangesUpToTheFirstOneLaterThanNow) {
     for (float time : {6.0f, 12.0f, 20.0f, 8.0f}) appendChange(c.series, 4, 1.0f, time);
     c.request();
     EXPECT_EQ(c.series.changeCount, 2);  // the change at 8 follows one at 20: dropped too
-    EXPECT_EQ(c.series.replayPending, 0) << "nothing stored";
+    EXPECT_FALSE(c.series.replayPending) << "nothing stored";
 }
 
 TEST(RequestChartReplay, AfterABacktrackDropsThePointsLaterThanNow) {
     ReplayCase c(1, 20, 6);  // back at t = 20 with points up to t = 30 stored
     c.storeHours(6, 25);
     c.request();
-    EXPECT_EQ(c.series.replayPending, 1);
+    EXPECT_TRUE(c.series.replayPending);
     EXPECT_EQ(c.series.oldest, 1);
     EXPECT_EQ(c.series.point(c.series.newest).time, 20.0f);
     EXPECT_EQ(c.series.point(c.series.replayStart).time, 6.0f);
@@ -83,7 +83,7 @@ TEST(RequestChartReplay, StartsAtTheFirstPointOnThePageOfAWrappedRing) {
     c.storeHours(7, 120);
     ASSERT_EQ(c.series.oldest, 21);
     c.request();
-    EXPECT_EQ(c.series.replayPending, 1);
+    EXPECT_TRUE(c.series.replayPending);
     EXPECT_EQ(c.series.point(c.series.replayStart).time, 78.0f);
     EXPECT_EQ(c.series.point(c.series.newest).time, 126.0f);
     EXPECT_EQ(storedPointCount(c.series), 100);
@@ -95,7 +95,7 @@ TEST(RequestChartReplay, NothingOnThePageReplaysNothing) {
     ReplayCase c(3, 3, 54);
     c.storeHours(6, 46);  // up to t = 51
     c.request();
-    EXPECT_EQ(c.series.replayPending, 0);
+    EXPECT_FALSE(c.series.replayPending);
     EXPECT_EQ(c.series.point(c.series.newest).time, 51.0f);
 }
 
@@ -104,7 +104,7 @@ TEST(RequestChartReplay, NoPointAtOrBeforeNowLeavesTheRingAlone) {
     c.storeHours(10, 5);
     const StoredSeries before = c.series;
     c.request();
-    EXPECT_EQ(c.series.replayPending, 0);
+    EXPECT_FALSE(c.series.replayPending);
     EXPECT_EQ(c.series.oldest, before.oldest);
     EXPECT_EQ(c.series.newest, before.newest);
     EXPECT_EQ(c.series.replayStart, before.replayStart);

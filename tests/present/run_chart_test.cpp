@@ -84,7 +84,7 @@ TEST(PrepareRunChart, ThePageBreakReplaysThePointAtItsStart) {
     f.settle();
     for (int run = 1; run <= 3; ++run) f.continueRun();
     prepareRunChart(f.chart);
-    EXPECT_EQ(f.series.replayPending, 1);
+    EXPECT_TRUE(f.series.replayPending);
     EXPECT_EQ(f.series.point(f.series.replayStart).time, 78.0f);
     EXPECT_EQ(f.series.lastTime, -1.0f);
 }
@@ -117,7 +117,7 @@ TEST(PrepareRunChart, APageBreakBeforeSixInTheMorningReplaysNothing) {
     prepareRunChart(f.chart);
     EXPECT_EQ(f.frame.pageStartHour, 54);  // 06:00 of day 3
     EXPECT_EQ(f.frame.pageEndHour, 126);
-    EXPECT_EQ(f.series.replayPending, 0);
+    EXPECT_FALSE(f.series.replayPending);
     EXPECT_EQ(f.series.lastTime, -1.0f);
     EXPECT_EQ(storedPointCount(f.series), 46);
 }
@@ -129,7 +129,7 @@ TEST(PrepareRunChart, ARestartShowsNothingOfThePreviousSubject) {
     appendChange(f.series, 4, 80.0f, 30.0f);
     f.startSubject();
     requestChartReplay(f.chart);
-    EXPECT_EQ(f.series.replayPending, 0);
+    EXPECT_FALSE(f.series.replayPending);
     EXPECT_EQ(f.frame.pageStartHour, 6);
     EXPECT_EQ(f.frame.pageEndHour, 78);
     f.settle();
@@ -161,7 +161,7 @@ TEST(PrepareRunChart, ATimescaleChangeRedrawsThePageAndTheSameOneTwiceDoesNot) {
     EXPECT_EQ(f.frame.hoursScale, 0.375f);
     EXPECT_EQ(f.frame.pageStartHour, 6);  // the page keeps its start
     EXPECT_EQ(f.frame.pageEndHour, 294);
-    EXPECT_EQ(f.series.replayPending, 1);
+    EXPECT_TRUE(f.series.replayPending);
     EXPECT_EQ(f.series.point(f.series.replayStart).time, 6.0f);
     f.runIterations(24);
 
@@ -170,7 +170,7 @@ TEST(PrepareRunChart, ATimescaleChangeRedrawsThePageAndTheSameOneTwiceDoesNot) {
     f.scale.requestedTimescale = kTimescaleRequests[5];
     prepareRunChart(f.chart);
     EXPECT_EQ(f.scale.requestedTimescale, kNoTimescaleRequest);
-    EXPECT_EQ(f.series.replayPending, 0);
+    EXPECT_FALSE(f.series.replayPending);
     EXPECT_EQ(f.series.lastTime, lastTime);
     EXPECT_TRUE(pagePixels(f) == before) << "the page was drawn again";
 }
@@ -205,7 +205,7 @@ TEST(PrepareRunChart, APresetHistoryIsAnnouncedAndThePageCarriesThePresetNumber)
 TEST(PrepareRunChart, HeadingsNameTheCodesOfATypedSet) {
     ChartFixture f;
     f.settle();
-    f.series.customSet = 1;
+    f.series.customSet = true;
     f.patient.settings.selectedCodes = {1, 2, 45, 56, 100, 101, 119, 120};
     prepareRunChart(f.chart);
     const std::string heading =
@@ -245,7 +245,7 @@ TEST(DisplayIteration, ReplayedPointsStandAloneAndTheNewPointJoinsTheNewest) {
     EXPECT_FALSE(heartRateJoined(f, 6.0f, 7.0f));
     EXPECT_FALSE(heartRateJoined(f, 8.0f, 9.0f));
     EXPECT_TRUE(heartRateJoined(f, 9.0f, 10.0f));
-    EXPECT_EQ(f.series.replayPending, 0);
+    EXPECT_FALSE(f.series.replayPending);
 }
 
 TEST(DisplayIteration, BoxesShowSiUnitsWhileTheStoreKeepsGramsAndMilligrams) {
@@ -269,7 +269,7 @@ TEST(DisplayIteration, TableModesStoreThePointAndLeaveTheReplayPending) {
     f.settle();
     f.runIterations(3);
     requestChartReplay(f.chart);
-    ASSERT_EQ(f.series.replayPending, 1);
+    ASSERT_TRUE(f.series.replayPending);
     f.patient.settings.displayMode = kSelectedValuesOnly;
     f.patient.state.V(100) = 1.0f;
     const float urea = f.patient.state.V(35);
@@ -282,7 +282,7 @@ TEST(DisplayIteration, TableModesStoreThePointAndLeaveTheReplayPending) {
     EXPECT_FLOAT_EQ(tables.shownV35, urea * 0.16667f);
     EXPECT_TRUE(f.frameBuffer().pixels == before);
     EXPECT_EQ(storedPointCount(f.series), 6);
-    EXPECT_EQ(f.series.replayPending, 1);
+    EXPECT_TRUE(f.series.replayPending);
     EXPECT_EQ(f.series.replayStart, f.series.newest);
 }
 

@@ -59,15 +59,15 @@ TEST(StoredSeriesRing, ANewSubjectLeavesOnlyItsFirstPoint) {
     storeHours(series, 1, 130);
     appendChange(series, 4, 60.0f, 30.0f);
     series.presetSubject = 3;
-    series.replayPending = 1;
-    series.customSet = 1;
+    series.replayPending = true;
+    series.customSet = true;
 
     emptyStoredSeries(series);
     EXPECT_EQ(storedPointCount(series), 0);
     EXPECT_EQ(series.changeCount, 0);
     EXPECT_EQ(series.presetSubject, 0);
-    EXPECT_EQ(series.replayPending, 0);
-    EXPECT_EQ(series.customSet, 1);  // the selection belongs to the run settings, not the subject
+    EXPECT_FALSE(series.replayPending);
+    EXPECT_TRUE(series.customSet);  // the selection belongs to the run settings, not the subject
 
     storePoint(series, pointAt(6.0f));
     EXPECT_EQ(series.oldest, 1);

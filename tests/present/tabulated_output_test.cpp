@@ -119,7 +119,7 @@ TEST(SelectedValuesPage, TypedSetsHaveTheirCodesAsHeading) {
     for (const Case& c : cases) {
         TableFixture f;
         f.markEveryRow();
-        f.series.customSet = 1;
+        f.series.customSet = true;
         f.patient.settings.selectedCodes = c.codes;
         showSelectedValues(f.table);
         EXPECT_EQ(f.rowText(1), " Model Variables");

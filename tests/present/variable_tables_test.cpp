@@ -160,10 +160,10 @@ TEST(InspectionMenu, ResultsOfTheFirstCharacter) {
     for (const Case& c : cases) {
         InspectionFixture f;
         f.type(c.keys);
-        std::int16_t flag = 0;
+        bool fullMenu = false;
         std::int16_t result = 0;
         f.inspection.rows.setTextColour(f.colours.help);
-        inspectionMenu(f.inspection, flag, result);
+        inspectionMenu(f.inspection, fullMenu, result);
         EXPECT_EQ(result, c.result) << c.keys;
     }
 }
