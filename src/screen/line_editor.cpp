@@ -80,7 +80,7 @@ void Edit::run(LineBuffer& saveArea) {
     c0_ = rows_.screen().cursorColumn;
     r0_ = rows_.screen().cursorRow;
     history_.browseIndex = history_.historyWriteIndex;
-    history_.lengthOf(history_.historyWriteIndex) = 0;
+    history_.slot(history_.historyWriteIndex).length = 0;
     redraw();
 
     for (;;) {
@@ -223,16 +223,17 @@ void Edit::deleteAtCursor() {
 }
 
 void Edit::recall(int slot) {
-    length_ = std::min<int>(history_.lengthOf(slot), maxLength_);
+    const HistoryLine& line = history_.slot(slot);
+    length_ = std::min<int>(line.length, maxLength_);
     buffer_.fill(' ');
-    std::copy_n(history_.slot(slot).begin(), length_, buffer_.begin());
+    std::copy_n(line.text.begin(), length_, buffer_.begin());
     position_ = 1;
     redraw();
 }
 
 void Edit::previousLine() {
     const int p = previousSlot(history_.browseIndex);
-    if (history_.lengthOf(p) == 0) return;  // the oldest line is reached
+    if (history_.slot(p).length == 0) return;  // the oldest line is reached
     history_.browseIndex = static_cast<std::int16_t>(p);
     recall(p);
 }
@@ -258,15 +259,15 @@ void Edit::endWithWord(const char* word) {
 
 // A line entered twice in a row is stored once.
 void Edit::storeAcceptedLine() {
-    const int latest = previousSlot(history_.historyWriteIndex);
+    const HistoryLine& latest = history_.slot(previousSlot(history_.historyWriteIndex));
     const int stored = std::min(length_, kLineLength);
-    if (history_.lengthOf(latest) == length_ &&
-        std::equal(buffer_.begin(), buffer_.begin() + stored, history_.slot(latest).begin()))
+    if (latest.length == length_ &&
+        std::equal(buffer_.begin(), buffer_.begin() + stored, latest.text.begin()))
         return;
-    LineBuffer& slot = history_.slot(history_.historyWriteIndex);
-    slot.fill(' ');
-    std::copy_n(buffer_.begin(), stored, slot.begin());
-    history_.lengthOf(history_.historyWriteIndex) = static_cast<std::int16_t>(stored);
+    HistoryLine& slot = history_.slot(history_.historyWriteIndex);
+    slot.text.fill(' ');
+    std::copy_n(buffer_.begin(), stored, slot.text.begin());
+    slot.length = static_cast<std::int16_t>(stored);
     history_.historyWriteIndex = static_cast<std::int16_t>(nextSlot(history_.historyWriteIndex));
 }
 

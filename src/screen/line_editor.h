@@ -20,25 +20,29 @@ inline constexpr char kAnswerWordUp[] = "UP";      // Page Up
 inline constexpr char kAnswerWordDown[] = "DOWN";  // Page Down
 inline constexpr int kAnswerWordLength = 10;       // F1..F10 and Ctrl+F1: ten blanks
 
+// One slot of the history: a line as it was accepted, padded with blanks.
+struct HistoryLine {
+    LineBuffer text = blankLine();
+    std::int16_t length = 0;  // 0 marks an empty slot
+
+  private:
+    static constexpr LineBuffer blankLine() {
+        LineBuffer blank{};
+        blank.fill(' ');
+        return blank;
+    }
+};
+
 // Lines accepted by the editor, shared by all its callers for the whole run. Slots are numbered
 // 1..21 and used as a ring; the slot about to be written is always empty while editing, so at
 // most 20 earlier lines can be recalled.
 struct LineHistory {
-    std::array<LineBuffer, kHistorySlots> slots = blankSlots();
-    std::array<std::int16_t, kHistorySlots> historyLengths{};  // 0 marks an empty slot
+    std::array<HistoryLine, kHistorySlots> slots{};
     std::int16_t historyWriteIndex = 1;  // the slot the next accepted line goes into
     std::int16_t browseIndex = 1;        // moved by Up and Down during an edit
 
-    LineBuffer& slot(int k) { return slots[static_cast<std::size_t>(k - 1)]; }
-    const LineBuffer& slot(int k) const { return slots[static_cast<std::size_t>(k - 1)]; }
-    std::int16_t& lengthOf(int k) { return historyLengths[static_cast<std::size_t>(k - 1)]; }
-
-  private:
-    static constexpr std::array<LineBuffer, kHistorySlots> blankSlots() {
-        std::array<LineBuffer, kHistorySlots> all{};
-        for (LineBuffer& s : all) s.fill(' ');
-        return all;
-    }
+    HistoryLine& slot(int k) { return slots[static_cast<std::size_t>(k - 1)]; }
+    const HistoryLine& slot(int k) const { return slots[static_cast<std::size_t>(k - 1)]; }
 };
 
 // Waits for the next key of the kit's keyboard event queue, not echoed. An ordinary key gives its

@@ -25,8 +25,9 @@ void checkEdit(const hydral::LineBuffer& buffer, std::int16_t length, std::int16
 void checkHistory(const hydral::LineHistory& history) {
     require(history.historyWriteIndex >= 1 && history.historyWriteIndex <= hydral::kHistorySlots,
             "the write index is a slot");
-    for (std::int16_t length : history.historyLengths)
-        require(length >= 0 && length <= hydral::kLineLength, "a stored length fits a slot");
+    for (const hydral::HistoryLine& line : history.slots)
+        require(line.length >= 0 && line.length <= hydral::kLineLength,
+                "a stored length fits a slot");
 }
 
 }  // namespace

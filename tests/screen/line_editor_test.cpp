@@ -275,8 +275,8 @@ TEST_F(LineEditorTest, ARecalledLineIsEditedInOverwriteMode) {
 TEST_F(LineEditorTest, OneKeyAnswersAreStoredLikeOtherLines) {
     edit("y\n", 1);
     EXPECT_EQ(history_.historyWriteIndex, 2);
-    EXPECT_EQ(history_.historyLengths[0], 1);
-    EXPECT_EQ(history_.slot(1)[0], 'y');
+    EXPECT_EQ(history_.slot(1).length, 1);
+    EXPECT_EQ(history_.slot(1).text[0], 'y');
 }
 
 // While the editor waits, exactly one mark stands under the cell of the cursor position; after
