@@ -181,8 +181,9 @@ bool askScaling(AnswerReader& input, std::int16_t axis, const StoredValues& valu
 
 // Step 5 of an axis: up to ten values inside the range. False on "*".
 bool askBars(AnswerReader& input, std::int16_t axis, AxisChoice& choice) {
-    choice.barCount = 0;
-    while (choice.barCount < kReplotBars) {
+    ReferenceBars& bars = choice.bars;
+    bars.count = 0;
+    while (bars.count < kReplotBars) {
         RecordWriter question(input.rows().lines());
         question.text(kBarStart).text(axisName(axis)).text(kBarEnd).next();
         question.text(kBarRangeStart)
@@ -199,8 +200,8 @@ bool askBars(AnswerReader& input, std::int16_t axis, AxisChoice& choice) {
             showWarning(input, kReplotBarOutside);
             continue;
         }
-        choice.bars[static_cast<std::size_t>(choice.barCount)] = answer.value;
-        choice.barCount = static_cast<std::int16_t>(choice.barCount + 1);
+        bars.values[static_cast<std::size_t>(bars.count)] = answer.value;
+        bars.count = static_cast<std::int16_t>(bars.count + 1);
     }
     return true;
 }
@@ -263,12 +264,9 @@ void chooseAxisVariable(ReplotDialogue& d, const PlotWindow& window, std::int16_
         return;
     }
 
-    StoredValues values;
-    readStoredValues(d.series, choice.slot, values);
-    choice.data = values.data;
-    choice.count = values.count;
+    readStoredValues(d.series, choice.slot, choice.values);
 
-    if (!askScaling(input, axis, values, choice) || !askBars(input, axis, choice)) {
+    if (!askScaling(input, axis, choice.values, choice) || !askBars(input, axis, choice)) {
         choice.quit = true;
         return;
     }
@@ -312,7 +310,6 @@ void replotStoredResults(ReplotDialogue& d) {
                 }
                 window.xSlot = x.slot;
                 window.xBars = x.bars;
-                window.xBarCount = x.barCount;
             }
             window.xLow = x.low;
             window.xHigh = x.high;
@@ -325,7 +322,6 @@ void replotStoredResults(ReplotDialogue& d) {
             if (y.quit) break;
             window.ySlot = y.slot;
             window.yBars = y.bars;
-            window.yBarCount = y.barCount;
             if (y.pageLost) {
                 drawReplotFrame(page);
                 drawXAxisCaption(page);
@@ -339,7 +335,7 @@ void replotStoredResults(ReplotDialogue& d) {
             if (!askStyle(input, window, symbol)) break;
             alignForGraph(w);
             drawCurveLegend(page, y.low, y.high, symbol);
-            plotCurve(page, x.data, y.data, y.count, y.low, y.high, symbol);
+            plotCurve(page, x.values.data, y.values.data, y.values.count, y.low, y.high, symbol);
             alignForText(w);
 
             rows.setTextColour(input.colours().foreground);

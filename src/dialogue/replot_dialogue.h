@@ -43,10 +43,8 @@ struct AxisChoice {
     std::int16_t scaling = 1;
     float low = 0.0f;
     float high = 100.0f;
-    std::array<float, kReplotData> data{};
-    std::int16_t count = 0;
-    std::array<float, kReplotBars> bars{};
-    std::int16_t barCount = 0;
+    StoredValues values;
+    ReferenceBars bars;
     bool pageLost = false;
     bool quit = false;
 };

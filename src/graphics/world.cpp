@@ -78,10 +78,9 @@ void lineByWorld(World& world, float dx, float dy) {
     world.kit.lineBy(screenDX(world, dx), screenDY(world, dy));
 }
 
-void polylineWorld(World& world, std::span<const float> xs, std::span<const float> ys, int n) {
-    const std::size_t count =
-        std::min({static_cast<std::size_t>(std::max(n, 0)), xs.size(), ys.size()});
-    for (std::size_t k = 1; k < count; ++k) lineToWorld(world, xs[k], ys[k]);
+void polylineWorld(World& world, std::span<const WorldPoint> points) {
+    for (const WorldPoint& point : points.subspan(std::min<std::size_t>(points.size(), 1)))
+        lineToWorld(world, point.x, point.y);
 }
 
 void frameToWorld(World& world, float x, float y) {

@@ -15,6 +15,12 @@
 
 namespace hydral {
 
+// A point in world units.
+struct WorldPoint {
+    float x;
+    float y;
+};
+
 struct WorldWindow {
     float xMin = 0.0f;
     float xMax = 1.0f;
@@ -43,9 +49,9 @@ void moveByWorld(World& world, float dx, float dy);
 void lineToWorld(World& world, float x, float y);
 void lineByWorld(World& world, float dx, float dy);
 
-// Lines from the pen through points 2..n of the arrays (point 1 is where the caller has moved the
-// pen). The spans hold point 1 at index 0; n is cut to the shorter span. Nothing for n <= 1.
-void polylineWorld(World& world, std::span<const float> xs, std::span<const float> ys, int n);
+// Lines from the pen through the points after the first (the first is where the caller has moved
+// the pen). Nothing for fewer than two points.
+void polylineWorld(World& world, std::span<const WorldPoint> points);
 
 // The outline of the rectangle from the pen point to (screenX(x), screenY(y)); the pen stays.
 void frameToWorld(World& world, float x, float y);

@@ -144,9 +144,7 @@ void drawXAxisCaption(ReplotPage& page) {
                 frame.yOrigin + kXRangeLines * win.lineStep);
     drawText(w, range);
 
-    const int bars = std::clamp<int>(win.xBarCount, 0, kReplotBars);
-    for (int i = 0; i < bars; ++i) {
-        const float b = win.xBars[static_cast<std::size_t>(i)];
+    for (const float b : win.xBars.inUse()) {
         const float x = barPosition(b, win.xLow, win.xHigh, win.rectWidth, frame.xOrigin);
         moveToWorld(w, x, frame.yOrigin);
         if (x != frame.xOrigin) selectLineStyle(w, kDashedLine, 0, 0);
@@ -166,9 +164,7 @@ void drawYAxisBars(ReplotPage& page, float yLow, float yHigh) {
     const PlotWindow& win = page.window;
     const ChartFrame& frame = page.frame;
 
-    const int bars = std::clamp<int>(win.yBarCount, 0, kReplotBars);
-    for (int i = 0; i < bars; ++i) {
-        const float b = win.yBars[static_cast<std::size_t>(i)];
+    for (const float b : win.yBars.inUse()) {
         const float y = barPosition(b, yLow, yHigh, win.rectHeight, frame.yOrigin);
         moveToWorld(w, frame.xOrigin, y);
         if (y != frame.yOrigin) selectLineStyle(w, kDashedLine, 0, 0);
@@ -224,8 +220,7 @@ void plotCurve(ReplotPage& page, std::span<const float> xs, std::span<const floa
     n = std::min({n, static_cast<int>(xs.size()), static_cast<int>(ys.size()), kReplotData});
     if (n < 1) return;
 
-    std::array<float, kReplotData> px{};
-    std::array<float, kReplotData> py{};
+    std::array<WorldPoint, kReplotData> placed{};
     const float xLow = win.xLow;
     const float xHigh = win.xHigh;
     for (int i = 0; i < n; ++i) {
@@ -234,22 +229,23 @@ void plotCurve(ReplotPage& page, std::span<const float> xs, std::span<const floa
                                 : (xs[k] - xLow) * win.rectWidth / (xHigh - xLow) + frame.xOrigin;
         float y = yHigh == yLow ? frame.yOrigin
                                 : (ys[k] - yLow) * win.rectHeight / (yHigh - yLow) + frame.yOrigin;
-        px[k] = clampInto(x, frame.xOrigin, frame.xOrigin + win.rectWidth);
-        py[k] = clampInto(y, frame.yOrigin, frame.yOrigin + win.rectHeight);
+        placed[k] = {clampInto(x, frame.xOrigin, frame.xOrigin + win.rectWidth),
+                     clampInto(y, frame.yOrigin, frame.yOrigin + win.rectHeight)};
     }
+    const std::span<const WorldPoint> points =
+        std::span<const WorldPoint>(placed).first(static_cast<std::size_t>(n));
 
-    moveToWorld(w, px[0], py[0]);
+    moveToWorld(w, points[0].x, points[0].y);
     if (win.lineStyle == kScatterStyle) {
         setLabelAlign(w, 2, 2);
-        for (int i = 0; i < n; ++i) {
-            const std::size_t k = static_cast<std::size_t>(i);
-            moveToWorld(w, px[k] + kSymbolDX, py[k] + kSymbolDY);
+        for (const WorldPoint& point : points) {
+            moveToWorld(w, point.x + kSymbolDX, point.y + kSymbolDY);
             drawLabel(w, &symbol, 1);
         }
         setLabelAlign(w, 1, 1);
     } else {
         selectLineStyle(w, win.lineStyle - 1, 0, 0);
-        polylineWorld(w, px, py, n);
+        polylineWorld(w, points);
         selectLineStyle(w, kSolidLine, 0, 0);
     }
 }

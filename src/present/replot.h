@@ -7,7 +7,9 @@
 // World units: x 0..720 across the drawing area, y 0..480 up. The plot rectangle is 300 x 280
 // with its lower left corner at the frame's origin (100, 185); the legend column starts at
 // (450, 410), one line every 20 units down.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -30,7 +32,18 @@ inline constexpr std::int16_t kFirstTabulatedSlot = 7;
 inline constexpr std::int16_t kLastSlot = 14;
 inline constexpr std::int16_t kNoSlot = 0;
 
-// The replot's layout, axis choices and the curve being added, in the record's field order.
+// The reference bars of one axis: up to ten values of the axis, in the order they were typed.
+struct ReferenceBars {
+    std::array<float, kReplotBars> values{};
+    std::int16_t count = 0;
+
+    std::span<const float> inUse() const {
+        return std::span<const float>(values).first(
+            static_cast<std::size_t>(std::clamp<int>(count, 0, kReplotBars)));
+    }
+};
+
+// The replot's layout, axis choices and the curve being added.
 struct PlotWindow {
     float xMin = 0.0f;
     float yMin = 0.0f;
@@ -40,10 +53,8 @@ struct PlotWindow {
     float legendY = 0.0f;
     float rectWidth = 0.0f;  // the plot rectangle, world units
     float rectHeight = 0.0f;
-    std::array<float, kReplotBars> xBars{};  // values of the vertical reference bars
-    std::array<float, kReplotBars> yBars{};  // values of the horizontal reference bars
-    std::int16_t xBarCount = 0;
-    std::int16_t yBarCount = 0;
+    ReferenceBars xBars;      // the vertical reference bars, at values of the horizontal axis
+    ReferenceBars yBars;      // the horizontal ones
     float columnStep = 0.0f;  // horizontal layout unit
     float lineStep = 0.0f;    // vertical layout unit
     std::int16_t xSlot = kTimeSlot;

@@ -36,11 +36,6 @@ constexpr float kValueTick = 50.0f;
 // its own, so it can land a pixel away from the absolute point); their steps are the differences
 // of the positions named here, all exact in float.
 
-struct WorldPoint {
-    float x;
-    float y;
-};
-
 // The frame round the page, from the left edge under the change marks to just inside the top
 // right corner.
 constexpr WorldPoint kFrameFrom{-59.9f, -23.0f};

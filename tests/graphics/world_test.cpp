@@ -110,26 +110,24 @@ TEST(WorldDrawing, MovesAndLinesGoThroughTheTransforms) {
 }
 
 TEST(WorldDrawing, PolylineSkipsPointOneAndDrawsNothingForOnePoint) {
-    const std::vector<float> xs{0.0f, 12.0f, 24.0f};
-    const std::vector<float> ys{0.0f, 100.0f, 200.0f};
-    for (int n : {-1, 0, 1}) {
+    const std::vector<WorldPoint> points{{0.0f, 0.0f}, {12.0f, 100.0f}, {24.0f, 200.0f}};
+    const std::span<const WorldPoint> all(points);
+    for (std::size_t n : {0u, 1u}) {
         DayChart chart;
-        moveToWorld(chart.world, xs[0], ys[0]);
-        polylineWorld(chart.world, xs, ys, n);
+        moveToWorld(chart.world, points[0].x, points[0].y);
+        polylineWorld(chart.world, all.first(n));
         EXPECT_EQ(testing::countPixels(chart.kit.frame(), kPen), 0) << "n = " << n;
     }
     DayChart chart;
-    moveToWorld(chart.world, xs[0], ys[0]);
-    polylineWorld(chart.world, xs, ys, 2);
+    moveToWorld(chart.world, points[0].x, points[0].y);
+    polylineWorld(chart.world, all.first(2));
     const testing::PixelBounds one = boundsOf(chart.kit.frame(), kPen);
     EXPECT_EQ(one.left, 0);
     EXPECT_EQ(one.bottom, 349);
     EXPECT_EQ(one.right, 319);
     EXPECT_EQ(one.top, 174);
-    polylineWorld(chart.world, xs, ys, 3);  // from the pen, now at point 2, to 2 and on to 3
+    polylineWorld(chart.world, all);  // from the pen, now at point 2, to 2 and on to 3
     EXPECT_EQ(chart.kit.frame().pixel(639, 0), kPen);
-    // An n beyond the arrays stops at their end.
-    polylineWorld(chart.world, xs, ys, 50);
 }
 
 TEST(WorldDrawing, FrameAndOutlineLeaveThePenAndNegativeOutlineMirrors) {

@@ -176,8 +176,7 @@ TEST(ReplotPage, EmptyGraphPageAndHorizontalCaption) {
 TEST(ReplotPage, ReferenceBarsDashedInsideSolidOnTheFarEdge) {
     ReplotFixture f;
     const int fg = f.colours.foreground;
-    f.window.yBars = {50.0f, 100.0f};
-    f.window.yBarCount = 2;
+    f.window.yBars = {{50.0f, 100.0f}, 2};
     drawYAxisBars(f.page, 0.0f, 100.0f);
     const int width = f.px(399.0f) - f.px(100.0f);
     EXPECT_LT(f.runPixels(100.0f, 325.0f, 299.0f, fg), width);  // 50: dashed, at half height
@@ -186,8 +185,7 @@ TEST(ReplotPage, ReferenceBarsDashedInsideSolidOnTheFarEdge) {
     f.window.xSlot = kTimeSlot;
     f.window.xLow = 6.0f;
     f.window.xHigh = 30.0f;
-    f.window.xBars = {18.0f, 30.0f};
-    f.window.xBarCount = 2;
+    f.window.xBars = {{18.0f, 30.0f}, 2};
     drawXAxisCaption(f.page);
     const int height = f.py(185.0f) - f.py(464.0f);
     EXPECT_LT(f.columnPixels(250.0f, 185.0f, 279.0f, fg), height);  // 18: dashed, halfway
@@ -204,14 +202,12 @@ TEST(ReplotPage, ReferenceBarsDashedInsideSolidOnTheFarEdge) {
     // the top of the range lies on the rectangle's top edge, drawn there again in a plot colour.
     ReplotFixture g;
     g.rows.setTextColour(g.colours.plot3);
-    g.window.yBars = {50.0f, 100.0f};
-    g.window.yBarCount = 2;
+    g.window.yBars = {{50.0f, 100.0f}, 2};
     drawYAxisBars(g.page, 0.0f, 100.0f);
     EXPECT_EQ(g.runPixels(100.0f, 465.0f, 299.0f, g.colours.plot3), width);
     g.window.xLow = 6.0f;
     g.window.xHigh = 30.0f;
-    g.window.xBars = {18.0f, 30.0f};
-    g.window.xBarCount = 2;
+    g.window.xBars = {{18.0f, 30.0f}, 2};
     drawXAxisCaption(g.page);
     EXPECT_EQ(g.columnPixels(400.0f, 185.0f, 279.0f, g.colours.plot3), height);
     expectSolidPen(g);  // solid again after the bars
@@ -222,14 +218,12 @@ TEST(ReplotPage, ReferenceBarsDashedInsideSolidOnTheFarEdge) {
 TEST(ReplotPage, ABarOnAnAxisOfZeroWidthStandsOnItsLowEdge) {
     ReplotFixture f;
     f.rows.setTextColour(f.colours.plot3);
-    f.window.yBars = {50.0f};
-    f.window.yBarCount = 1;
+    f.window.yBars = {{50.0f}, 1};
     drawYAxisBars(f.page, 50.0f, 50.0f);
     EXPECT_EQ(f.runPixels(100.0f, 185.0f, 299.0f, f.colours.plot3), f.px(399.0f) - f.px(100.0f));
     f.window.xLow = 7.0f;
     f.window.xHigh = 7.0f;
-    f.window.xBars = {7.0f};
-    f.window.xBarCount = 1;
+    f.window.xBars = {{7.0f}, 1};
     drawXAxisCaption(f.page);
     EXPECT_EQ(f.columnPixels(100.0f, 185.0f, 279.0f, f.colours.plot3), f.py(185.0f) - f.py(464.0f));
     const std::string screen = screenText(f.kit.frame());
