@@ -6,19 +6,21 @@
 
 namespace hydral {
 
-struct HourlyTables {
-    std::array<float, 24> activity{0.75f, 0.7f,  0.7f,  0.7f,  0.7f,  0.8f,  0.85f, 0.9f,
-                                   0.95f, 1.05f, 1.15f, 1.15f, 1.15f, 1.1f,  1.05f, 1.05f,
-                                   1.0f,  0.9f,  0.9f,  0.9f,  0.85f, 0.85f, 0.85f, 0.8f};
-    // Weights of the day's drinking; they sum to 24 (mean 1).
-    std::array<float, 24> intake{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 3.0f,
-                                 1.0f, 0.0f, 2.0f, 0.0f, 2.0f, 2.0f, 0.0f, 1.0f,
-                                 2.0f, 0.0f, 1.0f, 3.0f, 2.0f, 1.0f, 2.0f, 0.0f};
+// What one clock hour contributes to the day.
+struct HourPattern {
+    float activity;  // how active the patient is: scales contractility and arterial resistance
+    float intake;    // weight of the hour's drinking; the day's weights sum to 24 (mean 1)
+};
 
-    void flatten() {
-        activity.fill(1.0f);
-        intake.fill(1.0f);
-    }
+struct HourlyTables {
+    std::array<HourPattern, 24> hours{{
+        {0.75f, 0.0f}, {0.7f, 0.0f}, {0.7f, 0.0f},  {0.7f, 0.0f},  {0.7f, 0.0f},  {0.8f, 0.0f},
+        {0.85f, 2.0f}, {0.9f, 3.0f}, {0.95f, 1.0f}, {1.05f, 0.0f}, {1.15f, 2.0f}, {1.15f, 0.0f},
+        {1.15f, 2.0f}, {1.1f, 2.0f}, {1.05f, 0.0f}, {1.05f, 1.0f}, {1.0f, 2.0f},  {0.9f, 0.0f},
+        {0.9f, 1.0f},  {0.9f, 3.0f}, {0.85f, 2.0f}, {0.85f, 1.0f}, {0.85f, 2.0f}, {0.8f, 0.0f},
+    }};
+
+    void flatten() { hours.fill({1.0f, 1.0f}); }
 };
 
 }  // namespace hydral

@@ -61,15 +61,15 @@ bool iterate(Patient& patient, const StepConstants& k, PatientStatus& status,
     if (s.V(kOrderRate) != 0.0f) giveParenteralFluid(s);
     const float leanMassBefore = updateLeanTissue(s, k);
 
-    const std::size_t hour = hourIndex(settings.hour);
+    const HourPattern& hour = patient.hourly.hours[hourIndex(settings.hour)];
     runCirculationPasses(s, k);
-    finalCirculationPass(s, k, patient.hourly.activity[hour]);
+    finalCirculationPass(s, k, hour.activity);
 
     vasopressinStep(s, k);
     kidneyStep(s, k);
 
     const float albuminLoss = updateAlbumin(s, k);
-    const float intakeWeight = patient.hourly.intake[hour];
+    const float intakeWeight = hour.intake;
     updateOralIntake(s, k, intakeWeight);
     // A freshly built subject settles without gaining or losing anything and without counting
     // towards the daily totals.

@@ -222,14 +222,14 @@ TEST(RunModel, NoIterationsOnlyClampsTheDivisors) {
 TEST(HourlyTables, FlattenOnceTheRhythmIsSuppressedAndStayFlat) {
     FreshSubject subject(kDiurnal);
     subject.settle();
-    EXPECT_EQ(subject.patient.hourly.intake[0], 0.0f);
+    EXPECT_EQ(subject.patient.hourly.hours[0].intake, 0.0f);
     subject.state().V(101) = 2.0f;
     subject.run(1);
     subject.state().V(101) = 1.0f;
     subject.run(1);
     for (std::size_t h = 0; h < 24; ++h) {
-        EXPECT_EQ(subject.patient.hourly.activity[h], 1.0f) << h;
-        EXPECT_EQ(subject.patient.hourly.intake[h], 1.0f) << h;
+        EXPECT_EQ(subject.patient.hourly.hours[h].activity, 1.0f) << h;
+        EXPECT_EQ(subject.patient.hourly.hours[h].intake, 1.0f) << h;
     }
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numeric>
 
 #include "model/hourly_tables.h"
 #include "model/reference_tables.h"
@@ -52,14 +51,16 @@ TEST(StepConstants, VasopressinFunctionCountsAsAtLeastSevenPercent) {
 
 TEST(HourlyTables, DrinkingWeightsAverageOneAndFlattenToOne) {
     HourlyTables tables;
-    EXPECT_EQ(std::accumulate(tables.intake.begin(), tables.intake.end(), 0.0f), 24.0f);
-    EXPECT_EQ(tables.activity[0], 0.75f);
-    EXPECT_EQ(tables.activity[11], 1.15f);
-    EXPECT_EQ(tables.intake[7], 3.0f);
+    float intake = 0.0f;
+    for (const HourPattern& hour : tables.hours) intake += hour.intake;
+    EXPECT_EQ(intake, 24.0f);
+    EXPECT_EQ(tables.hours[0].activity, 0.75f);
+    EXPECT_EQ(tables.hours[11].activity, 1.15f);
+    EXPECT_EQ(tables.hours[7].intake, 3.0f);
     tables.flatten();
-    for (int hour = 0; hour < 24; ++hour) {
-        EXPECT_EQ(tables.activity[static_cast<std::size_t>(hour)], 1.0f) << hour;
-        EXPECT_EQ(tables.intake[static_cast<std::size_t>(hour)], 1.0f) << hour;
+    for (std::size_t hour = 0; hour < 24; ++hour) {
+        EXPECT_EQ(tables.hours[hour].activity, 1.0f) << hour;
+        EXPECT_EQ(tables.hours[hour].intake, 1.0f) << hour;
     }
 }
 
