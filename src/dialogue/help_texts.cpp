@@ -269,17 +269,6 @@ const std::array<std::string_view, 10> kModelDescription{
     "",
 };
 
-PageLines factorDescriptionsPage(int page) {
-    switch (page) {
-        case 2:
-            return kFactorDescriptionsPage2;
-        case 3:
-            return kFactorDescriptionsPage3;
-        default:
-            return kFactorDescriptionsPage1;
-    }
-}
-
 InspectionTexts inspectionTexts() {
     return InspectionTexts{
         kSelectedValuesHelp,

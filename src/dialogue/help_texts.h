@@ -54,7 +54,6 @@ inline constexpr int kSelectedValuesHelpShortLines = 10;
 extern const std::array<std::string_view, 16> kFactorDescriptionsPage1;
 extern const std::array<std::string_view, 12> kFactorDescriptionsPage2;
 extern const std::array<std::string_view, 9> kFactorDescriptionsPage3;
-PageLines factorDescriptionsPage(int page);  // 1..3; any other number gives page 1
 
 // The help texts the inspection pages lead in with (pages 4 and 23).
 InspectionTexts inspectionTexts();

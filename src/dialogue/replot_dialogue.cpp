@@ -22,7 +22,6 @@ constexpr std::int16_t kRangeLimit = 10000;
 
 constexpr std::int16_t kAutomaticScaling = 1;
 constexpr std::int16_t kSpecifiedScaling = 2;
-constexpr std::int16_t kPreviousScaling = 3;
 
 constexpr std::int16_t kAddVariable = 1;
 constexpr std::int16_t kFreshGraph = 2;
@@ -174,7 +173,7 @@ bool askScaling(AnswerReader& input, std::int16_t axis, const StoredValues& valu
         case kSpecifiedScaling:
             return askBound(input, axis, true, values.minimum, -kRangeLimit, choice.low) &&
                    askBound(input, axis, false, values.maximum, choice.low, choice.high);
-        default:  // kPreviousScaling: the range stays
+        default:  // 3, "as specified previously": the range stays
             return true;
     }
 }

@@ -26,12 +26,6 @@ void storePoint(StoredSeries& series, const SeriesPoint& point) {
     series.lastTime = point.time;
 }
 
-int storedPointCount(const StoredSeries& series) {
-    if (!isRingIndex(series.oldest) || !isRingIndex(series.newest)) return 0;
-    const int span = series.newest - series.oldest;
-    return span >= 0 ? span + 1 : span + 1 + kSeriesRingSize;
-}
-
 void appendChange(StoredSeries& series, std::int16_t factor, float value, float time) {
     int count = std::clamp<int>(series.changeCount, 0, kChangeLogSize);
     if (count == kChangeLogSize) {

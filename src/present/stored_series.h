@@ -127,9 +127,6 @@ void emptyStoredSeries(StoredSeries& series);
 // newest, the start of the next replay, and the start of the next heart-rate line.
 void storePoint(StoredSeries& series, const SeriesPoint& point);
 
-// How many points the ring holds (0..100).
-int storedPointCount(const StoredSeries& series);
-
 // Appends an intervention to the change log; with ten entries present the oldest is dropped and
 // the others move down by one.
 void appendChange(StoredSeries& series, std::int16_t factor, float value, float time);

@@ -201,15 +201,14 @@ TEST(HelpPages, InspectionCodesGoThroughTheHook) {
 }
 
 TEST(HelpPages, FactorDescriptionPages) {
-    EXPECT_EQ(factorDescriptionsPage(2).front(),
+    EXPECT_EQ(kFactorDescriptionsPage2.front(),
               " 11.KIDNEYS:          AVERAGE DAILY LOSS OF PROTEIN, g");
-    EXPECT_EQ(factorDescriptionsPage(2)[4],
+    EXPECT_EQ(kFactorDescriptionsPage2[4],
               " 13.INTRATHORACIC PRESSURE, mm Hg, (average) - relative to atmospheric pressure");
-    EXPECT_EQ(factorDescriptionsPage(3)[5],
+    EXPECT_EQ(kFactorDescriptionsPage3[5],
               "    changes with sustained hypo-or, hypertension at an appropriate rate)");
-    EXPECT_EQ(factorDescriptionsPage(3).back(),
+    EXPECT_EQ(kFactorDescriptionsPage3.back(),
               "    (above that normally determined solely by thirst");
-    EXPECT_EQ(factorDescriptionsPage(0).size(), 16u);
     EXPECT_EQ(kSelectedValuesHelp[kSelectedValuesHelpShortLines - 1],
               " () indicates the code number of the variable.");
 }

@@ -52,7 +52,7 @@ TEST(InspectionFromHelp, FactorDescriptionsPageByPageThenBackToTheQuestion) {
     InspectionFromHelp f;
     std::int16_t code = 23;
     EXPECT_FALSE(f.show(code, ""));
-    const PageLines first = factorDescriptionsPage(1);
+    const PageLines first = kFactorDescriptionsPage1;
     EXPECT_EQ(f.rowText(1), line(first, 0));
     EXPECT_EQ(f.rowText(16), line(first, 15));
     EXPECT_EQ(f.pens(4), std::set<int>{f.colours.help});
@@ -60,7 +60,7 @@ TEST(InspectionFromHelp, FactorDescriptionsPageByPageThenBackToTheQuestion) {
     InspectionFromHelp g;
     code = 23;
     EXPECT_FALSE(g.show(code, "\n\n"));
-    const PageLines third = factorDescriptionsPage(3);
+    const PageLines third = kFactorDescriptionsPage3;
     EXPECT_EQ(g.rowText(1), line(first, 0));  // the title stays above the later pages
     EXPECT_EQ(g.rowText(4), line(third, 0));
     EXPECT_EQ(g.rowText(12), line(third, 8));

@@ -3,9 +3,12 @@
 
 #include "present/run_chart.h"
 #include "present/stored_series.h"
+#include "stored_points.h"
 
 namespace hydral {
 namespace {
+
+using testing::pointsStored;
 
 TEST(ChooseTimescale, EachRequestFallsInOneRowOfTheTable) {
     struct Case {
@@ -75,7 +78,7 @@ TEST(RequestChartReplay, AfterABacktrackDropsThePointsLaterThanNow) {
     EXPECT_EQ(c.series.oldest, 1);
     EXPECT_EQ(c.series.point(c.series.newest).time, 20.0f);
     EXPECT_EQ(c.series.point(c.series.replayStart).time, 6.0f);
-    EXPECT_EQ(storedPointCount(c.series), 15);
+    EXPECT_EQ(pointsStored(c.series), 15);
 }
 
 TEST(RequestChartReplay, StartsAtTheFirstPointOnThePageOfAWrappedRing) {
@@ -86,7 +89,7 @@ TEST(RequestChartReplay, StartsAtTheFirstPointOnThePageOfAWrappedRing) {
     EXPECT_TRUE(c.series.replayPending);
     EXPECT_EQ(c.series.point(c.series.replayStart).time, 78.0f);
     EXPECT_EQ(c.series.point(c.series.newest).time, 126.0f);
-    EXPECT_EQ(storedPointCount(c.series), 100);
+    EXPECT_EQ(pointsStored(c.series), 100);
 }
 
 TEST(RequestChartReplay, NothingOnThePageReplaysNothing) {

@@ -10,11 +10,13 @@
 
 #include "chart_fixture.h"
 #include "screen/record_format.h"
+#include "stored_points.h"
 
 namespace hydral {
 namespace {
 
 using testing::ChartFixture;
+using testing::pointsStored;
 
 // Text rows of the chart on the 640x480 screen (19-pixel cells).
 constexpr int kPresetRow = 14;
@@ -119,7 +121,7 @@ TEST(PrepareRunChart, APageBreakBeforeSixInTheMorningReplaysNothing) {
     EXPECT_EQ(f.frame.pageEndHour, 126);
     EXPECT_FALSE(f.series.replayPending);
     EXPECT_EQ(f.series.lastTime, -1.0f);
-    EXPECT_EQ(storedPointCount(f.series), 46);
+    EXPECT_EQ(pointsStored(f.series), 46);
 }
 
 TEST(PrepareRunChart, ARestartShowsNothingOfThePreviousSubject) {
@@ -281,7 +283,7 @@ TEST(DisplayIteration, TableModesStoreThePointAndLeaveTheReplayPending) {
     EXPECT_EQ(tables.listings, 1);
     EXPECT_FLOAT_EQ(tables.shownV35, urea * 0.16667f);
     EXPECT_TRUE(f.frameBuffer().pixels == before);
-    EXPECT_EQ(storedPointCount(f.series), 6);
+    EXPECT_EQ(pointsStored(f.series), 6);
     EXPECT_TRUE(f.series.replayPending);
     EXPECT_EQ(f.series.replayStart, f.series.newest);
 }

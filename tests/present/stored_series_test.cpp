@@ -6,8 +6,12 @@
 
 #include <vector>
 
+#include "stored_points.h"
+
 namespace hydral {
 namespace {
+
+using testing::pointsStored;
 
 SeriesPoint pointAt(float time) {
     SeriesPoint p;
@@ -28,7 +32,7 @@ TEST(StoredSeriesRing, FillsInOrderThenOverwritesTheOldest) {
     storeHours(series, 1, 100);
     EXPECT_EQ(series.oldest, 1);
     EXPECT_EQ(series.newest, 100);
-    EXPECT_EQ(storedPointCount(series), 100);
+    EXPECT_EQ(pointsStored(series), 100);
     EXPECT_EQ(series.point(100).time, 100.0f);
 
     storePoint(series, pointAt(101.0f));  // the 101st takes index 1, the oldest is index 2
@@ -36,7 +40,7 @@ TEST(StoredSeriesRing, FillsInOrderThenOverwritesTheOldest) {
     EXPECT_EQ(series.oldest, 2);
     EXPECT_EQ(series.point(1), pointAt(101.0f));
     EXPECT_EQ(series.point(2).time, 2.0f);
-    EXPECT_EQ(storedPointCount(series), 100);
+    EXPECT_EQ(pointsStored(series), 100);
 
     storeHours(series, 102, 99);  // round to index 100 again
     EXPECT_EQ(series.newest, 100);
@@ -63,7 +67,7 @@ TEST(StoredSeriesRing, ANewSubjectLeavesOnlyItsFirstPoint) {
     series.customSet = true;
 
     emptyStoredSeries(series);
-    EXPECT_EQ(storedPointCount(series), 0);
+    EXPECT_EQ(pointsStored(series), 0);
     EXPECT_EQ(series.changeCount, 0);
     EXPECT_EQ(series.presetSubject, 0);
     EXPECT_FALSE(series.replayPending);
@@ -73,7 +77,7 @@ TEST(StoredSeriesRing, ANewSubjectLeavesOnlyItsFirstPoint) {
     EXPECT_EQ(series.oldest, 1);
     EXPECT_EQ(series.newest, 1);
     EXPECT_EQ(series.replayStart, 1);
-    EXPECT_EQ(storedPointCount(series), 1);
+    EXPECT_EQ(pointsStored(series), 1);
 }
 
 TEST(StoredSeriesRing, AWalkGoesFromItsStartToTheNewestInStoringOrder) {

@@ -15,6 +15,7 @@
 #include "chart_fixture.h"
 #include "platform/key_script.h"
 #include "screen/screen_test_support.h"
+#include "stored_points.h"
 
 namespace hydral::testing {
 namespace {
@@ -186,7 +187,7 @@ TEST(TabulatedOutputInRuns, PagesAndWaitsFollowTheDisplayedIterations) {
     EXPECT_EQ(TableFixture::row(screens[0], 13).substr(0, 10), "   1.18. 0");
     EXPECT_EQ(TableFixture::row(screens[1], 2).substr(0, 10), "   1.19. 0");
     EXPECT_EQ(TableFixture::row(screens[1], 13).substr(0, 10), "   2. 6. 0");
-    EXPECT_EQ(storedPointCount(f.series), 25);
+    EXPECT_EQ(pointsStored(f.series), 25);
 
     f.patient.settings.displayMode = kFullListing;
     f.patient.settings.iterationsPerRun = 3;
