@@ -99,9 +99,6 @@ class AnswerReader {
     // Nothing typed ahead, as at the program's start.
     void forgetTypeAhead();
 
-    // Where the next unread answer starts on the line (1..81), 0 when nothing is pending.
-    std::int16_t pendingPosition() const { return position_; }
-
   private:
     void readLine();
     bool showHelpPage(std::int16_t helpCode);

@@ -144,9 +144,6 @@ class Kit {
     // The frame as last presented (what the user last saw).
     const Framebuffer& lastShownFrame() const;
 
-    // The kit's current dash pattern lengths of a style 1..7 (empty for 0 or out of range).
-    std::vector<std::uint8_t> dashPattern(int style) const;
-
     static constexpr int kDashStyles = 7;
     static constexpr int kMaxDashLengths = 8;
 

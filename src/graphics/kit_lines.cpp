@@ -37,12 +37,6 @@ void Kit::resetDashPatterns() {
     }
 }
 
-std::vector<std::uint8_t> Kit::dashPattern(int style) const {
-    if (style < 1 || style > kDashStyles) return {};
-    const DashPattern& dash = dashes_[style];
-    return {dash.lengths, dash.lengths + dash.count};
-}
-
 void Kit::defineDashStyle(int style, int count, const std::uint8_t* lengths) {
     if (style < 1 || style > kDashStyles || count < 1 || count > kMaxDashLengths ||
         lengths == nullptr)

@@ -438,8 +438,4 @@ constexpr const VariableInfo& variableInfo(int code) {
     return kVariableCatalogue[static_cast<std::size_t>(code - 1)];
 }
 
-constexpr VariableKind variableKind(int code) {
-    return variableInfo(code).kind;
-}
-
 }  // namespace hydral

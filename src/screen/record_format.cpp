@@ -118,10 +118,7 @@ RecordWriter::RecordWriter(std::span<char> storage, int recordLength)
 
 void RecordWriter::startRecord() {
     position_ = 0;
-    if (record_ > recordCount_) {
-        overflowed_ = true;
-        return;
-    }
+    if (record_ > recordCount_) return;
     const auto start =
         static_cast<std::size_t>(record_ - 1) * static_cast<std::size_t>(recordLength_);
     std::fill_n(storage_.begin() + static_cast<std::ptrdiff_t>(start), recordLength_, ' ');
@@ -129,10 +126,7 @@ void RecordWriter::startRecord() {
 
 void RecordWriter::put(std::string_view characters) {
     for (char c : characters) {
-        if (record_ > recordCount_ || position_ >= recordLength_) {
-            overflowed_ = true;
-            return;
-        }
+        if (record_ > recordCount_ || position_ >= recordLength_) return;
         storage_[static_cast<std::size_t>(record_ - 1) * static_cast<std::size_t>(recordLength_) +
                  static_cast<std::size_t>(position_)] = c;
         ++position_;
@@ -154,11 +148,6 @@ RecordWriter& RecordWriter::f(int width, int decimals, double value) {
     return *this;
 }
 
-RecordWriter& RecordWriter::a(std::string_view value) {
-    put(value);
-    return *this;
-}
-
 RecordWriter& RecordWriter::a(int width, std::string_view value) {
     put(formatA(value, width));
     return *this;
@@ -170,18 +159,9 @@ RecordWriter& RecordWriter::t(int column) {
     return *this;
 }
 
-RecordWriter& RecordWriter::tl(int n) {
-    position_ = std::max(position_ - fieldOf(n), 0);
-    return *this;
-}
-
-RecordWriter& RecordWriter::tr(int n) {
+RecordWriter& RecordWriter::x(int n) {
     position_ = std::min(position_ + fieldOf(n), kMaxField);
     return *this;
-}
-
-RecordWriter& RecordWriter::x(int n) {
-    return tr(n);
 }
 
 RecordWriter& RecordWriter::next() {

@@ -8,7 +8,7 @@
 //         (F4.2 of 0.125 is "0.12", F3.2 is ".12"); the sign of a negative value is kept even
 //         when it rounds to zero (F5.0 of -0.4 is "  -0.")
 //   Aw    a text in w columns: cut to its first w characters, or right-aligned
-//   Tn, TLn, TRn, nX   move within the record; skipped columns stay blank
+//   Tn, nX   move to column n, or n columns on, within the record; skipped columns stay blank
 // A value too wide for its field is w asterisks. NaN shows as "NaN", an infinity as "Infinity"
 // or "Inf" (with "-" when negative), whichever fits, else asterisks. A width of 0 means as many
 // columns as the value needs.
@@ -32,7 +32,7 @@ std::string formatA(std::string_view text, int width);
 //     RecordWriter(lines).x(1).text("Factor ").i(3, f).text(" =").f(8, 2, value);
 //
 // A statement never writes outside its storage: characters past the end of a record and records
-// past the last are dropped, and overflowed() tells that it happened.
+// past the last are dropped.
 class RecordWriter {
   public:
     explicit RecordWriter(MessageLines& lines);
@@ -42,18 +42,14 @@ class RecordWriter {
     RecordWriter& text(std::string_view literal);
     RecordWriter& i(int width, long long value, int minDigits = 1);  // Iw, Iw.m
     RecordWriter& f(int width, int decimals, double value);
-    RecordWriter& a(std::string_view value);  // A: the whole text
     RecordWriter& a(int width, std::string_view value);
     RecordWriter& t(int column);  // Tn: to column n (from 1)
-    RecordWriter& tl(int n);      // TLn: n columns left, not before column 1
-    RecordWriter& tr(int n);      // TRn
     RecordWriter& x(int n);       // nX
     RecordWriter& next();         // "/": on to the start of the next record
 
     // The number of records the statement has reached so far, the last one available at most:
     // the n of showLines(1, n).
     int records() const;
-    bool overflowed() const { return overflowed_; }
     // The columns of the present record up to where the statement stands: the used length of a
     // record written from its start.
     int column() const { return position_; }
@@ -67,7 +63,6 @@ class RecordWriter {
     int recordCount_ = 0;
     int record_ = 1;    // from 1
     int position_ = 0;  // from 0
-    bool overflowed_ = false;
 };
 
 }  // namespace hydral

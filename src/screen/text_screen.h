@@ -89,8 +89,6 @@ class TextRows {
     Kit& kit() { return kit_; }
     const TextScreen& screen() const { return screen_; }
     MessageLines& lines() { return lines_; }
-    // Whether the mark is drawn at this moment.
-    bool cursorShown() const { return cursorShown_; }
 
   private:
     bool active() const { return control_.textScreenActive; }

@@ -90,7 +90,13 @@ struct AnswerFixture : ScreenFixture {
     bool row24Showed(const std::string& text) const {
         return std::find(row24AtWaits.begin(), row24AtWaits.end(), text) != row24AtWaits.end();
     }
-    bool nothingPending() const { return reader.pendingPosition() == 0 && reader.questionsShown(); }
+    // Nothing typed ahead is left: the questions are shown, and the next answer is a line typed
+    // afresh.
+    bool nothingPending() {
+        if (!reader.questionsShown()) return false;
+        type("77\n");
+        return reader.askResponse(kHelpMenus, 0, 100).whole == 77;
+    }
 };
 
 constexpr AnswerKind kNumber = AnswerKind::Number;

@@ -55,11 +55,6 @@ void checkAnswer(std::int16_t helpCode, const hydral::Answer& answer, std::int16
     require(answer.helpShown || !answer.chartReplaced, "only a help page replaces the chart");
 }
 
-void checkTypeAhead(const hydral::AnswerReader& reader) {
-    require(reader.pendingPosition() >= 0 && reader.pendingPosition() <= 81,
-            "the type-ahead position stays on the line");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -96,7 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } else {
                 checkAnswer(helpCode, reader.askResponse(helpCode, low, high), low, high);
             }
-            checkTypeAhead(reader);
         }
     } catch (const hydral::fuzz::KeysUsedUp&) {
     }

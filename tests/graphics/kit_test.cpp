@@ -72,9 +72,12 @@ TEST(KitDisplayModes, InitialisingResetsTheDrawingState) {
     kit.penPosition(x, y);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
-    EXPECT_EQ(kit.dashPattern(3), (std::vector<std::uint8_t>{4, 4}));
     kit.lineTo(10, 0);  // solid, in the brightest colour, in plain pixels
     EXPECT_EQ(rowPattern(kit.frame(), 0, 0, 11, kPen), "###########.");
+    kit.selectDashStyle(3);  // the kit's own pattern again
+    kit.moveTo(0, 5);
+    kit.lineTo(15, 5);
+    EXPECT_EQ(rowPattern(kit.frame(), 5, 0, 15, kPen), "####....####....");
 }
 
 TEST(KitColours, MinusOneIsEveryBitAndInvertFlipsEveryBit) {
@@ -134,14 +137,10 @@ TEST(KitDashes, PatternsRunAlongTheLine) {
     };
     for (const DashCase& c : cases) EXPECT_EQ(dashedRow(c.style, c.define), c.row) << c.style;
 
-    // A pattern of nothing is refused; a count beyond 8 too.
-    KitFixture fixture;
-    constexpr std::uint8_t kNothing[] = {0, 0};
-    fixture.kit.defineDashStyle(7, 2, kNothing);
-    EXPECT_EQ(fixture.kit.dashPattern(7), (std::vector<std::uint8_t>{12, 4}));
-    constexpr std::uint8_t kNine[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
-    fixture.kit.defineDashStyle(7, 9, kNine);
-    EXPECT_EQ(fixture.kit.dashPattern(7), (std::vector<std::uint8_t>{12, 4}));
+    // A pattern of nothing is refused; a count beyond 8 too: style 7 stays 12 on, 4 off.
+    const std::string style7 = "############....############....########";
+    EXPECT_EQ(dashedRow(7, {0, 0}), style7);
+    EXPECT_EQ(dashedRow(7, {1, 1, 1, 1, 1, 1, 1, 1, 1}), style7);
 }
 
 TEST(KitDashes, PhaseRunsOnAcrossJoinedLinesAndRestartsAfterAMove) {

@@ -181,7 +181,7 @@ struct StartupRun {
     GraphicsStartup startup;
     std::vector<Framebuffer> pages;  // the frame at each key wait
     Framebuffer last;
-    std::vector<std::uint8_t> dash7;
+    std::string dash7;  // a line drawn in dash style 7 afterwards, '#' where the pen colour lit
     bool closed = false;
 };
 
@@ -197,7 +197,13 @@ StartupRun runStartup(std::map<std::string, std::string> environment, int keys =
     run.failure =
         startGraphics(kit, environmentOf(std::move(environment)), executableDir, run.startup);
     run.last = kit.frame();
-    run.dash7 = kit.dashPattern(7);
+    if (run.failure == StartupFailure::None) {
+        kit.selectDashStyle(7);
+        kit.moveTo(0, 5);
+        kit.lineTo(39, 5);
+        const auto pen = static_cast<std::uint8_t>(run.startup.settings.titlePen & 15);
+        run.dash7 = testing::rowPattern(kit.frame(), 5, 0, 39, pen);
+    }
     run.closed = display.closed();
     return run;
 }
@@ -214,7 +220,7 @@ TEST(StartGraphics, ShowsTwoTitlePagesAndLeavesAClearedMeasuredScreen) {
         EXPECT_EQ(testing::countPixels(page, 15) + testing::countPixels(page, 0), 640 * 350);
     }
     EXPECT_EQ(testing::countPixels(run.last, 0), 640 * 350);
-    EXPECT_EQ(run.dash7, (std::vector<std::uint8_t>{10, 4, 2, 4}));
+    EXPECT_EQ(run.dash7, "##########....##....##########....##....");  // dash-dot: 10, 4, 2, 4
     EXPECT_FALSE(run.closed);
 }
 

@@ -16,7 +16,7 @@ using testing::kDiurnal;
 using testing::kSteady;
 
 bool advancedByTheModel(int code) {
-    const VariableKind kind = variableKind(code);
+    const VariableKind kind = variableInfo(code).kind;
     return kind == VariableKind::State || kind == VariableKind::FactorState ||
            kind == VariableKind::Derived;
 }
@@ -77,7 +77,7 @@ TEST(DiurnalReference, ADayReturnsToTheTableAndItsTotals) {
     EXPECT_EQ(subject.settings().hour, 6);
     EXPECT_EQ(subject.settings().minute, 0);
     for (int code = 1; code <= kVariableCount; ++code) {
-        const bool total = variableKind(code) == VariableKind::DailyTotal;
+        const bool total = variableInfo(code).kind == VariableKind::DailyTotal;
         if (!(advancedByTheModel(code) || total) || code == 88) continue;
         EXPECT_LE(relativeChange(s.V(code), kDiurnalReference.V(code)), 0.02)
             << "V" << code << " = " << s.V(code);

@@ -60,7 +60,7 @@ TEST(VariableCatalogue, KindsAreTheOnesListedBefore) {
         "X",  "K",  "P",  "P", "P",  "P",  "P",  "P",  "X",  "X",   // 111..120
     };
     for (int code = 1; code <= kVariableCount; ++code) {
-        EXPECT_EQ(variableKind(code), kindOfLetter(kKinds[static_cast<std::size_t>(code - 1)]))
+        EXPECT_EQ(variableInfo(code).kind, kindOfLetter(kKinds[static_cast<std::size_t>(code - 1)]))
             << "V" << code;
     }
 }

@@ -158,7 +158,7 @@ contains
             case (4)
                 write (lines, '(" first"/" second"//" fourth")')
             case (5)
-                write (lines, '("abcdefghij",T3,"XY",TL4,"z",5X,"w",TR2,"v")')
+                write (lines, '("abcdefghij",T3,"XY",T1,"z",5X,"w",2X,"v")')
             case (6)
                 write (lines, '(T75,"123456",T1,"start",A9)') 'tail'
             end select

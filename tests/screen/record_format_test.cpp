@@ -141,14 +141,13 @@ TEST(RecordFormatTable, RecordsAsGfortranWritesThem) {
                 w.text(" first").next().text(" second").next().next().text(" fourth");
                 break;
             case 5:
-                w.text("abcdefghij").t(3).text("XY").tl(4).text("z").x(5).text("w").tr(2);
+                w.text("abcdefghij").t(3).text("XY").t(1).text("z").x(5).text("w").x(2);
                 w.text("v");
                 break;
             case 6:
                 w.t(75).text("123456").t(1).text("start").a(9, "tail");
                 break;
         }
-        EXPECT_FALSE(w.overflowed()) << "case " << c;
         for (const TableLine& line : table()) {
             if (line.descriptor.rfind("R" + std::to_string(c) + ".", 0) != 0) continue;
             const int k = std::stoi(line.descriptor.substr(line.descriptor.find('.') + 1));
@@ -177,33 +176,30 @@ TEST(RecordWriter, CountsTheRecordsItReached) {
 }
 
 // Overflow is our choice: Fortran stops with a run-time error. Nothing outside the records is
-// touched, and the statement says it was cut.
+// touched.
 TEST(RecordWriter, DropsWhatFallsOutsideTheRecords) {
     MessageLines lines;
     for (auto& record : lines.records) record.fill('#');
     RecordWriter w(lines);
     w.t(80).text("xyz");
-    EXPECT_TRUE(w.overflowed());
     EXPECT_EQ(std::string(lines.record(1).end() - 3, lines.record(1).end()), " xy");
     EXPECT_EQ(lines.record(2)[0], '#');
 
     MessageLines more;
     RecordWriter many(more);
     for (int k = 1; k <= 25; ++k) many.text(std::to_string(k)).next();
-    EXPECT_TRUE(many.overflowed());
     EXPECT_EQ(many.records(), 20);
     EXPECT_EQ(std::string(more.record(20).begin(), more.record(20).begin() + 3), "20 ");
 
     MessageLines fine;
     RecordWriter full(fine);
     full.t(81).text("z");
-    EXPECT_FALSE(full.overflowed());
     EXPECT_EQ(fine.record(1)[80], 'z');
 }
 
 TEST(RecordWriter, TabsBeforeColumnOneGoToColumnOne) {
     MessageLines lines;
-    RecordWriter(lines).text("abc").t(0).text("X").tl(5).text("Y");
+    RecordWriter(lines).text("abc").t(0).text("X").t(-3).text("Y");
     EXPECT_EQ(std::string(lines.record(1).begin(), lines.record(1).begin() + 4), "Ybc ");
 }
 

@@ -272,7 +272,6 @@ TEST(CursorMark, ExactlyOneMarkUnderTheCursorAfterEveryMove) {
         ASSERT_EQ(marks.size(), 1u) << step.name;
         EXPECT_EQ(*marks.begin(), s.cursor()) << step.name;
         EXPECT_EQ(flaggedCells(s.kit.frame()), marks) << step.name;
-        EXPECT_TRUE(s.rows.cursorShown()) << step.name;
     }
     EXPECT_TRUE(blankCellMarked(s.kit.frame(), 8, 9));
 
