@@ -29,6 +29,11 @@ struct UnitTexts {
 constexpr UnitTexts kGramsAndMilligrams{"g   ", "mg  ", "/dl "};
 constexpr UnitTexts kSi{"mmol", "mmol", "/l  "};
 
+// g/l x 1000 mg/g / 10 dl/l.
+constexpr float kGramsPerLitreInMgPerDl = 100.0f;
+constexpr float kLitresPerDecilitre = 0.1f;
+constexpr float kDecilitresPerLitre = 10.0f;
+
 // Urea concentration mg/dl -> mmol/l: the blood-urea entry (V35) of the unit table.
 constexpr float ureaMgPerDlToMmolPerLitre() {
     for (const UnitConversion& unit : kUnitConversionTable)
@@ -51,12 +56,13 @@ std::optional<UrineConcentrations> cumulativeUrine(const ModelState& s, std::int
     UrineConcentrations urine{};
     urine.sodium = s.V(kDailySodiumOutput) * perLitre;
     urine.potassium = s.V(kDailyPotassiumOutput) * perLitre;
-    // V76 is g in the g/mg set (g/l x 100 = mg/dl) and mmol in SI (mmol/l).
+    // V76 is g in the g/mg set (g/l x 100 = mg/dl) and mmol in SI: per decilitre first, then per
+    // litre again for the SI set. The two steps stay as they are, since each rounds.
     if (s.V(kUnitSet) <= 0.0f)
-        urine.urea = s.V(kDailyUreaOutput) * perLitre * 100.0f;
+        urine.urea = s.V(kDailyUreaOutput) * perLitre * kGramsPerLitreInMgPerDl;
     else
-        urine.urea = s.V(kDailyUreaOutput) * perLitre * 0.1f;
-    if (unitSet > 1) urine.urea = urine.urea * 10.0f;
+        urine.urea = s.V(kDailyUreaOutput) * perLitre * kLitresPerDecilitre;
+    if (unitSet > 1) urine.urea = urine.urea * kDecilitresPerLitre;
     // The urea term of the osmolality is weighted per mg/dl (the model's 180 per g/dl); an SI
     // concentration goes back to mg/dl first, or the same urine would read far less concentrated
     // in SI than in g/mg.
@@ -86,6 +92,7 @@ double d(float value) {
 
 void writeBalanceTable(MessageLines& lines, const ModelState& s, const RunSettings& clock,
                        const UnitTexts& units, const std::optional<UrineConcentrations>& urine) {
+    const auto v = [&s](int code) { return d(s.V(code)); };
     const float bodyWater = s.V(kTotalBodyWater) * 1000.0f;
     const float interstitialAlbumin = s.V(kPlasmaAlbumin) * 0.2f;
     auto urineValue = [&](float UrineConcentrations::*member) -> std::optional<float> {
@@ -101,40 +108,47 @@ void writeBalanceTable(MessageLines& lines, const ModelState& s, const RunSettin
     w.text(units.concentration).text(units.perVolume).text(" mOsm/l   g.  g").text(units.perVolume);
     w.next();
 
-    w.text(" WHOLE BODY").x(1).f(8, 0, d(bodyWater)).text(" (").f(5, 0, d(s.V(15))).x(6);
-    w.f(7, 0, d(s.V(16))).text(" - both total exchangeable)").next();
+    w.text(" WHOLE BODY").x(1).f(8, 0, d(bodyWater));
+    w.text(" (").f(5, 0, v(kExchangeableSodium)).x(6).f(7, 0, v(kExchangeablePotassium));
+    w.text(" - both total exchangeable)").next();
 
-    w.text(" CELLS      ").f(8, 0, d(s.V(30))).x(1).f(6, 0, d(s.V(36))).f(6, 0, d(s.V(38)));
-    w.x(1).f(6, 0, d(s.V(26))).f(5, 0, d(s.V(39))).x(1).f(6, 0, d(s.V(84))).x(1);
-    w.f(6, 0, d(s.V(35))).next();
+    w.text(" CELLS      ").f(8, 0, v(kCellVolume)).x(1);
+    w.f(6, 0, v(kCellSodium)).f(6, 0, v(kCellSodiumConcentration)).x(1);
+    w.f(6, 0, v(kCellPotassium)).f(5, 0, v(kCellPotassiumConcentration)).x(1);
+    w.f(6, 0, v(kBodyUreaMass)).x(1).f(6, 0, v(kBloodUrea)).next();
 
-    w.text(" E.C.F. ").f(12, 0, d(s.V(49))).x(1).f(6, 0, d(s.V(37))).f(6, 0, d(s.V(32)));
-    w.x(1).f(6, 0, d(s.V(27))).f(6, 1, d(s.V(34))).next();
+    w.text(" E.C.F. ").f(12, 0, v(kExtracellularVolume)).x(1);
+    w.f(6, 0, v(kExtracellularSodium)).f(6, 0, v(kPlasmaSodium)).x(1);
+    w.f(6, 0, v(kExtracellularPotassium)).f(6, 1, v(kPlasmaPotassium)).next();
 
-    w.text(" INT.FLUID  ").f(8, 0, d(s.V(89))).x(9).f(4, 0, d(s.V(32))).x(9);
-    w.f(4, 1, d(s.V(34))).x(7).f(6, 0, d(s.V(35))).x(1).f(6, 0, d(s.V(94))).x(6);
+    w.text(" INT.FLUID  ").f(8, 0, v(kInterstitialVolume)).x(9);
+    w.f(4, 0, v(kPlasmaSodium)).x(9).f(4, 1, v(kPlasmaPotassium)).x(7);
+    w.f(6, 0, v(kBloodUrea)).x(1).f(6, 0, v(kPlasmaOsmolality)).x(6);
     w.f(7, 1, d(interstitialAlbumin)).next();
 
-    w.text(" BLOOD ").x(7).f(6, 0, d(s.V(68))).next();
+    w.text(" BLOOD ").x(7).f(6, 0, v(kBloodVolume)).next();
 
-    w.text(" PLASMA").x(6).f(7, 0, d(s.V(46))).x(7).f(6, 0, d(s.V(32))).x(9);
-    w.f(4, 1, d(s.V(34))).x(7).f(6, 0, d(s.V(35))).x(1).f(6, 0, d(s.V(94))).x(1);
-    w.f(6, 0, d(s.V(18))).f(6, 1, d(s.V(45))).next();
+    w.text(" PLASMA").x(6).f(7, 0, v(kPlasmaVolume)).x(7);
+    w.f(6, 0, v(kPlasmaSodium)).x(9).f(4, 1, v(kPlasmaPotassium)).x(7);
+    w.f(6, 0, v(kBloodUrea)).x(1).f(6, 0, v(kPlasmaOsmolality)).x(1);
+    w.f(6, 0, v(kAlbuminMass)).f(6, 1, v(kPlasmaAlbumin)).next();
 
-    w.text(" RED CELLS    ").f(6, 0, d(s.V(19))).x(34).f(5, 0, d(s.V(35))).next();
+    w.text(" RED CELLS    ").f(6, 0, v(kRedCellVolume)).x(34).f(5, 0, v(kBloodUrea)).next();
 
-    w.text(" CUM.INTAKE ").f(8, 0, d(s.V(78))).x(1).f(6, 0, d(s.V(72))).x(8);
-    w.f(5, 0, d(s.V(73))).text("      (").f(5, 0, d(s.V(70))).text(")").next();
+    w.text(" CUM.INTAKE ").f(8, 0, v(kDailyFluidIntake)).x(1);
+    w.f(6, 0, v(kDailySodiumIntake)).x(8).f(5, 0, v(kDailyPotassiumIntake));
+    w.text("      (").f(5, 0, v(kDailyProteinIntake)).text(")").next();
 
-    w.text(" CUM.URINE    ").f(6, 0, d(s.V(77))).x(1).f(6, 0, d(s.V(74)));
+    w.text(" CUM.URINE    ").f(6, 0, v(kDailyUrineOutput)).x(1);
+    w.f(6, 0, v(kDailySodiumOutput));
     fieldOrStars(w, 6, 0, urineValue(&UrineConcentrations::sodium));
-    w.x(1).f(6, 0, d(s.V(71)));
+    w.x(1).f(6, 0, v(kDailyPotassiumOutput));
     fieldOrStars(w, 5, 0, urineValue(&UrineConcentrations::potassium));
-    w.x(1).f(6, 0, d(s.V(76)));
+    w.x(1).f(6, 0, v(kDailyUreaOutput));
     fieldOrStars(w, 7, 0, urineValue(&UrineConcentrations::urea));
     w.x(1);
     fieldOrStars(w, 6, 0, urineValue(&UrineConcentrations::osmolality));
-    w.x(2).f(6, 1, d(s.V(75)));
+    w.x(2).f(6, 1, v(kDailyAlbuminOutput));
 }
 
 void writeSinceMorning(MessageLines& lines, bool si) {
@@ -144,6 +158,7 @@ void writeSinceMorning(MessageLines& lines, bool si) {
 }
 
 void writePressureBlock(MessageLines& lines, const ModelState& s, const UnitTexts& units) {
+    const auto v = [&s](int code) { return d(s.V(code)); };
     const std::optional<BloodPressures> pressures =
         bloodPressures(s.V(kMeanArterialPressure), s.V(kCardiacOutput), s.V(kHeartRate));
     std::optional<std::int16_t> systolic;
@@ -162,30 +177,32 @@ void writePressureBlock(MessageLines& lines, const ModelState& s, const UnitText
     integerOrStars(w, 4, systolic);
     w.text("/");
     integerOrStars(w, 3, diastolic);
-    w.f(4, 0, d(s.V(53))).f(4, 0, d(s.V(52))).f(5, 0, d(s.V(50))).x(12).f(5, 0, d(s.V(80)));
-    w.text("    Heart rate =").f(4, 0, d(s.V(56))).text("  /min").next();
+    w.f(4, 0, v(kRightAtrialPressure)).f(4, 0, v(kCapillaryPressure));
+    w.f(5, 0, v(kGlomerularPressure)).x(12).f(5, 0, v(kInterstitialPressure));
+    w.text("    Heart rate =").f(4, 0, v(kHeartRate)).text("  /min").next();
 
-    w.text(" (mm Hg)     (").f(5, 1, d(s.V(48))).text(")").x(34).text("Haemoglobin= ");
-    w.f(4, 1, d(s.V(87))).text(" g/dl").next();
+    w.text(" (mm Hg)     (").f(5, 1, v(kMeanArterialPressure)).text(")").x(34);
+    w.text("Haemoglobin= ").f(4, 1, v(kHaemoglobin)).text(" g/dl").next();
 
-    w.text(" FLOWS      ").f(7, 1, d(s.V(54))).text("(CO)").x(5).f(5, 0, d(s.V(47)));
-    w.text("(GFR)").f(7, 0, d(s.V(51))).text("(RPF)").x(4).text("PCV        =");
-    w.f(4, 0, d(s.V(55))).text("  %").next();
+    w.text(" FLOWS      ").f(7, 1, v(kCardiacOutput)).text("(CO)").x(5);
+    w.f(5, 0, v(kGlomerularFiltrationRate)).text("(GFR)");
+    w.f(7, 0, v(kRenalBloodFlow)).text("(RPF)").x(4);
+    w.text("PCV        =").f(4, 0, v(kHaematocrit)).text("  %").next();
 
-    w.text(" (l  or ml/min)").x(39).text("P.Creat.   = ").f(5, 2, d(s.V(97)));
+    w.text(" (l  or ml/min)").x(39).text("P.Creat.   = ").f(5, 2, v(kPlasmaCreatinine));
     w.text(units.concentration).text(units.perVolume).next();
 
-    w.text(" RESISTANCES  ").f(5, 1, d(s.V(69))).f(6, 1, d(s.V(28))).f(8, 0, d(s.V(90)));
-    w.text("(pre)").f(7, 0, d(totalRenalResistance)).x(9).text("Body weight=");
-    w.f(5, 1, d(s.V(65))).text(" kg").next();
+    w.text(" RESISTANCES  ").f(5, 1, v(kArterialResistance)).f(6, 1, v(kVenousResistance));
+    w.f(8, 0, v(kPreglomerularResistance)).text("(pre)").f(7, 0, d(totalRenalResistance)).x(9);
+    w.text("Body weight=").f(5, 1, v(kBodyWeight)).text(" kg").next();
 
-    w.text(" (mmHg/l/min)").x(15).f(5, 0, d(s.V(93))).text("(post)").next();
+    w.text(" (mmHg/l/min)").x(15).f(5, 0, v(kPostglomerularResistance)).text("(post)").next();
 
     w.next();
 
-    w.text(" AVP=").f(4, 1, d(s.V(41))).text(" pmol/l,  PRA=").f(5, 1, d(s.V(92)));
-    w.text(" ng/ml/h,  Aldo=").f(5, 1, d(s.V(83))).text(" ng/dl,  Symp.act.=");
-    w.f(4, 1, d(s.V(31)));
+    w.text(" AVP=").f(4, 1, v(kVasopressin)).text(" pmol/l,  PRA=").f(5, 1, v(kRenin));
+    w.text(" ng/ml/h,  Aldo=").f(5, 1, v(kAldosterone)).text(" ng/dl,  Symp.act.=");
+    w.f(4, 1, v(kSympatheticActivity));
 }
 
 }  // namespace
