@@ -109,11 +109,11 @@ void AnswerReader::readLine() {
 }
 
 // The page of the help code; true when it drew over the chart (the inspection pages say so by
-// setting the code to 0).
+// the code they leave).
 bool AnswerReader::showHelpPage(std::int16_t helpCode) {
     std::int16_t code = helpCode;
     showInfoPage(help_, code);
-    return code == 0;
+    return code == kChartDrawnOver;
 }
 
 bool blankIsAnswer(std::int16_t helpCode) {

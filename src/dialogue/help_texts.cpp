@@ -9,7 +9,7 @@ namespace hydral {
 namespace {
 
 constexpr int kIntroductionRow = 4;
-constexpr std::int16_t kHighestPage = 36;
+constexpr std::int16_t kHighestPage = kHelpStoredResults;
 
 constexpr std::array<std::string_view, 5> kUsageNotes{
     "",
@@ -170,6 +170,62 @@ void showInspection(InfoPages& pages, std::int16_t& code) {
     showInspectionNotice(pages);
 }
 
+// A page of the help texts themselves (every page but the inspection pages).
+void showTextPage(InfoPages& pages, std::int16_t page) {
+    switch (page) {
+        case kUsageNotesPage:
+            showUsageNotes(pages);
+            break;
+        case kDescriptionPage:
+        case kHelpHiddenPrintCode:
+            showDescription(pages);
+            break;
+        case kHelpMenus:
+            show(pages, kOptionMenuHelp);
+            break;
+        case kHelpDisplayMode:
+            showLong(pages, kDisplayModeHelp);
+            break;
+        case kHelpPrintCode:
+            show(pages, kPrintCodeHelp);
+            break;
+        case kHelpChangeMenu:
+            show(pages, kChangeMenuHelp);
+            break;
+        case kHelpFactorNumbers:
+            show(pages, kFactorNumbersHelp);
+            break;
+        case kHelpFactorValue:
+            show(pages, kFactorValueHelp);
+            break;
+        case kHelpInterval:
+            show(pages, kIntervalHelp);
+            break;
+        case kHelpStore:
+            show(pages, kStoreHelp);
+            break;
+        case kHelpFluidsMenu:
+            showLong(pages, kFluidsMenuHelp);
+            break;
+        case kIntroductionQuestionPage:
+            showIntroductionQuestion(pages);
+            break;
+        case kHelpParenteral:
+            showLong(pages, kParenteralHelp);
+            break;
+        case kHelpFluidList:
+            showFluidList(pages);
+            break;
+        case kHelpNoneAvailable:
+            show(pages, kNoHelpAvailable);
+            break;
+        default:
+            // 10, and the numbers no question uses (14, 16, 18, 19): no page of their own.
+            show(pages, kNoHelpMessage);
+            break;
+    }
+}
+
 }  // namespace
 
 const std::array<std::string_view, 14> kSelectedValuesHelp{
@@ -295,75 +351,10 @@ void showInfoPage(InfoPages& pages, std::int16_t& code) {
         rows.clearRows(kReportRow, kQuestionRow - 1);
         rows.setTextCursor(1, kReportRow);
     }
-    switch (page) {
-        case kUsageNotesPage:
-            showUsageNotes(pages);
-            break;
-        case kDescriptionPage:
-        case kHelpHiddenPrintCode:
-            showDescription(pages);
-            break;
-        case kHelpMenus:
-            show(pages, kOptionMenuHelp);
-            break;
-        case kHelpDisplayMode:
-            showLong(pages, kDisplayModeHelp);
-            break;
-        case kHelpPrintCode:
-            show(pages, kPrintCodeHelp);
-            break;
-        case kHelpChangeMenu:
-            show(pages, kChangeMenuHelp);
-            break;
-        case kHelpFactorNumbers:
-            show(pages, kFactorNumbersHelp);
-            break;
-        case kHelpFactorValue:
-            show(pages, kFactorValueHelp);
-            break;
-        case kHelpInterval:
-            show(pages, kIntervalHelp);
-            break;
-        case kHelpStore:
-            show(pages, kStoreHelp);
-            break;
-        case kHelpFluidsMenu:
-            showLong(pages, kFluidsMenuHelp);
-            break;
-        case kIntroductionQuestionPage:
-            showIntroductionQuestion(pages);
-            break;
-        case kHelpParenteral:
-            showLong(pages, kParenteralHelp);
-            break;
-        case kHelpFluidList:
-            showFluidList(pages);
-            break;
-        case kHelpNoneAvailable:
-            show(pages, kNoHelpAvailable);
-            break;
-        case kHelpSelectedValues:
-        case kFactorListPage:
-        case 24:
-        case 25:
-        case 26:
-        case 27:
-        case 28:
-        case 29:
-        case 30:
-        case 31:
-        case 32:
-        case 33:
-        case 34:
-        case kInspectionPages:
-        case kHelpStoredResults:
-            showInspection(pages, code);
-            break;
-        default:
-            // 10, and the numbers no question uses (14, 16, 18, 19): no page of their own.
-            show(pages, kNoHelpMessage);
-            break;
-    }
+    if (isInspectionPage(page))
+        showInspection(pages, code);
+    else
+        showTextPage(pages, page);
     rows.setTextColour(pages.colours.foreground);
 }
 

@@ -22,8 +22,8 @@ using PageLines = std::span<const std::string_view>;
 // Several questions share a page; the pages the dialogue shows itself are numbered alike.
 inline constexpr std::int16_t kUsageNotesPage = 1;
 inline constexpr std::int16_t kDescriptionPage = 2;
-inline constexpr std::int16_t kHelpMenus = 3;           // the option and death menus
-inline constexpr std::int16_t kHelpSelectedValues = 4;  // leads into the inspection tables
+inline constexpr std::int16_t kHelpMenus = 3;  // the option and death menus
+// 4, kHelpSelectedValues, leads into the inspection pages, which name it with their own codes.
 inline constexpr std::int16_t kHelpDisplayMode = 5;
 inline constexpr std::int16_t kHelpPrintCode = 6;
 inline constexpr std::int16_t kHelpChangeMenu = 7;
@@ -41,9 +41,7 @@ inline constexpr std::int16_t kHelpParenteral = 20;
 inline constexpr std::int16_t kHelpFluidList = 21;
 // " No help available here; ...": the hours for a run and the replot's value questions.
 inline constexpr std::int16_t kHelpNoneAvailable = 22;
-inline constexpr std::int16_t kFactorListPage = 23;
-inline constexpr std::int16_t kInspectionPages = 35;
-inline constexpr std::int16_t kHelpStoredResults = 36;  // the replot's variable question
+// 23 to 36 are the inspection pages (kFactorListPage .. kHelpStoredResults).
 
 // Page 4: the choice of the 8 tabulated values. Its first 10 lines (up to " () indicates the code
 // number of the variable.") are shown again after an inspection entered from that question.
@@ -73,7 +71,7 @@ int writePageLines(MessageLines& lines, PageLines page);
 
 // The inspection tables and the pages that lead to them (codes 4, 23 and 24 to 36): called after
 // the help colour is set, rows 18 to 20 are cleared and the cursor is at column 1 of row 18. It
-// may set the code to 0 to tell the caller that the chart was overwritten.
+// may set the code to kChartDrawnOver to tell the caller that the chart was overwritten.
 using InspectionPages = std::function<void(std::int16_t& code)>;
 
 struct InfoPages {

@@ -377,10 +377,11 @@ struct Place {
 int pagesIn(Group group) {
     switch (group) {
         case Group::FactorDescriptions:
-        case Group::FactorList:
             return 3;
+        case Group::FactorList:
+            return kFactorValuesPages;
         case Group::Tables:
-            return 7;
+            return kGroupedTables;
         case Group::Variables:
             return 5;
         default:
@@ -393,13 +394,15 @@ bool isIntro(Group group) {
 }
 
 std::optional<Place> placeOfCode(std::int16_t code) {
-    if (code == 4) return Place{Group::SelectedValuesIntro, 1};
-    if (code == 23) return Place{Group::FactorDescriptions, 1};
-    if (code >= 24 && code <= 26) return Place{Group::FactorList, code - 23};
-    if (code >= 27 && code <= 33) return Place{Group::Tables, code - 26};
-    if (code == 34) return Place{Group::Variables, 1};
-    if (code == 35) return Place{Group::Balances, 1};
-    if (code == 36) return Place{Group::StoredResultsIntro, 1};
+    if (code == kHelpSelectedValues) return Place{Group::SelectedValuesIntro, 1};
+    if (code == kFactorListPage) return Place{Group::FactorDescriptions, 1};
+    if (code >= kFactorValuesPage && code < kFactorValuesPage + kFactorValuesPages)
+        return Place{Group::FactorList, code - kFactorValuesPage + 1};
+    if (code >= kGroupedTablesPage && code < kGroupedTablesPage + kGroupedTables)
+        return Place{Group::Tables, code - kGroupedTablesPage + 1};
+    if (code == kVariablesListPage) return Place{Group::Variables, 1};
+    if (code == kInspectionPages) return Place{Group::Balances, 1};
+    if (code == kHelpStoredResults) return Place{Group::StoredResultsIntro, 1};
     return std::nullopt;
 }
 
@@ -627,12 +630,12 @@ void showShortPrompt(TextRows& rows) {
 }
 
 // Leaving the pages: the text of the question that sent the user here comes back when the
-// tables have covered it, and a code of 0 tells that question its chart is gone.
+// tables have covered it, and kChartDrawnOver tells that question its chart is gone.
 void leavePages(InspectionScreen& screen, std::int16_t entryCode, Group leftFrom,
                 std::int16_t& code) {
     TextRows& rows = screen.rows;
     const bool fromIntro = isIntro(leftFrom);
-    if (entryCode == 4 && !fromIntro) {
+    if (entryCode == kHelpSelectedValues && !fromIntro) {
         const std::span<const std::string_view> help = screen.texts.selectedValuesHelp;
         const std::size_t shortLines = static_cast<std::size_t>(
             std::clamp(screen.texts.selectedValuesShortLines, 0, static_cast<int>(help.size())));
@@ -640,15 +643,15 @@ void leavePages(InspectionScreen& screen, std::int16_t entryCode, Group leftFrom
         PageText text(rows.lines());
         text.lines(help.first(shortLines));
         rows.showLines(1, text.count());
-        code = 0;
-    } else if (entryCode == 36 && !fromIntro) {
+        code = kChartDrawnOver;
+    } else if (entryCode == kHelpStoredResults && !fromIntro) {
         rows.openTextWindow(kPageTopRow);
         PageText text(rows.lines());
         text.lines(kStoredResultsHelp);
         rows.showLines(1, text.count());
-        code = 0;
+        code = kChartDrawnOver;
     } else {
-        if (entryCode == 36) code = 0;
+        if (entryCode == kHelpStoredResults) code = kChartDrawnOver;
         rows.openTextWindow(kReturnWindowRow);
     }
     rows.setTextColour(screen.colours.foreground);

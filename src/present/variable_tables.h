@@ -3,15 +3,6 @@
 // as tables that set each current value beside its reference value, grouped by physiological
 // function; the user moves between them with a one-key menu. Every page is text drawn over the
 // run chart, so the chart has to be redrawn afterwards.
-//
-// Page codes (those of the help-and-inspection page operation):
-//    4       the help on the choice of the 8 tabulated variables, then the menu
-//    23      the descriptions of the changeable factors, 3 pages
-//    24..26  the factor list with reference and current values, 3 pages
-//    27..33  the seven grouped tables
-//    34      the variables list in numerical order, 5 pages
-//    35      the INSPECT display (the body-compartment balances), then the menu
-//    36      the help on the stored results, then the menu
 #include <array>
 #include <cstdint>
 #include <span>
@@ -23,6 +14,33 @@
 #include "screen/text_screen.h"
 
 namespace hydral {
+
+// The page codes, those of the help-and-inspection page operation (the help codes the questions
+// pass to askResponse lead here too).
+inline constexpr std::int16_t kHelpSelectedValues = 4;  // the help on the choice of the 8
+                                                        // tabulated variables, then the menu
+inline constexpr std::int16_t kFactorListPage = 23;     // the descriptions of the changeable
+                                                        // factors, 3 pages
+inline constexpr std::int16_t kFactorValuesPage = 24;   // 24..26: the factors with reference and
+                                                        // current values
+inline constexpr std::int16_t kGroupedTablesPage = 27;  // 27..33: the seven grouped tables
+inline constexpr std::int16_t kVariablesListPage = 34;  // in numerical order, 5 pages
+inline constexpr std::int16_t kInspectionPages = 35;    // the INSPECT display (the
+                                                        // body-compartment balances), then the menu
+inline constexpr std::int16_t kHelpStoredResults =
+    36;  // the help on the stored results (the
+         // replot's variable question), then the menu
+
+inline constexpr int kFactorValuesPages = 3;
+inline constexpr int kGroupedTables = 7;
+
+// Whether a page code names one of the pages above.
+constexpr bool isInspectionPage(int code) {
+    return code == kHelpSelectedValues || (code >= kFactorListPage && code <= kHelpStoredResults);
+}
+
+// What showInspectionPages sets the code to when the pages have drawn over the caller's chart.
+inline constexpr std::int16_t kChartDrawnOver = 0;
 
 // Help texts that lead into the pages; the help pages own them.
 struct InspectionTexts {
@@ -61,9 +79,10 @@ enum InspectionChoice : std::int16_t {
 void inspectionMenu(InspectionScreen& screen, bool& fullMenu, std::int16_t& result);
 
 // The pages of `code` (4, 23..36) and the moves between them until the user leaves. Called with
-// the help colour set, rows 18 to 20 cleared and the cursor at column 1 of row 18. Sets code to 0
-// when the user leaves the tables entered from code 4 or 36 (and for 36 also from its own page):
-// the caller's chart is gone. Returns in the foreground colour. Other codes draw nothing.
+// the help colour set, rows 18 to 20 cleared and the cursor at column 1 of row 18. Sets code to
+// kChartDrawnOver when the user leaves the tables entered from code 4 or 36 (and for 36 also from
+// its own page): the caller's chart is gone. Returns in the foreground colour. Other codes draw
+// nothing.
 void showInspectionPages(InspectionScreen& screen, std::int16_t& code);
 
 }  // namespace hydral
