@@ -34,13 +34,13 @@ struct LongRun {
 
     LongRun() {
         kit.initDisplay(-0x232);
-        kit.displayPage(256);
+        kit.displayPage(kGraphicsPage);
         startup.plotArea = plotAreaOf(kit);
         session = std::make_unique<Session>(kit, startup, listing);
         session->rows.initTextScreen();
         session->rows.setBackgroundColour(session->colours.background);
         session->rows.openTextWindow(1);
-        std::int16_t mode = 0;
+        std::int16_t mode = kFirstSubject;
         session->patient.settings = RunSettings{};
         session->V(81) = 1.0f / 24.0f;
         startSubject(*session, mode);

@@ -16,7 +16,6 @@ constexpr int kFactorHelpRow = 17;
 
 constexpr std::int16_t kFactorListBudget = 10;
 constexpr std::int16_t kSelectedListBudget = 9;
-constexpr std::int16_t kHighestCode = 120;
 
 void replayChart(ChangeRecords& records) {
     requestChartReplay(records.patient.settings, records.frame, records.series);
@@ -101,7 +100,7 @@ void changeValues(ChangeRecords& records, RunChoice& choice) {
     for (;;) {
         // The factor numbers are always typed afresh.
         input.promptNextAnswer();
-        codes = input.askList(kHelpFactorNumbers, kFactorListBudget, 1, kHighestCode);
+        codes = input.askList(kHelpFactorNumbers, kFactorListBudget, 1, kVariableCount);
         if (!codes.special()) break;
         if (codes.last.isHelp()) {
             // Q: the factor list has cleared the rows over the chart.
@@ -204,7 +203,7 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
         showQuestion(input, 2);
     }
     const AnswerList list =
-        input.askList(kHelpSelectedValues, kSelectedListBudget, 1, kHighestCode);
+        input.askList(kHelpSelectedValues, kSelectedListBudget, 1, kVariableCount);
     if (list.helpShown) {
         // The help page and its inspection tables have been drawn over the chart.
         choice = RunChoice::ContinueFreshPage;

@@ -252,7 +252,7 @@ void changeFluids(ChangeRecords& records, RunChoice& choice) {
         requestChartReplay(records.patient.settings, records.frame, records.series);
     }
     if (outcome.escaped || outcome.logCode <= 0) return;
-    logChange(records, 0, static_cast<float>(outcome.logCode));
+    logChange(records, kFluidInstruction, static_cast<float>(outcome.logCode));
 }
 
 }  // namespace hydral

@@ -75,16 +75,11 @@ inline constexpr char kVolumeQuestion2[] = " (if preceded by a negative sign) wi
 inline constexpr char kPeriodQuestion[] =
     " Type period (in hours) over which fluid is to be given or withdrawn";
 
-// logCode: what the change log records (as the value of a factor-0 entry).
-inline constexpr std::int16_t kNoTherapyTyped = 0;
-inline constexpr std::int16_t kTherapyCancelled = 1;
-inline constexpr std::int16_t kTherapyGiven = 2;
-
 // How the dialogue ended, for the change menu.
 struct FluidOutcome {
-    bool escaped = false;    // "*": back to the option menu
-    bool listShown = false;  // the fluid list was drawn over the chart
-    std::int16_t logCode = kTherapyGiven;
+    bool escaped = false;                  // "*": back to the option menu
+    bool listShown = false;                // the fluid list was drawn over the chart
+    std::int16_t logCode = kTherapyGiven;  // what the change log records of the instruction
 };
 
 // The dialogue itself: writes V24, V25 and the order fields V42..V44, V113..V118.

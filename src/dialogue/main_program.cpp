@@ -110,7 +110,7 @@ void runMainProgram(Session& s) {
     s.patient.settings = RunSettings{};
     s.V(kIterationInterval) = 1.0f / 24.0f;
     askStartupQuestions(s);
-    s.subjectStartMode = 0;
+    s.subjectStartMode = kFirstSubject;
 
     for (;;) {  // subject loop
         startSubject(s, s.subjectStartMode);

@@ -17,14 +17,15 @@ constexpr int kWarningKeyRow = 25;
 constexpr int kSymbolRow = 22;  // the one-character field under its question
 constexpr int kClosingRow = 1;
 
-constexpr std::int16_t kHighestCode = 120;
 constexpr std::int16_t kRangeLimit = 10000;
 
 constexpr std::int16_t kAutomaticScaling = 1;
 constexpr std::int16_t kSpecifiedScaling = 2;
 
+// The choices after a curve.
 constexpr std::int16_t kAddVariable = 1;
 constexpr std::int16_t kFreshGraph = 2;
+constexpr std::int16_t kReturnToModel = 3;
 
 constexpr char kBlankSymbol = 'X';
 
@@ -59,14 +60,14 @@ constexpr char kOptionsLine2[] =
 // alignment would land one row lower, and row 25 below the screen; so the questions go back to the
 // default after every piece of the graph.
 void alignForGraph(World& world) {
-    setLabelAlign(world, 1, 1);
+    setLabelAlign(world, kLabelLeft, kLabelTop);
 }
 void alignForText(World& world) {
-    setLabelAlign(world, 1, 4);
+    setLabelAlign(world, kLabelLeft, kLabelBaseline);
 }
 
 std::string_view axisName(std::int16_t axis) {
-    return axis == 1 ? "X-axis" : "Y-axis";
+    return axis == kXAxis ? "X-axis" : "Y-axis";
 }
 
 // A question written into MessageLines by `writer`, shown from `row` in the prompt colour, unless
@@ -103,7 +104,7 @@ bool askVariable(ReplotDialogue& d, const PlotWindow& window, std::int16_t axis,
         question.text(".");
         showQuestion(input, kVariableRow, question);
 
-        const Answer answer = input.askResponse(kHelpStoredResults, 0, kHighestCode);
+        const Answer answer = input.askResponse(kHelpStoredResults, 0, kVariableCount);
         // The stored-results help leads into the inspection tables, which draw over the graph.
         if (answer.chartReplaced) choice.pageLost = true;
         if (answer.isMenu()) return false;
@@ -241,7 +242,7 @@ std::int16_t askNextStep(AnswerReader& input) {
     question.text(kOptionsLine1).next().text(kOptionsLine2);
     showQuestion(input, kQuestionRow, question);
     const Answer answer = input.askResponse(kHelpParenteral, 1, 3);
-    return answer.isMenu() ? std::int16_t{3} : answer.whole;
+    return answer.isMenu() ? kReturnToModel : answer.whole;
 }
 
 // The store is empty only before the first displayed iteration of a subject: say so instead of
@@ -301,7 +302,7 @@ void replotStoredResults(ReplotDialogue& d) {
                 freshGraph = false;
             }
             if (window.curveNumber == 1) {
-                chooseAxisVariable(d, window, 1, x);
+                chooseAxisVariable(d, window, kXAxis, x);
                 if (x.quit) break;
                 if (x.pageLost) {
                     drawReplotFrame(page);
@@ -317,7 +318,7 @@ void replotStoredResults(ReplotDialogue& d) {
             drawXAxisCaption(page);
             alignForText(w);
 
-            chooseAxisVariable(d, window, 2, y);
+            chooseAxisVariable(d, window, kYAxis, y);
             if (y.quit) break;
             window.ySlot = y.slot;
             window.yBars = y.bars;

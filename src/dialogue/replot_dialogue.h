@@ -24,6 +24,10 @@ inline constexpr char kReplotBarOutside[] =
 inline constexpr char kReplotNothingStored[] =
     " No results have been stored yet: run the model before plotting them";
 
+// The two axes, as chooseAxisVariable is asked for them.
+inline constexpr std::int16_t kXAxis = 1;  // horizontal
+inline constexpr std::int16_t kYAxis = 2;  // vertical
+
 // What the dialogue works with: the answers (text rows, colours, type-ahead), the world routines,
 // the run settings (the selected codes), the store it plots from, and the chart's frame, whose
 // origin the graph takes over until the next chart page.
@@ -49,8 +53,8 @@ struct AxisChoice {
     bool quit = false;
 };
 
-// Asks the variable, scaling and bars of axis 1 (horizontal, "X-axis") or 2 (vertical, "Y-axis")
-// and reads the stored values of the chosen quantity, oldest first.
+// Asks the variable, scaling and bars of kXAxis ("X-axis") or kYAxis ("Y-axis") and reads the
+// stored values of the chosen quantity, oldest first.
 void chooseAxisVariable(ReplotDialogue& dialogue, const PlotWindow& window, std::int16_t axis,
                         AxisChoice& choice);
 

@@ -24,6 +24,11 @@
 
 namespace hydral {
 
+// The subject-start modes: the program's first subject, which also takes the silent snapshot, and
+// every later one.
+inline constexpr std::int16_t kFirstSubject = 0;
+inline constexpr std::int16_t kLaterSubject = 2;
+
 struct Session {
     Session(Kit& kit, const GraphicsStartup& startup, std::ostream& listing);
     Session(const Session&) = delete;
@@ -37,7 +42,7 @@ struct Session {
     PatientStatus status = PatientStatus::Alive;
     std::int16_t linesSinceOutput = 0;
     std::int16_t iterationsThisRun = 1;
-    std::int16_t subjectStartMode = 0;  // 0 before the first subject, then 2
+    std::int16_t subjectStartMode = kFirstSubject;
 
     TextScreen screen{};
     MessageLines lines{};

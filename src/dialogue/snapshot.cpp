@@ -3,6 +3,7 @@
 #include "dialogue/change_options.h"
 #include "model/clock.h"
 #include "model/subject.h"
+#include "model/unit_round_trip.h"
 #include "screen/record_format.h"
 
 namespace hydral {
@@ -12,7 +13,7 @@ namespace {
 // The state the silent store finds is in g and mg even when the dialogue shows SI values: the
 // copy takes the SI values the dialogue would show, multiplied exactly as convertUnits does.
 void convertCopyToShownUnits(ModelState& copy) {
-    if (copy.V(kUnitSet) != 1.0f) return;
+    if (!showsSi(copy)) return;
     for (const UnitConversion& unit : kUnitConversionTable) copy.V(unit.code) *= unit.factor;
 }
 

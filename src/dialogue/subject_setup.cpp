@@ -38,10 +38,10 @@ void startSubject(Session& s, std::int16_t& mode) {
     emptyStoredSeries(s.series);
     s.scale.requestedTimescale = kAutomaticTimescale;
     buildSubject(s.patient, s.linesSinceOutput, s.iterationsThisRun);
-    if (mode == 0) {
+    if (mode == kFirstSubject) {
         std::int16_t snapshotMode = kStoreSilently;
         storeOrBacktrack(s.snapshots, snapshotMode, s.status, s.linesSinceOutput);
-        mode = 2;
+        mode = kLaterSubject;
     }
 }
 
@@ -59,7 +59,7 @@ bool choosePreset(Session& s) {
 }
 
 bool presetPatients(Session& s) {
-    std::int16_t mode = 2;
+    std::int16_t mode = kLaterSubject;
     startSubject(s, mode);
     settleSilently(s);
     if (!choosePreset(s)) return false;

@@ -42,7 +42,6 @@ constexpr std::array<DisplayModeInfo, 18> kDisplayModes = {{
     {0x2, 736, 1008, 2},
 }};
 
-constexpr int kGraphicsPage = 256;
 constexpr std::uint8_t kColourBits = 15;
 constexpr auto kPresentInterval = std::chrono::milliseconds(16);
 
@@ -86,8 +85,8 @@ bool Kit::initDisplay(int modeCode) {
     textWidth_ = 8;
     textHeight_ = 8;
     textFace_ = 0;
-    alignH_ = 0;
-    alignV_ = 0;
+    alignH_ = kAlignLeft;
+    alignV_ = kAlignBaseline;
     return true;
 }
 
@@ -284,7 +283,7 @@ void Kit::eraseRect(const Rect& rect) {
 
 void Kit::fillRect(const Rect& rect, int pattern) {
     const PixelBox box = toDeviceBox(rect);
-    paintBox(box, pattern == 0 ? background_ : pen_);
+    paintBox(box, pattern == kBackgroundFill ? background_ : pen_);
     forgetCellsTouched(box);
     present(false);
 }
@@ -344,8 +343,8 @@ void Kit::setTextFace(int face) {
 }
 
 void Kit::setTextAlign(int horizontal, int vertical) {
-    alignH_ = std::clamp(horizontal, 0, 2);
-    alignV_ = std::clamp(vertical, 0, 3);
+    alignH_ = std::clamp(horizontal, kAlignLeft, kAlignRight);
+    alignV_ = std::clamp(vertical, kAlignBaseline, kAlignTop);
 }
 
 // --- keyboard ----------------------------------------------------------------------------

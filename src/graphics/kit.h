@@ -55,6 +55,21 @@ const DisplayModeInfo* findDisplayMode(int code);
 // never while another exception unwinds (a destructor that draws cannot end the program).
 struct Interrupted {};
 
+// displayPage's page of the graphics (0 is the text screen).
+inline constexpr int kGraphicsPage = 256;
+
+// fillRect's pattern that paints the background colour (any other paints the pen colour).
+inline constexpr int kBackgroundFill = 0;
+
+// setTextAlign's codes: where the pen stands against the text, across and up.
+inline constexpr int kAlignLeft = 0;
+inline constexpr int kAlignCentre = 1;
+inline constexpr int kAlignRight = 2;
+inline constexpr int kAlignBaseline = 0;
+inline constexpr int kAlignBottom = 1;
+inline constexpr int kAlignMiddle = 2;
+inline constexpr int kAlignTop = 3;
+
 // Something that wants to see the screen each time the program waits for a key
 // (the --screen-log writer, tests).
 using KeyWaitObserver = std::function<void(const Framebuffer&)>;
@@ -81,7 +96,7 @@ class Kit {
     // state: built-in font, virtual coordinates off, pen at (0, 0), solid lines. False for an
     // unknown mode.
     bool initDisplay(int modeCode);
-    void displayPage(int page);  // 256 graphics, 0 text
+    void displayPage(int page);  // kGraphicsPage, or 0 text
     void setPenColour(int colour);
     void setBackgroundColour(int colour);
     std::int16_t screenMaxX() const;
@@ -99,9 +114,7 @@ class Kit {
     void setFont(const std::vector<std::uint8_t>* buffer);
     void setTextSize(int width, int height);  // the stroked font's cell, in (virtual) pixels
     void setTextFace(int face);               // 128: the plain face (the only one we draw)
-    void setTextAlign(
-        int horizontal,
-        int vertical);  // h 0 left 1 centre 2 right; v 0 baseline 1 bottom 2 middle 3 top
+    void setTextAlign(int horizontal, int vertical);        // kAlignLeft .., kAlignBaseline ..
     void drawText(const char* text, int first, int count);  // opaque, pen advances
     void drawString(const char* text);
 
@@ -117,7 +130,7 @@ class Kit {
     // --- rectangles ----------------------------------------------------------------------
     void frameRect(const Rect& rect);
     void eraseRect(const Rect& rect);              // background colour
-    void fillRect(const Rect& rect, int pattern);  // pattern 0: background colour; others: pen
+    void fillRect(const Rect& rect, int pattern);  // kBackgroundFill, or others: pen colour
     void invertRect(const Rect& rect);             // every colour bit flipped
     void protectRect(const Rect& rect);            // no pointer is drawn: nothing to protect
     void showPointer();

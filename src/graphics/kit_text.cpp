@@ -13,11 +13,6 @@ using kit_detail::roundDiv;
 
 namespace {
 
-constexpr int kAlignCentre = 1;
-constexpr int kAlignRight = 2;
-constexpr int kAlignBottom = 1;
-constexpr int kAlignMiddle = 2;
-constexpr int kAlignTop = 3;
 constexpr int kGlyphWidth = 8;
 constexpr unsigned char kMissingGlyph = '?';
 

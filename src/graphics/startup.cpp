@@ -77,12 +77,7 @@ std::optional<int> modeFromReport(std::uint16_t b) {
 // Laid out in a virtual space 640 wide and 200 high, whatever the display.
 
 constexpr Rect kTitleSpace{0, 0, 640, 200};
-constexpr int kGraphicsPage = 256;
 constexpr int kPlainFace = 128;
-constexpr int kAlignLeft = 0;
-constexpr int kAlignCentre = 1;
-constexpr int kAlignMiddle = 2;
-constexpr int kAlignTop = 3;
 
 struct TitleLine {
     int x;

@@ -108,8 +108,9 @@ void selectLineStyle(World& world, int index, int, int) {
     world.kit.selectDashStyle(dashStyleForLineStyle(index));
 }
 
+// The kit counts across from 0 and up from the baseline.
 void setLabelAlign(World& world, int h, int v) {
-    world.kit.setTextAlign(h - 1, 4 - v);
+    world.kit.setTextAlign(h - kLabelLeft + kAlignLeft, kLabelBaseline - v + kAlignBaseline);
 }
 
 void drawLabel(World& world, const char* text, int n) {

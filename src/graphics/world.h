@@ -63,7 +63,16 @@ void outlineBy(World& world, float dx, float dy);
 void selectLineStyle(World& world, int index, int p, int q);
 int dashStyleForLineStyle(int index);
 
-// h 1 left, 2 centre, 3 right; v 1 top, 2 middle, 3 bottom, 4 baseline.
+// setLabelAlign's codes, across and up.
+inline constexpr int kLabelLeft = 1;
+inline constexpr int kLabelCentre = 2;
+inline constexpr int kLabelRight = 3;
+inline constexpr int kLabelTop = 1;
+inline constexpr int kLabelMiddle = 2;
+inline constexpr int kLabelBottom = 3;
+inline constexpr int kLabelBaseline = 4;
+
+// Where labels stand against the pen: h kLabelLeft .. kLabelRight, v kLabelTop .. kLabelBaseline.
 void setLabelAlign(World& world, int h, int v);
 // n characters of text 2 world y-units above the pen point; the pen stays where it was.
 void drawLabel(World& world, const char* text, int n);

@@ -3,11 +3,11 @@
 namespace hydral {
 
 ModelState& referenceTableInUse(ReferenceTables& tables, float v101) {
-    return v101 == 2.0f ? tables.steady : tables.diurnal;
+    return v101 == kRhythmSuppressed ? tables.steady : tables.diurnal;
 }
 
 const ModelState& referenceTableInUse(const ReferenceTables& tables, float v101) {
-    return v101 == 2.0f ? tables.steady : tables.diurnal;
+    return v101 == kRhythmSuppressed ? tables.steady : tables.diurnal;
 }
 
 }  // namespace hydral

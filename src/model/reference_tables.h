@@ -20,6 +20,9 @@ constexpr ModelState referenceState(float VariableInfo::*column) {
 inline constexpr ModelState kDiurnalReference = referenceState(&VariableInfo::diurnalReference);
 inline constexpr ModelState kSteadyReference = referenceState(&VariableInfo::steadyReference);
 
+// V101 = 2: the diurnal rhythm suppressed (1 is the normal rhythm, and so counts any other value).
+inline constexpr float kRhythmSuppressed = 2.0f;
+
 struct ReferenceTables {
     ModelState diurnal = kDiurnalReference;
     ModelState steady = kSteadyReference;

@@ -95,7 +95,7 @@ void runModel(Patient& patient, PatientStatus& status, std::int16_t& linesSinceO
               std::int16_t iterationsThisRun, ModelObserver* observer) {
     ModelState& s = patient.state;
     // Once a run has been made without the diurnal rhythm the daily pattern stays flat.
-    if (s.V(kDiurnalRhythm) == 2.0f) patient.hourly.flatten();
+    if (s.V(kDiurnalRhythm) == kRhythmSuppressed) patient.hourly.flatten();
     const StepConstants k = computeStepConstants(s);
 
     for (int iteration = 1; iteration <= iterationsThisRun; ++iteration) {

@@ -23,7 +23,9 @@ constexpr float kColumnStep = 10.0f;
 constexpr float kReplotLineStep = 20.0f;
 constexpr float kReplotXOrigin = 100.0f;
 constexpr float kReplotYOrigin = 185.0f;
-constexpr std::array<std::int16_t, 4> kFixedCodes{0, 1, 2, 56};
+// The codes the user types for slots 1..4: the replot's own 0, 1 and 2 for time and the two
+// pressures, and the heart rate's own code.
+constexpr std::array<std::int16_t, kHeartRateSlot> kFixedCodes{0, 1, 2, kHeartRate};
 
 // The page's frame: from the left edge under the horizontal axis's bar labels to just inside the
 // top right corner.
@@ -113,7 +115,7 @@ void drawReplotFrame(ReplotPage& page) {
     moveToWorld(w, frame.xOrigin, frame.yOrigin);
     frameToWorld(w, frame.xOrigin + win.rectWidth, frame.yOrigin + win.rectHeight);
 
-    setLabelAlign(w, 1, 1);
+    setLabelAlign(w, kLabelLeft, kLabelTop);
     moveToWorld(w, kTitleX, kTitleY);
     drawText(w, kReplotTitle);
     moveToWorld(w, win.legendX, win.legendY);
@@ -237,12 +239,12 @@ void plotCurve(ReplotPage& page, std::span<const float> xs, std::span<const floa
 
     moveToWorld(w, points[0].x, points[0].y);
     if (win.lineStyle == kScatterStyle) {
-        setLabelAlign(w, 2, 2);
+        setLabelAlign(w, kLabelCentre, kLabelMiddle);
         for (const WorldPoint& point : points) {
             moveToWorld(w, point.x + kSymbolDX, point.y + kSymbolDY);
             drawLabel(w, &symbol, 1);
         }
-        setLabelAlign(w, 1, 1);
+        setLabelAlign(w, kLabelLeft, kLabelTop);
     } else {
         selectLineStyle(w, win.lineStyle - 1, 0, 0);
         polylineWorld(w, points);
@@ -251,7 +253,8 @@ void plotCurve(ReplotPage& page, std::span<const float> xs, std::span<const floa
 }
 
 std::int16_t codeOfSlot(const PlotWindow& window, const RunSettings& settings, int slot) {
-    if (slot >= 1 && slot <= 4) return window.fixedCodes[static_cast<std::size_t>(slot - 1)];
+    if (slot >= kTimeSlot && slot <= kHeartRateSlot)
+        return window.fixedCodes[static_cast<std::size_t>(slot - kTimeSlot)];
     if (slot >= kFirstTabulatedSlot && slot <= kLastSlot)
         return settings.selectedCodes[static_cast<std::size_t>(slot - kFirstTabulatedSlot)];
     return 0;
@@ -262,19 +265,19 @@ std::int16_t slotOfCode(const PlotWindow& window, const RunSettings& settings, i
         if (settings.selectedCodes[i] == code)
             return static_cast<std::int16_t>(static_cast<int>(i) + kFirstTabulatedSlot);
     for (std::size_t j = 0; j < window.fixedCodes.size(); ++j)
-        if (window.fixedCodes[j] == code) return static_cast<std::int16_t>(j + 1);
+        if (window.fixedCodes[j] == code) return static_cast<std::int16_t>(j + kTimeSlot);
     return kNoSlot;
 }
 
 float storedQuantity(const SeriesPoint& point, int slot) {
     switch (slot) {
-        case 1:
+        case kTimeSlot:
             return point.time;
-        case 2:
+        case kSystolicSlot:
             return point.systolic;
-        case 3:
+        case kDiastolicSlot:
             return point.diastolic;
-        case 4:
+        case kHeartRateSlot:
             return point.heartRate;
         default:
             break;

@@ -28,6 +28,9 @@ inline constexpr int kReplotData = kSeriesRingSize;  // values per axis: one per
 // Slots of the stored quantities: 1 time, 2 systolic, 3 diastolic, 4 heart rate, 7..14 the eight
 // tabulated variables. 5 and 6 hold nothing.
 inline constexpr std::int16_t kTimeSlot = 1;
+inline constexpr std::int16_t kSystolicSlot = 2;
+inline constexpr std::int16_t kDiastolicSlot = 3;
+inline constexpr std::int16_t kHeartRateSlot = 4;
 inline constexpr std::int16_t kFirstTabulatedSlot = 7;
 inline constexpr std::int16_t kLastSlot = 14;
 inline constexpr std::int16_t kNoSlot = 0;
@@ -63,7 +66,7 @@ struct PlotWindow {
     float xHigh = 0.0f;
     std::int16_t curveNumber = 1;  // the curve being added, from 1
     std::int16_t lineStyle = 2;    // plotting style of that curve, 1..10 (1 is the scatter)
-    std::array<std::int16_t, 4> fixedCodes{};  // codes of slots 1..4
+    std::array<std::int16_t, kHeartRateSlot> fixedCodes{};  // codes of slots 1..4
 };
 
 // The page's fixed texts.

@@ -137,9 +137,9 @@ float pageY(const ChartFrame& frame, float value) {
 void drawPointBar(RunChart& chart, float x, float systolic, float diastolic) {
     if (std::isnan(systolic) || std::isnan(diastolic)) return;
     moveToWorld(chart.world, x, pageY(chart.frame, systolic));
-    setLabelAlign(chart.world, 2, 2);
+    setLabelAlign(chart.world, kLabelCentre, kLabelMiddle);
     drawPressureBar(chart, (systolic - diastolic) * chart.frame.valueScale);
-    setLabelAlign(chart.world, 1, 3);
+    setLabelAlign(chart.world, kLabelLeft, kLabelBottom);
 }
 
 // Redraws the stored points from replayStart to newest; heart-rate markers are not joined. The
@@ -165,14 +165,14 @@ void drawClock(RunChart& chart) {
     const RunSettings& s = chart.patient.settings;
     LabelText<9> text;
     text.writer.i(2, s.day).x(2).i(2, s.hour).text(":").i(2, s.minute);
-    setLabelAlign(chart.world, 1, 3);
+    setLabelAlign(chart.world, kLabelLeft, kLabelBottom);
     moveToWorld(chart.world, kClockAt.x, kClockAt.y);
     drawText(chart.world, text);
 }
 
 void drawBoxValues(RunChart& chart) {
     moveToWorld(chart.world, kBoxValuesAt.x, kBoxValuesAt.y);
-    setLabelAlign(chart.world, 1, 3);
+    setLabelAlign(chart.world, kLabelLeft, kLabelBottom);
     for (std::int16_t code : chart.patient.settings.selectedCodes) {
         LabelText<8> text;
         text.writer.f(8, 1, selectedValue(chart.patient.state, code));
@@ -205,7 +205,7 @@ void updateChart(RunChart& chart, float t, float systolic, float diastolic, floa
 }
 
 void drawValueBoxes(RunChart& chart) {
-    setLabelAlign(chart.world, 1, 3);
+    setLabelAlign(chart.world, kLabelLeft, kLabelBottom);
     moveToWorld(chart.world, kValueBoxesAt.x, kValueBoxesAt.y);
     colour(chart, chart.colours.prompt);
     for (int box = 0; box < kValueBoxes; ++box) {
@@ -336,7 +336,8 @@ void drawChangePanel(RunChart& chart) {
     const int count = std::clamp<int>(series.changeCount, 0, kChangeLogSize);
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
         outlineBy(w, kChangeNumberWidth, kChangeRowHeight);
-        if (series.changes[i].factor != 0) {
+        const bool fluids = series.changes[i].factor == kFluidInstruction;
+        if (!fluids) {
             moveByWorld(w, kTextInset, 0.0f);
             LabelText<3> number;
             number.writer.i(3, series.changes[i].factor);
@@ -346,8 +347,9 @@ void drawChangePanel(RunChart& chart) {
         moveByWorld(w, kChangeNumberWidth, 0.0f);
         outlineBy(w, kChangeValueWidth, kChangeRowHeight);
         moveByWorld(w, kTextInset, 0.0f);
-        if (series.changes[i].factor == 0) {
-            drawText(chart.world, series.changes[i].value == 1.0f ? kNoFluids : kFluids);
+        if (fluids) {
+            const bool cancelled = series.changes[i].value == static_cast<float>(kTherapyCancelled);
+            drawText(chart.world, cancelled ? kNoFluids : kFluids);
         } else {
             LabelText<8> value;
             value.writer.f(8, 2, series.changes[i].value);
@@ -403,11 +405,11 @@ void newChartPage(RunChart& chart) {
     chart.frame.hoursScale = kValueLabelsHoursScale;
     chart.frame.valueScale = 1.0f;
 
-    setLabelAlign(w, 2, 2);
+    setLabelAlign(w, kLabelCentre, kLabelMiddle);
     drawAxisLabels(chart, kValueLabelsAt.x, kValueLabelsAt.y, 0.0f, 0.0f, kValueTick,
                    static_cast<std::int16_t>(ticks.valueTicks + 1));
 
-    setLabelAlign(w, 1, 1);
+    setLabelAlign(w, kLabelLeft, kLabelTop);
     moveToWorld(w, kProductNameAt.x, kProductNameAt.y);
     drawText(chart.world, kProductName);
 
@@ -425,16 +427,16 @@ void newChartPage(RunChart& chart) {
     foreground(chart);
 
     moveByWorld(w, kLegendBarTop.x - kLeftMargin, kLegendBarTop.y - kLegendHeartRateY);
-    setLabelAlign(w, 2, 2);
+    setLabelAlign(w, kLabelCentre, kLabelMiddle);
     drawPressureBar(chart, kLegendBarHeight);
-    setLabelAlign(w, 1, 1);
+    setLabelAlign(w, kLabelLeft, kLabelTop);
     moveByWorld(w, 0.0f, kLegendMarkerY - kLegendBarTop.y);
     colour(chart, chart.colours.plot2);
     drawCrossMarker(w, 0.0f, 0.0f);
     foreground(chart);
 
     moveToWorld(w, kLeftMargin, kTimeBoxY);
-    setLabelAlign(w, 1, 3);
+    setLabelAlign(w, kLabelLeft, kLabelBottom);
     outlineBy(w, kCaptionBoxWidth, kCaptionBoxHeight);
     moveByWorld(w, kTextInset, 0.0f);
     colour(chart, chart.colours.help);
@@ -474,7 +476,7 @@ void prepareRunChart(RunChart& chart) {
         chart.rows.showLines(1, 1);
     }
 
-    setLabelAlign(w, 2, 2);
+    setLabelAlign(w, kLabelCentre, kLabelMiddle);
     bool scaleChanged = false;
     if (scale.requestedTimescale >= 0.0f) {
         const float requested = scale.requestedTimescale == kAutomaticTimescale
@@ -497,7 +499,7 @@ void prepareRunChart(RunChart& chart) {
         if (scaleChanged) {
             // Same start hour, the new span.
             if (!scale.pageDrawn) newChartPage(chart);
-            setLabelAlign(w, 2, 2);
+            setLabelAlign(w, kLabelCentre, kLabelMiddle);
             requestChartReplay(chart);
             chart.series.lastTime = -1.0f;
         }
@@ -505,7 +507,7 @@ void prepareRunChart(RunChart& chart) {
         const float runEnd = runHours(chart) + chartHours(settings);
         if (static_cast<float>(frame.pageEndHour) + 1.0f < runEnd) {
             if (!scale.pageDrawn) newChartPage(chart);
-            setLabelAlign(w, 2, 2);
+            setLabelAlign(w, kLabelCentre, kLabelMiddle);
             frame.pageStartHour =
                 toInt16(static_cast<float>((settings.day - 1) * 24 + kMorningHour));
             requestChartReplay(chart);

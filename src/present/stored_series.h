@@ -29,11 +29,18 @@ struct SeriesPoint {
     friend bool operator==(const SeriesPoint&, const SeriesPoint&) = default;
 };
 
+// The factor of a change-log entry that records a fluid instruction, and what the fluids dialogue
+// leaves to log: nothing, all therapy cancelled, or an instruction completed (the entry's value).
+inline constexpr std::int16_t kFluidInstruction = 0;
+inline constexpr std::int16_t kNoTherapyTyped = 0;
+inline constexpr std::int16_t kTherapyCancelled = 1;
+inline constexpr std::int16_t kTherapyGiven = 2;
+
 // One intervention of the change log.
 struct ChangeEntry {
-    std::int16_t factor = 0;  // 0 = a fluid instruction; otherwise the changed variable's code
-    float value = 0.0f;       // the new value; for a fluid instruction 2 (completed) or 1 (all
-                              // therapy cancelled)
+    std::int16_t factor = 0;  // the changed variable's code, or kFluidInstruction
+    float value = 0.0f;       // the new value; for a fluid instruction kTherapyGiven or
+                              // kTherapyCancelled
     float time = 0.0f;        // hours since 00:00 of day 1
 
     friend bool operator==(const ChangeEntry&, const ChangeEntry&) = default;

@@ -73,7 +73,7 @@ void TextRows::clearCells(int left, int top, int right, int bottom) {
     if ((top - 1LL) * ch > lowest) return;
     if (screen_.cursorEnabled) hideMark();
     kit_.protectRect(cells);
-    kit_.fillRect(cells, 0);
+    kit_.fillRect(cells, kBackgroundFill);
     kit_.showPointer();
     if (screen_.cursorEnabled) showMark();
 }

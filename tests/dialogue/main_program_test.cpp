@@ -36,7 +36,7 @@ struct ProgramFixture {
         kit.setKeyWaitObserver(
             [this](const Framebuffer& frame) { framesAtWaits.push_back(frame); });
         kit.initDisplay(-0x232);
-        kit.displayPage(256);
+        kit.displayPage(kGraphicsPage);
         startup.graphicsMode = 0x232;
         startup.plotArea = plotAreaOf(kit);
         session = std::make_unique<Session>(kit, startup, listing);
