@@ -12,6 +12,7 @@
 #include "dialogue/subject_setup.h"
 #include "model/numeric.h"
 #include "model/subject.h"
+#include "present/tabulated_output.h"
 #include "screen/record_format.h"
 
 namespace hydral {
@@ -159,11 +160,9 @@ void showVariableListing(Session& s) {
         .i(2, clock.hour)
         .text(":")
         .i(2, clock.minute)
-        .text(" hr:min");
-    for (int line = 0; line < 12; ++line) {
-        writer.next().x(1);
-        for (int k = 1; k <= 10; ++k) writer.f(7, 1, s.V(line * 10 + k));
-    }
+        .text(kListingTimeUnit);
+    for (int line = 0; line < kVariableLines; ++line)
+        writeVariableLine(writer.next(), s.patient.state, line);
     s.rows.setTextColour(s.colours.help);
     s.rows.showLines(1, writer.records());
     s.rows.setTextColour(s.colours.foreground);

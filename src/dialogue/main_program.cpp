@@ -5,6 +5,7 @@
 #include "dialogue/help_texts.h"
 #include "dialogue/questions.h"
 #include "dialogue/subject_setup.h"
+#include "model/clock.h"
 #include "model/unit_round_trip.h"
 #include "screen/interruption.h"
 #include "screen/record_format.h"
@@ -108,7 +109,7 @@ void runMainProgram(Session& s) {
     s.rows.setBackgroundColour(s.colours.background);
     s.rows.openTextWindow(1);
     s.patient.settings = RunSettings{};
-    s.V(kIterationInterval) = 1.0f / 24.0f;
+    s.V(kIterationInterval) = kOneHourInDays;
     askStartupQuestions(s);
     s.subjectStartMode = kFirstSubject;
 

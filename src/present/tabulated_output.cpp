@@ -14,8 +14,8 @@ namespace {
 
 // Opening the text window at the top row clears the whole screen.
 constexpr int kTopRow = 1;
-constexpr int kListingLines = 12;
-constexpr int kListingValuesPerLine = 10;
+constexpr int kValuesPerLine = 10;
+static_assert(kVariableLines * kValuesPerLine == kVariableCount);
 
 // The heading of a page: the fixed text while the selected set is the standard one, otherwise the
 // eight codes under a caption. A typed set equal to the standard one still gets the codes.
@@ -60,6 +60,11 @@ void showSelectedValues(TableScreen& screen) {
     }
 }
 
+void writeVariableLine(RecordWriter& writer, const ModelState& state, int line) {
+    writer.x(1);
+    for (int k = 1; k <= kValuesPerLine; ++k) writer.f(7, 1, state.V(line * kValuesPerLine + k));
+}
+
 void listAllVariables(TableScreen& screen) {
     const ModelState& state = screen.patient.state;
     const RunSettings& settings = screen.patient.settings;
@@ -81,11 +86,9 @@ void listAllVariables(TableScreen& screen) {
         .text(kListingTimeUnit);
     writeRecord(heading);
 
-    for (int line = 0; line < kListingLines; ++line) {
+    for (int line = 0; line < kVariableLines; ++line) {
         RecordWriter values(std::span<char>(record), static_cast<int>(record.size()));
-        values.x(1);
-        for (int k = 1; k <= kListingValuesPerLine; ++k)
-            values.f(7, 1, state.V(line * kListingValuesPerLine + k));
+        writeVariableLine(values, state, line);
         writeRecord(values);
     }
     // The user reads the listing while the program waits: it must be out before the wait.

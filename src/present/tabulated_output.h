@@ -12,6 +12,7 @@
 #include "model/run_model.h"
 #include "present/run_chart.h"
 #include "present/stored_series.h"
+#include "screen/record_format.h"
 #include "screen/text_screen.h"
 
 namespace hydral {
@@ -45,6 +46,10 @@ void showSelectedValues(TableScreen& screen);
 // Mode 4: the screen is cleared, V1..V120 go to the listing stream under a heading with the
 // clock (twelve lines of ten values, F7.1), then the key wait.
 void listAllVariables(TableScreen& screen);
+
+// Line 0..11 of the 120 variables as the listings show them: one blank, then ten values F7.1.
+inline constexpr int kVariableLines = 12;
+void writeVariableLine(RecordWriter& writer, const ModelState& state, int line);
 
 // The run chart's hook for display modes 3 and 4.
 class TabulatedDisplay final : public TabulatedOutput {
