@@ -165,8 +165,7 @@ bool askScaling(AnswerReader& input, std::int16_t axis, const StoredValues& valu
 
     const Answer answer = input.askResponse(kHelpNoneAvailable, 1, 3);
     if (answer.isMenu()) return false;
-    choice.scaling = answer.isBlank() ? kAutomaticScaling : answer.whole;
-    switch (choice.scaling) {
+    switch (answer.isBlank() ? kAutomaticScaling : answer.whole) {
         case kAutomaticScaling:
             choice.low = values.minimum;
             choice.high = values.maximum;

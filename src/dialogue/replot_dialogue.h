@@ -39,12 +39,11 @@ struct ReplotDialogue {
     ChartFrame& frame;
 };
 
-// One axis's choice: the stored quantity, its scaling and range (in and out: choice 3 keeps the
-// range), the values of every stored point, and the reference bars. pageLost tells that the help
-// page replaced the graph; quit that the user typed "*".
+// One axis's choice: the stored quantity, its range (in and out: the scaling "as specified
+// previously" keeps it), the values of every stored point, and the reference bars. pageLost tells
+// that the help page replaced the graph; quit that the user typed "*".
 struct AxisChoice {
     std::int16_t slot = kTimeSlot;
-    std::int16_t scaling = 1;
     float low = 0.0f;
     float high = 100.0f;
     StoredValues values;

@@ -236,7 +236,6 @@ StartupFailure startGraphics(Kit& kit, const EnvironmentLookup& environment,
     const std::optional<int> mode = chooseDisplayMode(environment, kit.adaptorReport());
     // The negated code asks for the top-left origin with y growing downward.
     if (!mode || !kit.initDisplay(-*mode)) return StartupFailure::NoGraphicsAdaptor;
-    out.graphicsMode = *mode;
     kit.displayPage(kGraphicsPage);
     kit.setPenColour(out.settings.titlePen);
     kit.setBackgroundColour(out.settings.titleBackground);

@@ -47,7 +47,6 @@ PlotArea plotAreaOf(const Kit& kit);
 
 struct GraphicsStartup {
     StartupSettings settings{};
-    int graphicsMode = 0;
     PlotArea plotArea{};
 };
 

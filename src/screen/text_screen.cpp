@@ -33,9 +33,7 @@ void TextRows::initTextScreen() {
 void TextRows::openTextWindow(int row) {
     if (!active()) return;
     screen_.windowLeft = 1;
-    screen_.windowBottom = kScreenRows;
     screen_.windowRight = kScreenColumns;
-    screen_.windowTop = saturate16(row);
     clearCells(1, row, kScreenColumns, kScreenRows);
     setTextCursor(1, row);
 }

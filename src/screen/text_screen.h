@@ -26,12 +26,12 @@ inline constexpr int kMessageRow = 24;
 inline constexpr char kPressAnyKeyText[] = " Press any key to continue ";
 inline constexpr int kPressAnyKeyLength = 26;
 
-// Text window and cursor state; the field order is the record's layout.
+// Text window and cursor state. The window's columns bound what a line writes. It always reaches
+// down to row 25 and nothing keeps text within its rows, so its top row is only where it was
+// opened (and cleared) from, and is not kept.
 struct TextScreen {
     std::int16_t windowLeft = 1;
-    std::int16_t windowBottom = kScreenRows;
     std::int16_t windowRight = kScreenColumns;
-    std::int16_t windowTop = 1;
     std::int16_t cursorColumn = 1;
     std::int16_t cursorRow = 1;  // may run past 25: what is drawn there is not visible
     std::int16_t savedColumn = 1;

@@ -37,7 +37,6 @@ struct ProgramFixture {
             [this](const Framebuffer& frame) { framesAtWaits.push_back(frame); });
         kit.initDisplay(-0x232);
         kit.displayPage(kGraphicsPage);
-        startup.graphicsMode = 0x232;
         startup.plotArea = plotAreaOf(kit);
         session = std::make_unique<Session>(kit, startup, listing);
     }

@@ -70,7 +70,7 @@ TEST(InspectionFromHelp, FactorDescriptionsPageByPageThenBackToTheQuestion) {
     code = 23;
     EXPECT_TRUE(h.show(code, "\n\n\n"));
     EXPECT_EQ(code, 23);
-    EXPECT_EQ(h.screen.windowTop, 19);
+    EXPECT_EQ(h.cursor(), std::make_pair(1, 19));
     EXPECT_EQ(h.nextTextColour(), h.colours.foreground);
 }
 

@@ -211,7 +211,10 @@ StartupRun runStartup(std::map<std::string, std::string> environment, int keys =
 TEST(StartGraphics, ShowsTwoTitlePagesAndLeavesAClearedMeasuredScreen) {
     const StartupRun run = runStartup({{"HYDMODE", "E"}});
     ASSERT_EQ(run.failure, StartupFailure::None);
-    EXPECT_EQ(run.startup.graphicsMode, 0x230);
+    // HYDMODE E: the EGA mode 0x230, 640 x 350 in 16 colours.
+    EXPECT_EQ(run.last.width, 640);
+    EXPECT_EQ(run.last.height, 350);
+    EXPECT_EQ(run.last.colours, 16);
     EXPECT_EQ(run.startup.plotArea.plotWidth, 639);
     EXPECT_EQ(run.startup.plotArea.plotHeight, 349);
     ASSERT_EQ(run.pages.size(), 2u) << "one key for each title page";
@@ -227,7 +230,9 @@ TEST(StartGraphics, ShowsTwoTitlePagesAndLeavesAClearedMeasuredScreen) {
 TEST(StartGraphics, TitleColoursComeFromTheEnvironmentAndOnlyTheTextAreaIsCleared) {
     const StartupRun run = runStartup({{"HYDMODE", "h"}, {"HYDFORE", "14"}, {"HYDBACK", "4"}});
     ASSERT_EQ(run.failure, StartupFailure::None);
-    EXPECT_EQ(run.startup.graphicsMode, 0x8);
+    // HYDMODE H: the Hercules mode 0x8, 720 x 348 in 2 colours.
+    EXPECT_EQ(run.last.width, 720);
+    EXPECT_EQ(run.last.colours, 2);
     EXPECT_EQ(run.startup.plotArea.plotHeight, 324);
     EXPECT_EQ(run.startup.settings.colours.foreground, 14);
     EXPECT_EQ(run.startup.settings.colours.background, 4);

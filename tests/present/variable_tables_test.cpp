@@ -215,7 +215,6 @@ TEST_P(LeavingPages, OpensTheWindowAtRow19InTheForegroundColour) {
     const std::string screen = screenText(f.kit.frame());
     EXPECT_EQ(rowsOf(screen, 19, 25), std::string(7, '\n'));
     EXPECT_NE(rowsOf(screen, 1, 17), std::string(17, '\n'));
-    EXPECT_EQ(f.screen.windowTop, 19);
     EXPECT_EQ(f.cursor(), std::make_pair(1, 19));
     f.rows.writeText("x", 1, false);
     EXPECT_EQ(f.pensOfRow(19), std::set<int>{f.colours.foreground});

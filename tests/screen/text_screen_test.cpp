@@ -71,8 +71,6 @@ TEST(TextWindow, OpeningClearsFromItsRowDownAndPutsTheCursorThere) {
     EXPECT_EQ(s.rowText(21), "");
     EXPECT_EQ(s.rowText(25), "");
     EXPECT_EQ(s.cursor(), std::make_pair(1, 21));
-    EXPECT_EQ(s.screen.windowTop, 21);
-    EXPECT_EQ(s.screen.windowBottom, 25);
     EXPECT_EQ(s.screen.windowLeft, 1);
     EXPECT_EQ(s.screen.windowRight, 80);
 }
@@ -226,13 +224,15 @@ TEST(TextCursor, NextLineAndCursorLeft) {
 
 TEST(TextCursor, PositioningWaitsForTheTextScreen) {
     ScreenFixture s;
+    s.rows.setTextCursor(1, 10);
+    s.rows.writeText("x", 1, false);
     s.rows.setTextCursor(5, 5);
     s.control.textScreenActive = false;
     s.rows.setTextCursor(9, 9);
     s.rows.openTextWindow(10);
     s.rows.saveTextCursor();
     EXPECT_EQ(s.cursor(), std::make_pair(5, 5));
-    EXPECT_EQ(s.screen.windowTop, 1);
+    EXPECT_EQ(s.rowText(10), "x");  // no window opened, so nothing cleared
     EXPECT_EQ(s.screen.savedColumn, 1);
 }
 
@@ -330,7 +330,6 @@ TEST(PressAnyKey, ClearsFromItsRowShowsThePromptAndPutsTheCursorBack) {
     std::int16_t y = 0;
     s.kit.penPosition(x, y);
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(penX, penY));
-    EXPECT_EQ(s.screen.windowTop, 25);
     // The key was taken: the next wait finds none.
     EXPECT_THROW(s.rows.pressAnyKey(25), KeysUsedUp);
 }
