@@ -72,7 +72,6 @@ bool Kit::initDisplay(int modeCode) {
     const int code = modeCode == std::numeric_limits<int>::min() ? 0 : std::abs(modeCode);
     const DisplayModeInfo* mode = findDisplayMode(code);
     if (mode == nullptr) return false;
-    mode_ = mode;
     frame_.resize(mode->width, mode->height, mode->colours);
     pen_ = kColourBits;
     background_ = 0;
@@ -84,7 +83,6 @@ bool Kit::initDisplay(int modeCode) {
     strokeFontCurrent_ = false;
     textWidth_ = 8;
     textHeight_ = 8;
-    textFace_ = 0;
     alignH_ = kAlignLeft;
     alignV_ = kAlignBaseline;
     return true;
@@ -338,9 +336,7 @@ void Kit::setTextSize(int width, int height) {
     textHeight_ = height;
 }
 
-void Kit::setTextFace(int face) {
-    textFace_ = face;
-}
+void Kit::setTextFace(int) {}
 
 void Kit::setTextAlign(int horizontal, int vertical) {
     alignH_ = std::clamp(horizontal, kAlignLeft, kAlignRight);
@@ -349,12 +345,8 @@ void Kit::setTextAlign(int horizontal, int vertical) {
 
 // --- keyboard ----------------------------------------------------------------------------
 
-void Kit::startEvents() {
-    eventsOn_ = true;
-}
-void Kit::stopEvents() {
-    eventsOn_ = false;
-}
+void Kit::startEvents() {}
+void Kit::stopEvents() {}
 
 // A pending Control-C (the signal handler only sets a flag) becomes the Interrupted exception
 // here, the next time the kit presents or reads a key.

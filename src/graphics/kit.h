@@ -113,7 +113,7 @@ class Kit {
     // release the buffer afterwards; a buffer that is not a valid font leaves the built-in font.
     void setFont(const std::vector<std::uint8_t>* buffer);
     void setTextSize(int width, int height);  // the stroked font's cell, in (virtual) pixels
-    void setTextFace(int face);               // 128: the plain face (the only one we draw)
+    void setTextFace(int face);  // 128: the plain face, the only one there is: nothing to select
     void setTextAlign(int horizontal, int vertical);        // kAlignLeft .., kAlignBaseline ..
     void drawText(const char* text, int first, int count);  // opaque, pen advances
     void drawString(const char* text);
@@ -136,6 +136,7 @@ class Kit {
     void showPointer();
 
     // --- keyboard ------------------------------------------------------------------------
+    // Keys are delivered whenever they are asked for: there is no queue to start or stop.
     void startEvents();
     void stopEvents();
     // Next key: first from the key script, then from the display. Presents the frame and tells
@@ -211,7 +212,6 @@ class Kit {
     Display& display_;
     Framebuffer frame_;
     Framebuffer shown_;
-    const DisplayModeInfo* mode_ = nullptr;
     int page_ = 0;
 
     std::uint8_t pen_ = 15;
@@ -233,11 +233,9 @@ class Kit {
     bool strokeFontCurrent_ = false;
     int textWidth_ = 8;
     int textHeight_ = 8;
-    int textFace_ = 0;
     int alignH_ = 0;
     int alignV_ = 0;
 
-    bool eventsOn_ = false;
     std::deque<KeyInput> script_;
     KeyWaitObserver keyWaitObserver_;
     std::chrono::steady_clock::time_point lastPresent_{};
