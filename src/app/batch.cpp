@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/csv_rows.h"
 #include "model/clock.h"
 #include "model/death_check.h"
 #include "model/limits.h"
@@ -182,23 +183,8 @@ class BatchObserver final : public ModelObserver {
     DeathFindings findings_;
 };
 
-void appendHeader(std::string& csv) {
-    csv += "day,hour,minute,status";
-    for (int code = 1; code <= kVariableCount; ++code) csv += ",V" + std::to_string(code);
-    csv += '\n';
-}
-
 void appendRow(std::string& csv, const Patient& patient, PatientStatus status) {
-    const RunSettings& clock = patient.settings;
-    char field[32];
-    std::snprintf(field, sizeof field, "%d,%d,%d,%d", clock.day, clock.hour, clock.minute,
-                  static_cast<int>(status));
-    csv += field;
-    for (int code = 1; code <= kVariableCount; ++code) {
-        std::snprintf(field, sizeof field, ",%.9g", static_cast<double>(patient.state.V(code)));
-        csv += field;
-    }
-    csv += '\n';
+    appendCsvRow(csv, patient.settings, static_cast<int>(status), patient.state);
 }
 
 // The patient the dialogue starts a user from: the start-up records, a new subject from the
@@ -253,7 +239,7 @@ int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     PatientStatus status = PatientStatus::Alive;
     std::int16_t linesSinceOutput = 0;
     std::string csv;
-    appendHeader(csv);
+    appendCsvHeader(csv);
 
     bool alive = prepareSubject(*patient, opt, status, linesSinceOutput, observer);
     appendRow(csv, *patient, status);

@@ -85,7 +85,7 @@ TEST(Batch, OneSteadyHourGivesTheHeaderTheSettledRowAndTheHour) {
     EXPECT_NEAR(rows[1].V(48), 93.0f, 0.05f);
     EXPECT_NEAR(rows[1].V(48), 93.04f, 0.005f);
 
-    // Nine significant digits read back to the very floats of the model, driven as the
+    // The numbers read back to the very floats of the model, driven as the
     // dialogue drives it.
     Patient patient;
     patient.state.V(81) = kOneHourInDays;
