@@ -62,12 +62,13 @@ std::string hexByte(unsigned char byte) {
     return text;
 }
 
-// Walks the script once, tracking the position for error messages.
+// Walks the script once, tracking the position of every key for messages and for a session's
+// replay.
 class ScriptParser {
   public:
     explicit ScriptParser(std::string_view text) : text_(text) {}
 
-    bool run(std::deque<KeyInput>& keys, KeyScriptError& error) {
+    bool run(std::vector<ScriptKey>& keys, KeyScriptError& error) {
         while (at_ < text_.size()) {
             if (!parseOne(error)) return false;
         }
@@ -84,14 +85,12 @@ class ScriptParser {
         if (byte == 0 || byte > 127) {
             return fail(error, column(), "not an ASCII character (byte " + hexByte(byte) + ")");
         }
-        parsed_.push_back(characterKey(byte));
-        advance(1);
+        take(characterKey(byte), 1);
         return true;
     }
 
     bool takeLineEnd(std::size_t length) {
-        parsed_.push_back(characterKey(charcode::kEnter));
-        at_ += length;
+        take(characterKey(charcode::kEnter), length);
         ++line_;
         lineStart_ = at_;
         return true;
@@ -99,8 +98,7 @@ class ScriptParser {
 
     bool parseAngle(KeyScriptError& error) {
         if (next(1) == '<') {
-            parsed_.push_back(characterKey('<'));
-            advance(2);
+            take(characterKey('<'), 2);
             return true;
         }
         const std::size_t close = text_.find_first_of(">\r\n", at_ + 1);
@@ -113,9 +111,13 @@ class ScriptParser {
             return fail(error, column(),
                         "unknown key name <" + printable(name) + "> (write << for a literal <)");
         }
-        parsed_.push_back(key->input);
-        advance(close + 1 - at_);
+        take(key->input, close + 1 - at_);
         return true;
+    }
+
+    void take(const KeyInput& input, std::size_t length) {
+        parsed_.push_back(ScriptKey{input, at_, at_ + length, line_, column()});
+        at_ += length;
     }
 
     // Names are quoted back in messages; keep them on one readable line.
@@ -131,7 +133,6 @@ class ScriptParser {
     char next(std::size_t offset) const {
         return at_ + offset < text_.size() ? text_[at_ + offset] : '\0';
     }
-    void advance(std::size_t count) { at_ += count; }
     int column() const { return static_cast<int>(at_ - lineStart_) + 1; }
 
     bool fail(KeyScriptError& error, int atColumn, std::string message) const {
@@ -145,7 +146,7 @@ class ScriptParser {
     std::size_t at_ = 0;
     std::size_t lineStart_ = 0;
     int line_ = 1;
-    std::deque<KeyInput> parsed_;
+    std::vector<ScriptKey> parsed_;
 };
 
 // Far more than any lesson's script; the bound keeps an endless source (a device, a pipe that
@@ -193,11 +194,18 @@ bool readScriptText(const std::string& path, std::string& text, std::string& err
 
 }  // namespace
 
-bool parseKeyScript(std::string_view text, std::deque<KeyInput>& keys, KeyScriptError& error) {
+bool parseKeyScript(std::string_view text, std::vector<ScriptKey>& keys, KeyScriptError& error) {
     return ScriptParser(text).run(keys, error);
 }
 
-bool readKeyScript(const std::string& path, std::deque<KeyInput>& keys, std::string& error) {
+bool parseKeyScript(std::string_view text, std::deque<KeyInput>& keys, KeyScriptError& error) {
+    std::vector<ScriptKey> placed;
+    if (!parseKeyScript(text, placed, error)) return false;
+    for (const ScriptKey& key : placed) keys.push_back(key.input);
+    return true;
+}
+
+bool readKeyScript(const std::string& path, std::vector<ScriptKey>& keys, std::string& error) {
     std::string text;
     if (!readScriptText(path, text, error)) return false;
     KeyScriptError syntax;
@@ -206,6 +214,35 @@ bool readKeyScript(const std::string& path, std::deque<KeyInput>& keys, std::str
     error = "key script " + where + ", line " + std::to_string(syntax.line) + ", column " +
             std::to_string(syntax.column) + ": " + syntax.message;
     return false;
+}
+
+bool readKeyScript(const std::string& path, std::deque<KeyInput>& keys, std::string& error) {
+    std::vector<ScriptKey> placed;
+    if (!readKeyScript(path, placed, error)) return false;
+    for (const ScriptKey& key : placed) keys.push_back(key.input);
+    return true;
+}
+
+// The program tells keys apart as the line editor reads them: an extended key (character byte 0
+// or 224) by its scan byte, any other by its character byte.
+std::string keyScriptText(const KeyInput& key) {
+    if (key.kind == InputKind::Interrupt) return "<C-C>";
+    const KeyEvent& event = key.key;
+    const bool extended = isExtendedKey(event);
+    if (!extended) {
+        if (event.charCode == charcode::kEnter) return "\n";
+        if (event.charCode == '<') return "<<";
+        if (event.charCode >= 32 && event.charCode <= 126)
+            return std::string(1, static_cast<char>(event.charCode));
+    }
+    for (const NamedKey& named : kNamedKeys) {
+        const KeyEvent& n = named.input.key;
+        if (named.input.kind != InputKind::Key) continue;
+        const bool same = extended ? n.charCode == 0 && n.scanCode == event.scanCode
+                                   : n.charCode == event.charCode;
+        if (same) return "<" + std::string(named.name) + ">";
+    }
+    return "\t";
 }
 
 }  // namespace hydral

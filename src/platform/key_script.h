@@ -3,9 +3,11 @@
 // key and a newline is Enter; <Name> names a key (<Enter>, <BS>, <Del>, <Ins>, <Home>, <End>,
 // <Left>, <Right>, <Up>, <Down>, <PgUp>, <PgDn>, <F1>..<F10>, <C-F1>, <C-R>, <C-V>, <C-X>, and
 // <C-C>, the interrupt); << is a literal <.
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/keys.h"
 
@@ -18,12 +20,30 @@ struct KeyScriptError {
     std::string message;
 };
 
+// A key of a script and where its text stands: bytes [begin, end) of the script, which starts at
+// the 1-based line and column.
+struct ScriptKey {
+    KeyInput input;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    int line = 1;
+    int column = 1;
+};
+
 // Parses a script into keys. A carriage return followed by a line feed counts as one Enter, so a
 // script saved with DOS line ends types what it shows. On error, keys is left unchanged.
 bool parseKeyScript(std::string_view text, std::deque<KeyInput>& keys, KeyScriptError& error);
+bool parseKeyScript(std::string_view text, std::vector<ScriptKey>& keys, KeyScriptError& error);
 
 // Reads and parses the script in the file at path ("-": standard input). On failure, error is a
 // one-line message naming the file and, for a syntax error, the line and column.
 bool readKeyScript(const std::string& path, std::deque<KeyInput>& keys, std::string& error);
+bool readKeyScript(const std::string& path, std::vector<ScriptKey>& keys, std::string& error);
+
+// The text a script types key with: its character, << for <, a newline for Enter, <Name> for a
+// named key. A key the syntax has no name for (a function key above F10, a control character
+// other than the named ones) is written as a tab: the program takes all of them alike, since the
+// line editor ignores each of them and a pause ends on any key.
+std::string keyScriptText(const KeyInput& key);
 
 }  // namespace hydral

@@ -102,6 +102,11 @@ constexpr KeyInput extendedKey(std::uint8_t scanCode) {
     return KeyInput{InputKind::Key, KeyEvent{0, scanCode}};
 }
 
+// Whether the key is one of the extended keys, told apart by its scan byte.
+constexpr bool isExtendedKey(const KeyEvent& event) {
+    return event.charCode == 0 || event.charCode == 224;
+}
+
 constexpr KeyInput interruptInput() {
     return KeyInput{InputKind::Interrupt, KeyEvent{}};
 }

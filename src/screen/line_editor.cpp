@@ -9,9 +9,6 @@ namespace hydral {
 
 namespace {
 
-// A character code of 0 or 224 announces an extended key: the scan code says which.
-constexpr std::uint8_t kExtendedPrefix = 224;
-
 constexpr int kFirstPrintable = 32;
 constexpr int kLastPrintable = 126;
 
@@ -276,7 +273,7 @@ void Edit::storeAcceptedLine() {
 void readKey(Kit& kit, std::int16_t& code, bool& extended) {
     KeyEvent event;
     kit.keyEvent(true, event);
-    extended = event.charCode == 0 || event.charCode == kExtendedPrefix;
+    extended = isExtendedKey(event);
     code = extended ? event.scanCode : event.charCode;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace hydral {
 namespace {
@@ -147,6 +149,82 @@ TEST_F(KeyScriptFile, EndlessSourceIsRefusedAtTheBound) {
     std::string error;
     ASSERT_FALSE(readKeyScript("/dev/zero", keys, error));
     EXPECT_EQ(error, "key script '/dev/zero' is longer than 16 MiB");
+}
+
+}  // namespace
+}  // namespace hydral
+
+namespace hydral {
+namespace {
+
+TEST(KeyScript, EveryKeyKnowsWhereItsTextStands) {
+    std::vector<ScriptKey> keys;
+    KeyScriptError error;
+    ASSERT_TRUE(parseKeyScript("ab\r\n<Up><<\nx", keys, error)) << error.message;
+    struct Place {
+        std::size_t begin, end;
+        int line, column;
+    };
+    const Place expected[] = {{0, 1, 1, 1},  {1, 2, 1, 2},   {2, 4, 1, 3},  {4, 8, 2, 1},
+                              {8, 10, 2, 5}, {10, 11, 2, 7}, {11, 12, 3, 1}};
+    ASSERT_EQ(keys.size(), std::size(expected));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keys[i].begin, expected[i].begin);
+        EXPECT_EQ(keys[i].end, expected[i].end);
+        EXPECT_EQ(keys[i].line, expected[i].line);
+        EXPECT_EQ(keys[i].column, expected[i].column);
+    }
+}
+
+// What the line editor sees of a key: the scan byte of an extended key, else the character byte.
+std::pair<bool, int> editorView(const KeyInput& key) {
+    if (isExtendedKey(key.key)) return {true, key.key.scanCode};
+    return {false, key.key.charCode};
+}
+
+// Every key a display can deliver is written so that the script types it back as the program
+// reads it; a key without a name comes back as a tab, which every reader takes as it takes the
+// key itself (the editor ignores both, a pause ends on either).
+TEST(KeyScript, WrittenKeysTypeBackWhatTheProgramRead) {
+    std::vector<KeyInput> named;
+    for (int c = 32; c <= 126; ++c) named.push_back(characterKey(static_cast<std::uint8_t>(c)));
+    for (const std::uint8_t c : {charcode::kEnter, charcode::kBackspace, charcode::kCtrlR,
+                                 charcode::kCtrlV, charcode::kCtrlX})
+        named.push_back(characterKey(c));
+    named.push_back(KeyInput{InputKind::Key, KeyEvent{charcode::kEnter, 0}});  // no scan byte
+    for (int sc = scan::kF1; sc <= scan::kF10; ++sc)
+        named.push_back(extendedKey(static_cast<std::uint8_t>(sc)));
+    for (const std::uint8_t sc :
+         {scan::kHome, scan::kUp, scan::kPageUp, scan::kLeft, scan::kRight, scan::kEnd, scan::kDown,
+          scan::kPageDown, scan::kInsert, scan::kDelete, scan::kCtrlF1})
+        named.push_back(extendedKey(sc));
+    named.push_back(KeyInput{InputKind::Key, KeyEvent{224, scan::kUp}});
+
+    const std::vector<KeyInput> unnamed = {characterKey(charcode::kTab),
+                                           characterKey(charcode::kEscape),
+                                           characterKey(1),
+                                           characterKey(10),
+                                           characterKey(127),
+                                           extendedKey(scan::kShiftF1),
+                                           extendedKey(scan::kAltF1),
+                                           extendedKey(scan::kCtrlF1 + 1),
+                                           extendedKey(133)};  // F11
+
+    std::string script;
+    for (const KeyInput& key : named) script += keyScriptText(key);
+    for (const KeyInput& key : unnamed) script += keyScriptText(key);
+    std::deque<KeyInput> typed;
+    KeyScriptError error;
+    ASSERT_TRUE(parseKeyScript(script, typed, error)) << error.message;
+    ASSERT_EQ(typed.size(), named.size() + unnamed.size()) << script;
+    for (std::size_t i = 0; i < named.size(); ++i)
+        EXPECT_EQ(editorView(typed[i]), editorView(named[i])) << keyScriptText(named[i]);
+    for (std::size_t i = 0; i < unnamed.size(); ++i)
+        EXPECT_EQ(editorView(typed[named.size() + i]), editorView(characterKey(charcode::kTab)));
+    EXPECT_EQ(keyScriptText(characterKey('<')), "<<");
+    EXPECT_EQ(keyScriptText(characterKey(charcode::kEnter)), "\n");
+    EXPECT_EQ(keyScriptText(extendedKey(scan::kPageDown)), "<PgDn>");
 }
 
 }  // namespace
