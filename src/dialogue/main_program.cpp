@@ -20,7 +20,10 @@ class DialogueObserver final : public ModelObserver {
   public:
     explicit DialogueObserver(Session& session) : s_(session) {}
 
-    void displayIteration() override { hydral::displayIteration(s_.chart); }
+    void displayIteration() override {
+        hydral::displayIteration(s_.chart);
+        tellShown(s_.status);
+    }
 
     void parenteralCompleted(bool infused) override {
         const RunSettings& clock = s_.patient.settings;
@@ -42,9 +45,14 @@ class DialogueObserver final : public ModelObserver {
     void patientDied(const DeathFindings& findings) override {
         showChartTime(s_.chart);  // the clock has moved on to the hour of death
         showDeath(s_.rows, findings);
+        tellShown(PatientStatus::Died);
     }
 
   private:
+    void tellShown(PatientStatus status) {
+        for (RunListener* listener : s_.runListeners) listener->iterationShown(s_.patient, status);
+    }
+
     Session& s_;
 };
 

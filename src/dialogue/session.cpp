@@ -14,7 +14,7 @@ Session::Session(Kit& kitIn, const GraphicsStartup& startup, std::ostream& listi
       tables(TableScreen{rows, colours, patient, series, listing}),
       chart{world, rows, colours, patient, series, frame, scale, &tables},
       changes{answers, info, patient, series, frame, scale},
-      snapshots{answers, patient, series, snapshot},
+      snapshots{answers, patient, series, snapshot, runListeners},
       replot{answers, world, patient.settings, series, frame} {}
 
 }  // namespace hydral

@@ -3,11 +3,13 @@
 // the services that work on them (text rows, answers, the chart), bound together once.
 #include <cstdint>
 #include <ostream>
+#include <vector>
 
 #include "dialogue/ask_response.h"
 #include "dialogue/change_options.h"
 #include "dialogue/help_texts.h"
 #include "dialogue/replot_dialogue.h"
+#include "dialogue/run_listener.h"
 #include "dialogue/snapshot.h"
 #include "dialogue/tables_menu.h"
 #include "graphics/kit.h"
@@ -37,6 +39,8 @@ struct Session {
     Kit& kit;
     const ColourRoles colours;
     std::ostream& listing;  // display mode 4 writes the variable listing here
+    // Told of every iteration a run shows and of every backtrack (not owned).
+    std::vector<RunListener*> runListeners;
 
     Patient patient{};
     PatientStatus status = PatientStatus::Alive;

@@ -49,6 +49,15 @@ void restore(SnapshotRecords& records) {
     records.series = snapshot.series;
 }
 
+// The timeline jumps back here. Listeners take every patient in g and mg; the restored one is in
+// the unit set shown, and goes back to g and mg as the end of the dialogue will take it back.
+void tellRestored(const SnapshotRecords& records) {
+    if (records.listeners.empty()) return;
+    Patient restored = records.patient;
+    if (showsSi(restored.state)) convertUnits(restored, UnitDirection::ToGramsAndMilligrams);
+    for (RunListener* listener : records.listeners) listener->timelineRestored(restored);
+}
+
 void showMessage(AnswerReader& input, RecordWriter& writer) {
     TextRows& rows = input.rows();
     rows.openTextWindow(kReportRow);
@@ -125,6 +134,7 @@ bool storeOrBacktrackInDialogue(SnapshotRecords& records, ChartFrame& frame, std
         frame.pageStartHour = static_cast<std::int16_t>(dayStart);
 
     if (mode == kRestore) {
+        tellRestored(records);
         choice = RunChoice::ContinueFreshPage;
         requestChartReplay(settings, frame, records.series);
     }

@@ -11,8 +11,10 @@
 // plain copy of a subject as the user has seen it, a run from it moves the clock at every
 // iteration, and the one conversion back to g/mg at the end of the dialogue is the only one.
 #include <cstdint>
+#include <vector>
 
 #include "dialogue/ask_response.h"
+#include "dialogue/run_listener.h"
 #include "model/model_state.h"
 #include "model/run_model.h"
 #include "model/run_records.h"
@@ -44,6 +46,7 @@ struct SnapshotRecords {
     Patient& patient;     // V1..V120 and RunSettings (ChartScale and RunControl are not stored)
     StoredSeries& series;
     Snapshot& snapshot;
+    const std::vector<RunListener*>& listeners;  // told of every restore
 };
 
 // Mode 1 asks (help code 12) and continues as mode 3 (store with message) or 4 (restore); mode

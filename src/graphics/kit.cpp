@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 #include "graphics/kit_internal.h"
 #include "platform/interrupt.h"
@@ -365,16 +366,11 @@ void Kit::interrupt() {
 bool Kit::keyEvent(bool wait, KeyEvent& event) {
     answerPendingInterrupt();
     if (wait) {
+        if (session_ != nullptr) session_->keyWait();
         present(true);
         if (keyWaitObserver_) keyWaitObserver_(frame_);
     }
-    KeyInput input;
-    if (!script_.empty()) {
-        input = script_.front();
-        script_.pop_front();
-    } else {
-        input = display_.readKey(wait);
-    }
+    const KeyInput input = nextInput(wait);
     switch (input.kind) {
         case InputKind::Key:
             event = input.key;
@@ -388,11 +384,58 @@ bool Kit::keyEvent(bool wait, KeyEvent& event) {
     return false;
 }
 
+// A saved session's kept keys, then the key script, then what the user typed.
+KeyInput Kit::nextInput(bool wait) {
+    if (replaying()) return session_->nextReplayed();
+    KeyInput input;
+    if (!script_.empty()) {
+        input = script_.front();
+        script_.pop_front();
+    } else if (!typedAhead_.empty()) {
+        input = typedAhead_.front();
+        typedAhead_.pop_front();
+    } else {
+        input = display_.readKey(wait);
+    }
+    if (session_ != nullptr) session_->keyRead(input);
+    return input;
+}
+
 void Kit::setKeyScript(std::deque<KeyInput> script) {
     script_ = std::move(script);
 }
 void Kit::setKeyWaitObserver(KeyWaitObserver observer) {
     keyWaitObserver_ = std::move(observer);
+}
+
+void Kit::setSessionRecording(SessionRecording* recording) {
+    session_ = recording;
+}
+
+bool Kit::replaying() const {
+    return session_ != nullptr && session_->replaying();
+}
+
+void Kit::lineStarts() {
+    if (session_ != nullptr) session_->lineStarts();
+}
+
+void Kit::showFor(std::chrono::milliseconds duration) {
+    const auto until = std::chrono::steady_clock::now() + duration;
+    present(true);
+    for (;;) {
+        answerPendingInterrupt();
+        const KeyInput input = display_.readKey(false);
+        if (input.kind == InputKind::Interrupt) interrupt();
+        if (input.kind == InputKind::Key) {
+            typedAhead_.push_back(input);
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) return;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(until - now, kPresentInterval));
+    }
 }
 
 void Kit::clearTextScreen() {
@@ -406,6 +449,7 @@ void Kit::present(bool force) {
     lastPresent_ = now;
     answerPendingInterrupt();
     shown_ = frame_;
+    if (replaying()) return;  // a replay is seen only where it ends
     display_.present(shown_);
 }
 

@@ -27,6 +27,7 @@
 #include "platform/display.h"
 #include "platform/framebuffer.h"
 #include "platform/keys.h"
+#include "platform/session_recording.h"
 
 namespace hydral {
 
@@ -147,6 +148,17 @@ class Kit {
     bool keyEvent(bool wait, KeyEvent& event);
     void setKeyScript(std::deque<KeyInput> script);
     void setKeyWaitObserver(KeyWaitObserver observer);
+    // A saved session (null for none; the kit does not own it). Its kept keys come before the key
+    // script and are not shown: until they are used up, presents only remember the frame. Every
+    // key read after them is handed to it, and it is told of every key wait.
+    void setSessionRecording(SessionRecording* recording);
+    // Whether a saved session's kept keys are being replayed (at full speed, unseen).
+    bool replaying() const;
+    // The line editor starts a line (a saved session drops the line that chooses Stop).
+    void lineStarts();
+    // Keeps the frame on the display for a while, as a paced run does between its points: keys
+    // typed meanwhile are kept for the key waits to come and the interrupt is heard (Interrupted).
+    void showFor(std::chrono::milliseconds duration);
 
     // Text mode again: the display blanked and closed.
     void clearTextScreen();
@@ -199,6 +211,7 @@ class Kit {
     void advanceDash(std::int64_t pixels);
 
     void answerPendingInterrupt();
+    KeyInput nextInput(bool wait);
     void interrupt();
 
     // text
@@ -237,6 +250,8 @@ class Kit {
     int alignV_ = 0;
 
     std::deque<KeyInput> script_;
+    std::deque<KeyInput> typedAhead_;  // keys the display delivered while a paced run waited
+    SessionRecording* session_ = nullptr;
     KeyWaitObserver keyWaitObserver_;
     std::chrono::steady_clock::time_point lastPresent_{};
 };

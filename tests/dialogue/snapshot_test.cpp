@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "dialogue/intervention_fixture.h"
 #include "model/subject.h"
@@ -11,9 +12,18 @@
 namespace hydral::testing {
 namespace {
 
+// Remembers the patients a backtrack hands on.
+struct RestoreListener final : RunListener {
+    void iterationShown(const Patient&, PatientStatus) override {}
+    void timelineRestored(const Patient& patient) override { restored.push_back(patient.state); }
+    std::vector<ModelState> restored;
+};
+
 struct SnapshotDialogue : InterventionFixture {
     Snapshot snapshot;
-    SnapshotRecords store{input, patient, series, snapshot};
+    RestoreListener listener;
+    std::vector<RunListener*> listeners{&listener};
+    SnapshotRecords store{input, patient, series, snapshot, listeners};
     PatientStatus status = PatientStatus::Alive;
     std::int16_t linesSinceOutput = 5;
 
@@ -110,6 +120,26 @@ TEST_F(StoreAndBacktrack, ThePageStartMovesOnlyWhenItLiesAfterTheClock) {
         f.frame.pageStartHour = c.pageStart;
         ASSERT_TRUE(f.fromDialogue("", kRestore));
         EXPECT_EQ(f.frame.pageStartHour, c.expected);
+    }
+}
+
+// The restored patient is handed on in the model's g and mg units, as the end of the dialogue
+// takes it back from SI; a store hands on nothing.
+TEST(StoreAndBacktrackListeners, ARestoreHandsOnThePatientInGramsAndMilligrams) {
+    for (const float unitSet : {0.0f, 1.0f}) {
+        SCOPED_TRACE(unitSet == 0.0f ? "g and mg" : "SI");
+        SnapshotDialogue f;
+        f.state().V(kUnitSet) = unitSet;
+        if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToSi);
+        ASSERT_TRUE(f.fromDialogue("1\n", kAskStoreOrBacktrack));
+        EXPECT_TRUE(f.listener.restored.empty());
+        f.state().V(48) = 1.0f;
+        ASSERT_TRUE(f.fromDialogue("2\n", kAskStoreOrBacktrack));
+        ASSERT_EQ(f.listener.restored.size(), 1u);
+        Patient modelUnits = f.patient;
+        if (unitSet == 1.0f) convertUnits(modelUnits, UnitDirection::ToGramsAndMilligrams);
+        EXPECT_EQ(f.listener.restored[0], modelUnits.state);
+        EXPECT_NE(f.listener.restored[0].V(48), 1.0f);
     }
 }
 
