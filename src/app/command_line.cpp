@@ -1,12 +1,15 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace hydral {
 
 const char* const kUsage =
     "usage: hydral [--display window|terminal|headless] [--keys FILE|-] [--screen-log FILE]\n"
-    "              [--screenshot FILE.png]\n"
+    "              [--screenshot FILE.png] [--session FILE] [--results FILE.csv]\n"
+    "              [--pace SECONDS_PER_DAY]\n"
     "       hydral --batch [--steady] [--preset N] [--set CODE=VALUE]... [--interval MINUTES]\n"
     "              [--hours H] [--every K] [--csv FILE|-]\n";
 
@@ -17,6 +20,16 @@ std::optional<DisplayChoice> displayNamed(const std::string& name) {
     if (name == "terminal") return DisplayChoice::Terminal;
     if (name == "headless") return DisplayChoice::Headless;
     return std::nullopt;
+}
+
+// Seconds, a plain decimal number (no sign, exponent, infinity or hexadecimal).
+std::optional<double> parsePace(const std::string& text) {
+    if (text.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(seconds)) return std::nullopt;
+    if (seconds > kSlowestPace) return std::nullopt;
+    return seconds;
 }
 
 }  // namespace
@@ -34,8 +47,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             opt.help = true;
             continue;
         }
-        const bool takesValue =
-            arg == "--display" || arg == "--keys" || arg == "--screen-log" || arg == "--screenshot";
+        const bool takesValue = arg == "--display" || arg == "--keys" || arg == "--screen-log" ||
+                                arg == "--screenshot" || arg == "--session" || arg == "--results" ||
+                                arg == "--pace";
         if (!takesValue) {
             result.error = "hydral: unknown option '" + arg + "' (try --help)";
             return result;
@@ -57,6 +71,19 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             opt.keysFile = value;
         } else if (arg == "--screen-log") {
             opt.screenLogFile = value;
+        } else if (arg == "--session") {
+            opt.sessionFile = value;
+        } else if (arg == "--results") {
+            opt.resultsFile = value;
+        } else if (arg == "--pace") {
+            const auto pace = parsePace(value);
+            if (!pace) {
+                result.error =
+                    "hydral: --pace must be seconds per simulated day between 0 and 86400, not '" +
+                    value + "'";
+                return result;
+            }
+            opt.paceSecondsPerDay = *pace;
         } else {
             opt.screenshotFile = value;
         }

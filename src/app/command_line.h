@@ -13,7 +13,10 @@ struct AppOptions {
     std::optional<std::string> keysFile;  // "-" = standard input
     std::optional<std::string> screenLogFile;
     std::optional<std::string> screenshotFile;
-    bool batch = false;  // everything else then belongs to the batch mode
+    std::optional<std::string> sessionFile;  // replayed first, then every key added to it
+    std::optional<std::string> resultsFile;  // every shown iteration as a CSV row
+    double paceSecondsPerDay = 0.0;          // 0: runs draw as fast as they can
+    bool batch = false;                      // everything else then belongs to the batch mode
     bool help = false;
 };
 
@@ -23,6 +26,9 @@ struct ParseResult {
 };
 
 ParseResult parseCommandLine(const std::vector<std::string>& args);
+
+// The slowest pace: a simulated day in a real one.
+inline constexpr double kSlowestPace = 86400.0;
 
 extern const char* const kUsage;
 

@@ -1,6 +1,7 @@
 #include "app/interactive.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -8,7 +9,11 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
+#include "app/paced_run.h"
+#include "app/results_table.h"
+#include "app/session_files.h"
 #include "dialogue/main_program.h"
 #include "dialogue/session.h"
 #include "graphics/kit.h"
@@ -17,6 +22,7 @@
 #include "platform/key_script.h"
 #include "platform/png_writer.h"
 #include "platform/screen_log.h"
+#include "platform/session_recording.h"
 #include "platform/terminal_display.h"
 #include "screen/interruption.h"
 
@@ -26,7 +32,9 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kStartupError = 1;
-constexpr int kOutputError = 1;  // a screenshot or screen log asked for could not be written
+// A screenshot, screen log, session or results file asked for could not be written (or a session
+// file did not replay).
+constexpr int kOutputError = 1;
 
 std::optional<DisplayKind> displayKindOf(const AppOptions& options, std::string& error) {
     switch (options.display) {
@@ -46,7 +54,7 @@ std::optional<DisplayKind> displayKindOf(const AppOptions& options, std::string&
 // log closed.
 class ExitRecorder {
   public:
-    ExitRecorder(const AppOptions& options, Kit& kit, std::ostream& err)
+    ExitRecorder(const AppOptions& options, const Kit& kit, std::ostream& err)
         : options_(options), kit_(kit), err_(err) {}
 
     // Once, on either road out. Whether both were written; a failure is reported in one line
@@ -71,29 +79,124 @@ class ExitRecorder {
 
     bool openLog(std::string& error) {
         if (!options_.screenLogFile) return true;
-        if (!log_.open(*options_.screenLogFile, error)) return false;
-        kit_.setKeyWaitObserver([this](const Framebuffer& frame) {
-            if (!log_.write(frame) && logError_.empty())
-                logError_ = "cannot write screen log '" + *options_.screenLogFile +
-                            "': " + std::strerror(errno);
-        });
-        return true;
+        return log_.open(*options_.screenLogFile, error);
+    }
+
+    // The screen at a key wait, into the log.
+    void logWait(const Framebuffer& frame) {
+        if (!log_.isOpen() || log_.write(frame) || !logError_.empty()) return;
+        logError_ =
+            "cannot write screen log '" + *options_.screenLogFile + "': " + std::strerror(errno);
     }
 
   private:
     const AppOptions& options_;
-    Kit& kit_;
+    const Kit& kit_;
     std::ostream& err_;
     ScreenLog log_;
     std::string logError_;  // the first failed write, reported once at the end
 };
 
+// The pace waits with the screen kept alive, and not at all while a saved session replays.
+class KitPaceClock final : public PaceClock {
+  public:
+    explicit KitPaceClock(Kit& kit) : kit_(kit) {}
+    std::chrono::steady_clock::time_point now() const override {
+        return std::chrono::steady_clock::now();
+    }
+    void wait(std::chrono::milliseconds duration) override { kit_.showFor(duration); }
+    bool fullSpeed() const override { return kit_.replaying(); }
+
+  private:
+    Kit& kit_;
+};
+
+// What a session keeps and how it goes, besides its screen: its keys (--session), its timeline
+// (--results) and its pace (--pace).
+class SessionKeeping {
+  public:
+    SessionKeeping(const AppOptions& options, Notices& notices)
+        : options_(options),
+          notices_(notices),
+          sessionFile_(notices),
+          resultsFile_(notices),
+          results_(resultsFile_) {}
+
+    // Reads the session's kept keys and opens both files, before anything runs. On failure, error
+    // is the one line to say.
+    bool open(std::string& error) {
+        std::vector<ScriptKey> kept;
+        std::size_t keptSize = 0;
+        if (options_.sessionFile) {
+            if (!readSessionKeys(*options_.sessionFile, kept, keptSize, error)) return false;
+            if (!sessionFile_.open(*options_.sessionFile, AppendFile::Start::Keep, "session file",
+                                   error))
+                return false;
+        }
+        if (options_.resultsFile) {
+            if (!resultsFile_.open(*options_.resultsFile, AppendFile::Start::Empty, "results file",
+                                   error))
+                return false;
+            results_.start();  // a write that fails is said once, as any later one
+        }
+        if (options_.sessionFile) recording_.emplace(std::move(kept), keptSize, &sessionFile_);
+        return true;
+    }
+
+    // The kept keys come first; the rest of the session is added to them.
+    void attachTo(Kit& kit) {
+        if (!recording_) return;
+        kit.setSessionRecording(&*recording_);
+        if (const ScriptKey* misfit = recording_->misfit())
+            notices_.say(misfitMessage(*options_.sessionFile, *misfit, false));
+    }
+
+    // The runs of the session are kept and paced.
+    void attachTo(Session& session, Kit& kit) {
+        if (options_.resultsFile) session.runListeners.push_back(&results_);
+        if (options_.paceSecondsPerDay > 0.0) {
+            pace_.emplace(paceClock_.emplace(kit), options_.paceSecondsPerDay);
+            session.runListeners.push_back(&*pace_);
+        }
+    }
+
+    void keyWait() {
+        if (pace_) pace_->keyWait();
+    }
+
+    // The session has ended, by Stop or by an interrupt. Whether everything asked for was kept.
+    bool finish(bool stopped) {
+        if (recording_) {
+            const bool misfitBefore = recording_->misfit() != nullptr;
+            if (stopped) recording_->stopped();
+            recording_->keyWait();  // what was read since the last wait
+            const ScriptKey* misfit = recording_->misfit();
+            if (misfit != nullptr && !misfitBefore)
+                notices_.say(misfitMessage(*options_.sessionFile, *misfit, true));
+            if (misfit != nullptr) return false;
+        }
+        return !sessionFile_.failed() && !resultsFile_.failed();
+    }
+
+  private:
+    const AppOptions& options_;
+    Notices& notices_;
+    KeptFile sessionFile_;
+    KeptFile resultsFile_;
+    ResultsTable results_;
+    std::optional<SessionRecording> recording_;
+    std::optional<KitPaceClock> paceClock_;
+    std::optional<PacedRun> pace_;
+};
+
 // The dialogue from the text screen to Stop or an interrupt, then what both roads out must still
 // do. An interrupt has unwound the session to here: every record of it is intact, only spent.
 InteractiveEnd runDialogue(Kit& kit, Display& display, const GraphicsStartup& startup,
-                           ExitRecorder& recorder, bool listingHeld, std::ostream& out) {
+                           ExitRecorder& recorder, SessionKeeping& keeping, Notices& notices,
+                           bool listingHeld, std::ostream& out) {
     std::ostringstream heldListing;
     auto session = std::make_unique<Session>(kit, startup, listingHeld ? heldListing : out);
+    keeping.attachTo(*session, kit);
     bool interrupted = false;
     try {
         runMainProgram(*session);
@@ -101,12 +204,14 @@ InteractiveEnd runDialogue(Kit& kit, Display& display, const GraphicsStartup& st
         interrupted = true;
     }
     InteractiveEnd end;
+    if (!keeping.finish(!interrupted)) end.status = kOutputError;
     if (!recorder.record()) end.status = kOutputError;
     if (listingHeld) {
         display.close();
         out << heldListing.str() << std::flush;
     }
     if (interrupted) onInterrupt(kit, out);
+    notices.release();  // the display is closed on both roads by now
     return end;
 }
 
@@ -136,6 +241,12 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         err << error << '\n';
         return {kUsageError};
     }
+    Notices notices(err, *kind == DisplayKind::Terminal && standardErrorIsATerminal());
+    SessionKeeping keeping(options, notices);
+    if (!keeping.open(error)) {
+        err << error << '\n';
+        return {kUsageError};
+    }
     std::unique_ptr<Display> display = makeDisplay(*kind, error);
     if (!display) {
         err << error << '\n';
@@ -150,17 +261,28 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         err << error << '\n';
         return {kUsageError};
     }
+    keeping.attachTo(kit);
+    kit.setKeyWaitObserver([&recorder, &keeping](const Framebuffer& frame) {
+        recorder.logWait(frame);
+        keeping.keyWait();
+    });
 
     GraphicsStartup startup;
     StartupFailure failure = StartupFailure::None;
     try {
         failure = startGraphics(kit, processEnvironment(), executableDir, startup);
     } catch (const Interrupted&) {
-        return {recorder.record() ? 0 : kOutputError, true};
+        const bool kept = keeping.finish(false);
+        const bool recorded = recorder.record();
+        display->close();
+        notices.release();
+        return {kept && recorded ? 0 : kOutputError, true};
     }
     if (failure != StartupFailure::None) {
+        keeping.finish(false);
         recorder.record();
         display->close();
+        notices.release();
         err << startupFailureMessage(failure);
         err.flush();
         return {kStartupError};
@@ -169,7 +291,7 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
     // draws on, the listing is held and written once the display has given the terminal back,
     // so it neither garbles the screen nor is lost.
     const bool listingHeld = *kind == DisplayKind::Terminal && standardOutputIsATerminal();
-    return runDialogue(kit, *display, startup, recorder, listingHeld, out);
+    return runDialogue(kit, *display, startup, recorder, keeping, notices, listingHeld, out);
 }
 
 }  // namespace hydral

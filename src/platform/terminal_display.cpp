@@ -54,6 +54,10 @@ bool standardOutputIsATerminal() {
     return ::isatty(STDOUT_FILENO) == 1;
 }
 
+bool standardErrorIsATerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 std::unique_ptr<TerminalDisplay> TerminalDisplay::open(std::string& error) {
     Descriptors descriptors;
     descriptors.input = ::isatty(STDIN_FILENO) == 1 ? STDIN_FILENO : -1;

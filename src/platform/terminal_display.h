@@ -17,6 +17,7 @@ namespace hydral {
 // The standard input and output are both terminals (what the default choice of display asks).
 bool standardStreamsAreTerminals();
 bool standardOutputIsATerminal();
+bool standardErrorIsATerminal();
 
 class TerminalDisplay final : public Display {
   public:

@@ -7,12 +7,18 @@ namespace {
 
 TEST(CommandLine, ReadsEveryInteractiveOption) {
     auto r = parseCommandLine({"--display", "headless", "--keys", "k.txt", "--screen-log", "log",
-                               "--screenshot", "s.png"});
+                               "--screenshot", "s.png", "--session", "s.keys", "--results", "r.csv",
+                               "--pace", "12.5"});
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.display, DisplayChoice::Headless);
     EXPECT_EQ(r.options.keysFile, "k.txt");
     EXPECT_EQ(r.options.screenLogFile, "log");
     EXPECT_EQ(r.options.screenshotFile, "s.png");
+    EXPECT_EQ(r.options.sessionFile, "s.keys");
+    EXPECT_EQ(r.options.resultsFile, "r.csv");
+    EXPECT_EQ(r.options.paceSecondsPerDay, 12.5);
+    EXPECT_EQ(parseCommandLine({"--pace", "0"}).options.paceSecondsPerDay, 0.0);
+    EXPECT_EQ(parseCommandLine({"--pace", "86400"}).options.paceSecondsPerDay, 86400.0);
     EXPECT_FALSE(r.options.batch);
 }
 
@@ -32,6 +38,16 @@ TEST(CommandLine, BadArgumentsGiveOneLine) {
         {{"--display"}, "hydral: --display needs a value"},
         {{"--keys", ""}, "hydral: --keys needs a value"},
         {{"--display", "vga"}, "hydral: --display must be window, terminal or headless, not 'vga'"},
+        {{"--session"}, "hydral: --session needs a value"},
+        {{"--results", ""}, "hydral: --results needs a value"},
+        {{"--pace", "-1"},
+         "hydral: --pace must be seconds per simulated day between 0 and 86400, not '-1'"},
+        {{"--pace", "86400.5"},
+         "hydral: --pace must be seconds per simulated day between 0 and 86400, not '86400.5'"},
+        {{"--pace", "1e3"},
+         "hydral: --pace must be seconds per simulated day between 0 and 86400, not '1e3'"},
+        {{"--pace", "."},
+         "hydral: --pace must be seconds per simulated day between 0 and 86400, not '.'"},
     };
     for (const Case& c : cases) {
         auto r = parseCommandLine(c.args);
