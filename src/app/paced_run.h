@@ -1,8 +1,9 @@
 #pragma once
 // --pace SECONDS_PER_DAY: a run draws its points at that many real seconds per simulated day, so a
-// class can watch the chart build. Each point waits until its simulated time, counted from the
-// start of the run, is due; a run that draws slower than the pace is not held back further. A
-// replayed session runs at full speed. While a point waits, keys and the interrupt are heard.
+// class can watch the chart build. Each point of a run is held until its simulated time is due,
+// counted from the run's first point (which is held for its own step); a point drawn later than
+// its time is not held, and the next counts from it. A replayed session runs at full speed. While
+// a point is held, keys and the interrupt are heard.
 #include <chrono>
 #include <cstdint>
 #include <optional>
