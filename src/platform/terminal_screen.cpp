@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 
 #include "platform/palette.h"
 
@@ -156,33 +158,53 @@ void appendUtf8(char32_t glyph, std::string& out) {
     }
 }
 
+std::string smallTerminalNotice(int columns, int rows, int terminalColumns, int terminalRows) {
+    return " Please make the terminal at least " + std::to_string(columns) + " x " +
+           std::to_string(rows) + " (now " + std::to_string(terminalColumns) + " x " +
+           std::to_string(terminalRows) + ") ";
+}
+
+std::vector<TerminalCell> TerminalScreenWriter::onThisTerminal() const {
+    std::vector<TerminalCell> cells = picture_;
+    if (terminalColumns_ >= columns_ && terminalRows_ >= rows_) return cells;
+    const std::string notice =
+        smallTerminalNotice(columns_, rows_, terminalColumns_, terminalRows_);
+    for (int column = 0; column < columns_ && !cells.empty(); ++column) {
+        const char ch = column < static_cast<int>(notice.size()) ? notice[column] : ' ';
+        cells[static_cast<std::size_t>(column)] = TerminalCell{static_cast<char32_t>(ch), 15, 4};
+    }
+    return cells;
+}
+
 void TerminalScreenWriter::render(const std::vector<TerminalCell>& cells, int columns, int rows,
                                   int terminalColumns, int terminalRows, std::string& out) {
     const bool redrawAll = columns != columns_ || rows != rows_ ||
                            sizeDiffers(terminalColumns, terminalRows) ||
-                           shown_.size() != cells.size();
+                           picture_.size() != cells.size();
+    picture_ = cells;
+    columns_ = columns;
+    rows_ = rows;
     if (redrawAll) {
-        shown_ = cells;
-        columns_ = columns;
-        rows_ = rows;
         repaint(terminalColumns, terminalRows, out);
         return;
     }
+    std::vector<TerminalCell> next = onThisTerminal();
     const int visibleColumns = std::min(columns_, terminalColumns_);
     const int visibleRows = std::min(rows_, terminalRows_);
     for (int row = 0; row < visibleRows; ++row) {
         for (int column = 0; column < visibleColumns; ++column) {
             const std::size_t at = static_cast<std::size_t>(row * columns_ + column);
-            if (cells[at] == shown_[at]) continue;
-            drawCell(column, row, cells[at], out);
+            if (next[at] == shown_[at]) continue;
+            drawCell(column, row, next[at], out);
         }
     }
-    shown_ = cells;
+    shown_ = std::move(next);
 }
 
 void TerminalScreenWriter::repaint(int terminalColumns, int terminalRows, std::string& out) {
     terminalColumns_ = terminalColumns;
     terminalRows_ = terminalRows;
+    shown_ = onThisTerminal();
     clearAll(out);
     const int visibleColumns = std::min(columns_, terminalColumns_);
     const int visibleRows = std::min(rows_, terminalRows_);

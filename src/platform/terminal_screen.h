@@ -39,12 +39,17 @@ int ansiBackgroundCode(std::uint8_t index);
 
 void appendUtf8(char32_t glyph, std::string& out);
 
+// The notice that takes the top row of a terminal smaller than the picture's text grid.
+std::string smallTerminalNotice(int columns, int rows, int terminalColumns, int terminalRows);
+
 // Remembers the picture on the terminal and writes only what changed.
 class TerminalScreenWriter {
   public:
     // Appends to out the bytes that make the terminal (terminalColumns x terminalRows cells) show
     // cells (columns x rows, drawn from the top-left corner, clipped to the terminal). After a
     // change of either size, or the first time, the terminal is cleared and everything drawn.
+    // A terminal smaller than the picture shows what fits, with a notice asking for a larger one
+    // over its top row.
     void render(const std::vector<TerminalCell>& cells, int columns, int rows, int terminalColumns,
                 int terminalRows, std::string& out);
 
@@ -57,12 +62,15 @@ class TerminalScreenWriter {
     }
 
   private:
+    // The picture as this terminal shows it: with the notice when it is too small.
+    std::vector<TerminalCell> onThisTerminal() const;
     void clearAll(std::string& out);
     void drawCell(int column, int row, const TerminalCell& cell, std::string& out);
     void moveTo(int column, int row, std::string& out);
     void setColours(const TerminalCell& cell, std::string& out);
 
-    std::vector<TerminalCell> shown_;
+    std::vector<TerminalCell> picture_;  // as given
+    std::vector<TerminalCell> shown_;    // as on the terminal
     int columns_ = 0;
     int rows_ = 0;
     int terminalColumns_ = -1;

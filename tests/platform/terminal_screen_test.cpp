@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -118,18 +119,44 @@ TEST(TerminalScreenWriter, AnUnderlinedCellIsWrittenUnderlinedAndOnlyIt) {
     EXPECT_EQ(out, "\x1b[1;6H\x1b[24m x");
 }
 
-TEST(TerminalScreenWriter, ASmallerTerminalShowsTheTopLeftAndAResizeRepaints) {
+std::string withoutEscapes(const std::string& out) {
+    std::string text;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] != '\x1b') {
+            text += out[i];
+            continue;
+        }
+        while (i < out.size() && !std::isalpha(static_cast<unsigned char>(out[i]))) ++i;
+    }
+    return text;
+}
+
+// What fits of the picture, with the notice over the top row; the whole picture again once the
+// terminal is large enough.
+TEST(TerminalScreenWriter, ASmallerTerminalShowsANoticeAndWhatFitsAndAResizeRepaints) {
     std::vector<TerminalCell> cells(80 * 25, TerminalCell{U'.', 7, 0});
     TerminalScreenWriter writer;
     std::string out;
     writer.render(cells, 80, 25, 40, 10, out);
-    EXPECT_EQ(std::count(out.begin(), out.end(), '.'), 40 * 10);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '.'), 40 * 9) << "the top row is the notice's";
+    const std::string notice = smallTerminalNotice(80, 25, 40, 10);
+    EXPECT_EQ(notice, " Please make the terminal at least 80 x 25 (now 40 x 10) ");
+    EXPECT_EQ(withoutEscapes(out).substr(0, 40), notice.substr(0, 40));
     EXPECT_EQ(out.find("\x1b[11;"), std::string::npos) << "nothing below the terminal";
+
+    cells[3] = TerminalCell{U'X', 7, 0};  // under the notice
+    cells[80 + 3] = TerminalCell{U'Y', 7, 0};
+    out.clear();
+    writer.render(cells, 80, 25, 40, 10, out);
+    EXPECT_EQ(out, "\x1b[2;4HY");
+
     EXPECT_TRUE(writer.sizeDiffers(100, 30));
     out.clear();
     writer.repaint(100, 30, out);
     EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
-    EXPECT_EQ(std::count(out.begin(), out.end(), '.'), 80 * 25);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '.'), 80 * 25 - 2);
+    EXPECT_NE(out.find('X'), std::string::npos);
+    EXPECT_EQ(out.find("Please"), std::string::npos);
     EXPECT_FALSE(writer.sizeDiffers(100, 30));
 }
 
