@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <sstream>
+#include <streambuf>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/paced_run.h"
@@ -189,13 +190,45 @@ class SessionKeeping {
     std::optional<PacedRun> pace_;
 };
 
+// Display mode 4's listing where standard output is the terminal that the terminal display draws
+// on: the listing is flushed before each of its key waits, and each flush is shown on the
+// terminal's normal screen until the key brings the program's screen back.
+class ListingOnTerminal final : public std::streambuf {
+  public:
+    explicit ListingOnTerminal(TerminalDisplay& display) : display_(display) {}
+
+    // What was written since the last flush (nothing, as the listing flushes).
+    std::string unshown() { return std::exchange(text_, {}); }
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) text_ += traits_type::to_char_type(c);
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        text_.append(text, static_cast<std::size_t>(count));
+        return count;
+    }
+    int sync() override {
+        display_.showOnNormalScreen(text_);
+        text_.clear();
+        return 0;
+    }
+
+  private:
+    TerminalDisplay& display_;
+    std::string text_;
+};
+
 // The dialogue from the text screen to Stop or an interrupt, then what both roads out must still
 // do. An interrupt has unwound the session to here: every record of it is intact, only spent.
 InteractiveEnd runDialogue(Kit& kit, Display& display, const GraphicsStartup& startup,
                            ExitRecorder& recorder, SessionKeeping& keeping, Notices& notices,
-                           bool listingHeld, std::ostream& out) {
-    std::ostringstream heldListing;
-    auto session = std::make_unique<Session>(kit, startup, listingHeld ? heldListing : out);
+                           TerminalDisplay* listingTerminal, std::ostream& out) {
+    std::optional<ListingOnTerminal> onTerminal;
+    std::optional<std::ostream> toTerminal;
+    if (listingTerminal != nullptr) toTerminal.emplace(&onTerminal.emplace(*listingTerminal));
+    auto session = std::make_unique<Session>(kit, startup, toTerminal ? *toTerminal : out);
     keeping.attachTo(*session, kit);
     bool interrupted = false;
     try {
@@ -206,9 +239,9 @@ InteractiveEnd runDialogue(Kit& kit, Display& display, const GraphicsStartup& st
     InteractiveEnd end;
     if (!keeping.finish(!interrupted)) end.status = kOutputError;
     if (!recorder.record()) end.status = kOutputError;
-    if (listingHeld) {
+    if (onTerminal) {
         display.close();
-        out << heldListing.str() << std::flush;
+        out << onTerminal->unshown() << std::flush;
     }
     if (interrupted) onInterrupt(kit, out);
     notices.release();  // the display is closed on both roads by now
@@ -288,10 +321,11 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         return {kStartupError};
     }
     // Display mode 4 lists on standard output. When that is the terminal the terminal display
-    // draws on, the listing is held and written once the display has given the terminal back,
-    // so it neither garbles the screen nor is lost.
-    const bool listingHeld = *kind == DisplayKind::Terminal && standardOutputIsATerminal();
-    return runDialogue(kit, *display, startup, recorder, keeping, notices, listingHeld, out);
+    // draws on, the listing goes through the display, which shows it on the normal screen.
+    TerminalDisplay* listingTerminal = nullptr;
+    if (*kind == DisplayKind::Terminal && standardOutputIsATerminal())
+        listingTerminal = dynamic_cast<TerminalDisplay*>(display.get());
+    return runDialogue(kit, *display, startup, recorder, keeping, notices, listingTerminal, out);
 }
 
 }  // namespace hydral

@@ -150,6 +150,12 @@ void TerminalDisplay::terminalSize(int& columns, int& rows) const {
 void TerminalDisplay::present(const Framebuffer& frame) {
     if (!rawMode_) return;
     readInput(0);  // so Control-C is noticed during long runs, and keys typed meanwhile kept
+    if (onNormalScreen_) {
+        heldCells_ = composeTerminalCells(frame);
+        heldColumns_ = frame.columns;
+        heldRows_ = frame.rows;
+        return;
+    }
     int columns = 0;
     int rows = 0;
     terminalSize(columns, rows);
@@ -168,12 +174,39 @@ void TerminalDisplay::repaintIfResized() {
     writeOut(output_);
 }
 
+void TerminalDisplay::showOnNormalScreen(std::string_view text) {
+    if (!rawMode_ || text.empty()) return;
+    if (!onNormalScreen_) writeOut(std::string(kLeaveScreen));
+    onNormalScreen_ = true;
+    // Raw mode leaves the output settings as the user had them: line ends come out as on the
+    // normal screen at any other time.
+    writeOut(std::string(text));
+}
+
+void TerminalDisplay::backToProgramScreen() {
+    onNormalScreen_ = false;
+    writeOut(std::string(kEnterScreen));
+    int columns = 0;
+    int rows = 0;
+    terminalSize(columns, rows);
+    output_.clear();
+    if (heldCells_.empty()) {
+        writer_.repaint(columns, rows, output_);
+    } else {
+        writer_.forgetTerminal();
+        writer_.render(heldCells_, heldColumns_, heldRows_, columns, rows, output_);
+        heldCells_.clear();
+    }
+    writeOut(output_);
+}
+
 KeyInput TerminalDisplay::readKey(bool wait) {
     for (;;) {
         if (!rawMode_ || broken_ || interruptRequested()) return interruptInput();
         if (!keys_.empty()) {
             const KeyInput key = keys_.front();
             keys_.pop_front();
+            if (onNormalScreen_) backToProgramScreen();
             return key;
         }
         if (decoder_.hasPending()) {
@@ -191,7 +224,7 @@ KeyInput TerminalDisplay::readKey(bool wait) {
             if (keys_.empty() && !decoder_.hasPending()) return noInput();
             continue;
         }
-        repaintIfResized();
+        if (!onNormalScreen_) repaintIfResized();
         readInput(kWaitSliceMs);
     }
 }

@@ -7,6 +7,8 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/terminal_keys.h"
@@ -36,6 +38,11 @@ class TerminalDisplay final : public Display {
     KeyInput readKey(bool wait) override;
     void close() noexcept override;
 
+    // Shows text on the terminal's normal screen, after what stands there (as a pager leaves its
+    // last page), until the next key brings the program's screen back; that key is read as any
+    // other. Display mode 4's listing, at each of its key waits.
+    void showOnNormalScreen(std::string_view text);
+
   private:
     struct Descriptors;
     explicit TerminalDisplay(const Descriptors& descriptors);
@@ -44,6 +51,7 @@ class TerminalDisplay final : public Display {
     void writeOut(const std::string& bytes);
     void terminalSize(int& columns, int& rows) const;
     void repaintIfResized();
+    void backToProgramScreen();
     // Reads what the terminal has sent so far (waiting at most timeoutMs) into the key queue.
     void readInput(int timeoutMs);
     void collectDecodedKeys();
@@ -61,6 +69,11 @@ class TerminalDisplay final : public Display {
     std::deque<KeyInput> keys_;
     std::chrono::steady_clock::time_point lastInput_{};
     std::string output_;
+    bool onNormalScreen_ = false;
+    // The last frame presented while the normal screen showed, drawn when the program's is back.
+    std::vector<TerminalCell> heldCells_;
+    int heldColumns_ = 0;
+    int heldRows_ = 0;
 };
 
 }  // namespace hydral

@@ -57,6 +57,9 @@ class TerminalScreenWriter {
     // user asks for a repaint).
     void repaint(int terminalColumns, int terminalRows, std::string& out);
 
+    // The terminal's screen was drawn over by others: the next render draws it whole.
+    void forgetTerminal() { terminalColumns_ = -1; }
+
     bool sizeDiffers(int terminalColumns, int terminalRows) const {
         return terminalColumns != terminalColumns_ || terminalRows != terminalRows_;
     }

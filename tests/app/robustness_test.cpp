@@ -459,6 +459,7 @@ int count(const std::string& text, const std::string& part) {
 }
 
 constexpr char kLeaveAlternateScreen[] = "\x1b[?1049l";
+constexpr char kEnterAlternateScreen[] = "\x1b[?1049h";
 constexpr char kReportHeading[] = "Finalvaluesrecorded";
 constexpr char kPressAnyKey[] = "Pressanykeytocontinue";
 constexpr char kStopInTheOptionMenu[] = "6.Stop";
@@ -633,30 +634,42 @@ TEST(Robustness, SignalDuringTheReportEndsThroughTheInterruptPath) {
 }
 
 // Display mode 4 lists every variable on standard output, which is the terminal the display
-// draws on: the listing waits until the terminal is given back, and then comes whole, once.
-TEST(Robustness, VariableListingUnderTheTerminalDisplayComesAfterTheScreen) {
+// draws on: at the listing's key wait the terminal's normal screen shows it, as a pager leaves its
+// page, and the key brings the program's screen back whole. Nothing is written again at the end.
+TEST(Robustness, VariableListingUnderTheTerminalDisplayShowsOnTheNormalScreenAtItsKeyWait) {
     TerminalProgram program({});
     ASSERT_TRUE(program.started());
     toTheOptionMenu(program);
-    // Run change: 1 hour at 60 minutes, all values, display mode 4; Continue; the listing's key
-    // wait and the pause after the run; Stop.
-    for (const char* keys : {"1\r4\r1\r60\r1\r4\r", "2\r", " ", " "}) {
-        program.type(keys);
-        program.awaitKeyWait();
-    }
+    // Run change: 1 hour at 60 minutes, all values, display mode 4.
+    program.type("1\r4\r1\r60\r1\r4\r");
+    program.awaitKeyWait();
+    std::size_t before = program.output().size();
+    program.type("2\r");  // Continue: the listing and its key wait
+    program.awaitKeyWait();
+    const std::string atTheWait = program.output().substr(before);
+    const std::size_t leave = atTheWait.rfind(kLeaveAlternateScreen);
+    ASSERT_NE(leave, std::string::npos) << "the normal screen";
+    const std::string listing = atTheWait.substr(leave + sizeof kLeaveAlternateScreen - 1);
+    // The heading and twelve lines of ten values, with the terminal's line ends; no more.
+    EXPECT_EQ(listing.rfind(" Model Variables 1-120,     Day   1     7: 0 hr:min\r\n", 0), 0u)
+        << ::testing::PrintToString(listing.substr(0, 120));
+    EXPECT_EQ(count(listing, "\r\n"), 13);
+    EXPECT_EQ(listing.size(), listing.rfind("\r\n") + 2) << "nothing after the listing";
+
+    before = program.output().size();
+    program.type(" ");  // the listing's key: the program's screen, with the pause after the run
+    program.awaitKeyWait(kPressAnyKey);
+    const std::string back = program.output().substr(before);
+    EXPECT_EQ(back.rfind(kEnterAlternateScreen, 0), 0u)
+        << ::testing::PrintToString(back.substr(0, 80));
+
+    program.type(" ");
+    program.awaitKeyWait(kStopInTheOptionMenu);
     program.type("6\r");
     const int status = program.finish();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string& out = program.output();
-    EXPECT_EQ(count(out, "Model Variables"), 1);
-    const std::size_t leave = out.rfind(kLeaveAlternateScreen);
-    ASSERT_NE(leave, std::string::npos);
-    const std::string listing = out.substr(leave + sizeof kLeaveAlternateScreen - 1);
-    // The heading and twelve lines of ten values, with the terminal's own line ends.
-    EXPECT_EQ(listing.rfind(" Model Variables 1-120,     Day   1     7: 0 hr:min\r\n", 0), 0u)
-        << listing;
-    EXPECT_EQ(count(listing, "\r\n"), 13);
+    EXPECT_EQ(count(program.output(), "Model Variables"), 1);
     EXPECT_TRUE(program.terminalRestored());
     EXPECT_EQ(program.errors(), "");
 }

@@ -96,6 +96,33 @@ TEST_F(PseudoTerminal, RawModeAlternateScreenKeysAndRestore) {
     EXPECT_EQ(drain(), "");
 }
 
+// Display mode 4's listing: on the normal screen until a key, which is read as any other and
+// brings back the program's screen, drawn whole with what was presented meanwhile.
+TEST_F(PseudoTerminal, TextOnTheNormalScreenStaysUntilTheNextKey) {
+    std::string error;
+    auto display = TerminalDisplay::openOn(slave_, slave_, error);
+    ASSERT_NE(display, nullptr) << error;
+    display->present(textFrame("before"));
+    drain();
+
+    display->showOnNormalScreen(" Model Variables\n 1.0 2.0\n");
+    const std::string shown = drain();
+    EXPECT_EQ(shown.rfind("\x1b[?1049l"), shown.find("\x1b[?1049l")) << "left once";
+    EXPECT_NE(shown.find("\x1b[?1049l Model Variables\r\n 1.0 2.0\r\n"), std::string::npos)
+        << ::testing::PrintToString(shown);
+    display->present(textFrame("Press any key"));
+    EXPECT_EQ(drain(), "") << "the program's screen waits for the key";
+
+    type("x");
+    EXPECT_EQ(display->readKey(true), characterKey('x'));
+    const std::string back = drain();
+    EXPECT_EQ(back.rfind("\x1b[?1049h", 0), 0u) << ::testing::PrintToString(back);
+    EXPECT_NE(back.find("Press any key"), std::string::npos);
+    display->present(textFrame("Press any kez"));
+    EXPECT_EQ(drain(), "\x1b[2;13Hz") << "and is the screen the writer knows again";
+    display->close();
+}
+
 TEST_F(PseudoTerminal, AHangUpEndsAKeyWaitAsAnInterrupt) {
     std::string error;
     auto display = TerminalDisplay::openOn(slave_, slave_, error);
