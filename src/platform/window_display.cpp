@@ -12,7 +12,12 @@
 #ifdef HYDRAL_HAVE_SDL2
 #include <SDL.h>
 
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
 #include "platform/palette.h"
+#include "platform/png_writer.h"
 #include "platform/window_keys.h"
 #endif
 
@@ -108,6 +113,21 @@ void stopVideo() {
     SDL_Quit();
 }
 
+// A name for a picture of the screen in the current folder, from the date and time:
+// hydral-YYYYMMDD-HHMMSS.png, with -2, -3, ... before the extension when that is taken.
+std::string freePictureName() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "hydral-%Y%m%d-%H%M%S", &local);
+    std::string name = std::string(stamp) + ".png";
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec); ++n)
+        name = std::string(stamp) + "-" + std::to_string(n) + ".png";
+    return name;
+}
+
 }  // namespace
 
 bool windowDisplayAvailable() {
@@ -127,6 +147,7 @@ struct WindowDisplay::Window {
     int fittedWidth = 0;  // the frame size the window was last fitted to
     int fittedHeight = 0;
     bool hasPicture = false;
+    Framebuffer shown;  // as last presented, for a picture on demand
     std::vector<Uint32> argb;
     std::deque<KeyInput> keys;
 
@@ -198,9 +219,25 @@ struct WindowDisplay::Window {
         SDL_RenderPresent(renderer);
     }
 
+    // F12: the screen as shown, the pixels --screenshot writes, to a PNG in the current folder;
+    // the window's title says which file (or why there is none).
+    void savePicture() {
+        if (!hasPicture) return;
+        const std::string name = freePictureName();
+        std::string error;
+        const std::string title = writePng(shown, name, error)
+                                      ? std::string(kWindowTitle) + " - saved " + name
+                                      : std::string(kWindowTitle) + " - " + error;
+        SDL_SetWindowTitle(window, title.c_str());
+    }
+
     // Queues the keys of an event; the interrupt acts at once. True when the window needs
     // drawing again (uncovered or resized).
     bool handle(const SDL_Event& event) {
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F12) {
+            if (event.key.repeat == 0) savePicture();
+            return false;
+        }
         std::vector<KeyInput> found;
         keysFromWindowEvent(event, found);
         for (const KeyInput& key : found) {
@@ -266,6 +303,7 @@ void WindowDisplay::present(const Framebuffer& frame) {
         window_->fitWindowTo(frame.width, frame.height);
     }
     if (!window_->ensureTexture(frame.width, frame.height)) return;
+    window_->shown = frame;
     window_->upload(frame);
     window_->draw();
 }

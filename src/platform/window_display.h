@@ -2,7 +2,8 @@
 // The screen in a desktop window (SDL2): the framebuffer scaled up with crisp pixels, to the
 // largest whole multiple that fits, with the 350-, 348- and 200-line modes stretched to 4:3 as
 // their monitors showed them; the rest of the window is black. Closing the window, or Control-C
-// in it, is the interrupt.
+// in it, is the interrupt. F12 writes the screen as shown to a PNG in the current folder, named
+// after the date and time; the window's title then says which.
 #include <memory>
 #include <string>
 

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/interrupt.h"
+#include "platform/png_writer.h"
 #include "virtual_screen.h"
 
 #ifdef HYDRAL_HAVE_SDL2
@@ -156,6 +159,46 @@ void push(SDL_Event event, unsigned windowId) {
         SDL_GetWindowSize(SDL_GetWindowFromID(id), &w, &h);
         check(w > 0 && w % 640 == 0 && h == w * 3 / 4,
               "a whole multiple of 640x480 (350 lines shown at 4:3)");
+    }
+
+    // F12: the screen as shown into a PNG in the current folder, named in the window's title; it
+    // is no key for the program.
+    {
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("hydral-f12-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+        Framebuffer frame;
+        frame.resize(640, 480, 16);
+        for (std::size_t i = 0; i < frame.pixels.size(); ++i)
+            frame.pixels[i] = static_cast<std::uint8_t>(i / 7 % 16);
+        display->present(frame);
+        push(keyDown(SDLK_F12), id);
+        check(display->readKey(false).kind == InputKind::None, "F12 is not a key");
+        std::vector<std::filesystem::path> pictures;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            pictures.push_back(entry.path().filename());
+        check(pictures.size() == 1 && pictures[0].string().rfind("hydral-", 0) == 0 &&
+                  pictures[0].extension() == ".png",
+              "one picture, hydral-DATE-TIME.png");
+        if (pictures.size() == 1) {
+            std::vector<std::uint8_t> expected;
+            std::string error;
+            check(encodePng(frame, expected, error), "the frame encodes");
+            std::ifstream file(pictures[0], std::ios::binary);
+            const std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(file)),
+                                                    std::istreambuf_iterator<char>());
+            check(written == expected, "the pixels --screenshot writes");
+            const std::string title = SDL_GetWindowTitle(SDL_GetWindowFromID(id));
+            check(title == "Hydral - saved " + pictures[0].string(), "the title names the file");
+        }
+        push(keyDown(SDLK_F12), id);
+        display->readKey(false);
+        check(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()) == 2,
+              "a second picture beside the first");
+        std::filesystem::current_path(std::filesystem::temp_directory_path());
+        std::filesystem::remove_all(folder);
     }
 
     push(textInput("2"), id);
