@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -350,6 +351,77 @@ TEST(KitKeyboard, ScriptFirstThenTheDisplayAndEveryWaitPresentsAndIsObserved) {
 
     kit.clearTextScreen();
     EXPECT_TRUE(display.closed);
+}
+
+// The kept text of a saved session, in memory.
+struct KeptText final : TextStore {
+    bool append(std::string_view piece) override {
+        text += piece;
+        return true;
+    }
+    bool truncate(std::size_t size) override {
+        text.resize(size);
+        return true;
+    }
+    std::string text;
+};
+
+// A saved session's kept keys come before the script and are not presented; every key after them
+// is recorded, at the next wait, and a line the editor starts is where Stop cuts back to.
+TEST(KitKeyboard, ASavedSessionReplaysUnseenFirstAndRecordsWhatFollows) {
+    takeInterruptRequest();
+    TypingDisplay display({testing::key('d'), characterKey(charcode::kEnter)});
+    Kit kit(display);
+    kit.initDisplay(-0x232);
+    KeptText kept;
+    kept.text = "r\n";
+    std::vector<ScriptKey> keys;
+    KeyScriptError error;
+    ASSERT_TRUE(parseKeyScript(kept.text, keys, error));
+    SessionRecording recording(keys, kept.text.size(), &kept);
+    kit.setSessionRecording(&recording);
+    kit.setKeyScript({testing::key('s')});
+
+    std::string read;
+    KeyEvent event;
+    const int presents = display.presents;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(kit.keyEvent(true, event));
+        read += static_cast<char>(event.charCode);
+    }
+    EXPECT_EQ(display.presents, presents) << "the replay is not shown";
+    EXPECT_FALSE(kit.replaying());
+    kit.lineStarts();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(kit.keyEvent(true, event));
+        read += static_cast<char>(event.charCode);
+    }
+    EXPECT_GT(display.presents, presents) << "shown again once the replay is over";
+    EXPECT_EQ(read, "r\rsd\r");
+    EXPECT_EQ(kept.text, "r\nsd") << "the Enter is written at the next wait";
+    recording.stopped();
+    EXPECT_EQ(kept.text, "r\n");
+}
+
+// While a paced run holds a frame, keys typed are kept for the waits to come (after the script)
+// and the interrupt is heard.
+TEST(KitKeyboard, ShowingAFrameForAWhileKeepsTheKeysTypedAndHearsTheInterrupt) {
+    takeInterruptRequest();
+    TypingDisplay display({testing::key('a'), testing::key('b')});
+    Kit kit(display);
+    kit.initDisplay(-0x232);
+    kit.showFor(std::chrono::milliseconds(0));
+    kit.setKeyScript({testing::key('s')});
+    std::string read;
+    KeyEvent event;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(kit.keyEvent(true, event));
+        read += static_cast<char>(event.charCode);
+    }
+    EXPECT_EQ(read, "sab");
+    requestInterrupt();
+    EXPECT_THROW(kit.showFor(std::chrono::milliseconds(1000)), Interrupted);
+    EXPECT_FALSE(interruptRequested());
 }
 
 // A destructor that draws while another exception unwinds must not throw a second one, which would
