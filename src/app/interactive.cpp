@@ -1,7 +1,6 @@
 #include "app/interactive.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -10,11 +9,8 @@
 #include <streambuf>
 #include <system_error>
 #include <utility>
-#include <vector>
 
-#include "app/paced_run.h"
-#include "app/results_table.h"
-#include "app/session_files.h"
+#include "app/session_keeping.h"
 #include "dialogue/main_program.h"
 #include "dialogue/session.h"
 #include "graphics/kit.h"
@@ -23,7 +19,6 @@
 #include "platform/key_script.h"
 #include "platform/png_writer.h"
 #include "platform/screen_log.h"
-#include "platform/session_recording.h"
 #include "platform/terminal_display.h"
 #include "screen/interruption.h"
 
@@ -96,98 +91,6 @@ class ExitRecorder {
     std::ostream& err_;
     ScreenLog log_;
     std::string logError_;  // the first failed write, reported once at the end
-};
-
-// The pace waits with the screen kept alive, and not at all while a saved session replays.
-class KitPaceClock final : public PaceClock {
-  public:
-    explicit KitPaceClock(Kit& kit) : kit_(kit) {}
-    std::chrono::steady_clock::time_point now() const override {
-        return std::chrono::steady_clock::now();
-    }
-    void wait(std::chrono::milliseconds duration) override { kit_.showFor(duration); }
-    bool fullSpeed() const override { return kit_.replaying(); }
-
-  private:
-    Kit& kit_;
-};
-
-// What a session keeps and how it goes, besides its screen: its keys (--session), its timeline
-// (--results) and its pace (--pace).
-class SessionKeeping {
-  public:
-    SessionKeeping(const AppOptions& options, Notices& notices)
-        : options_(options),
-          notices_(notices),
-          sessionFile_(notices),
-          resultsFile_(notices),
-          results_(resultsFile_) {}
-
-    // Reads the session's kept keys and opens both files, before anything runs. On failure, error
-    // is the one line to say.
-    bool open(std::string& error) {
-        std::vector<ScriptKey> kept;
-        std::size_t keptSize = 0;
-        if (options_.sessionFile) {
-            if (!readSessionKeys(*options_.sessionFile, kept, keptSize, error)) return false;
-            if (!sessionFile_.open(*options_.sessionFile, AppendFile::Start::Keep, "session file",
-                                   error))
-                return false;
-        }
-        if (options_.resultsFile) {
-            if (!resultsFile_.open(*options_.resultsFile, AppendFile::Start::Empty, "results file",
-                                   error))
-                return false;
-            results_.start();  // a write that fails is said once, as any later one
-        }
-        if (options_.sessionFile) recording_.emplace(std::move(kept), keptSize, &sessionFile_);
-        return true;
-    }
-
-    // The kept keys come first; the rest of the session is added to them.
-    void attachTo(Kit& kit) {
-        if (!recording_) return;
-        kit.setSessionRecording(&*recording_);
-        if (const ScriptKey* misfit = recording_->misfit())
-            notices_.say(misfitMessage(*options_.sessionFile, *misfit, false));
-    }
-
-    // The runs of the session are kept and paced.
-    void attachTo(Session& session, Kit& kit) {
-        if (options_.resultsFile) session.runListeners.push_back(&results_);
-        if (options_.paceSecondsPerDay > 0.0) {
-            pace_.emplace(paceClock_.emplace(kit), options_.paceSecondsPerDay);
-            session.runListeners.push_back(&*pace_);
-        }
-    }
-
-    void keyWait() {
-        if (pace_) pace_->keyWait();
-    }
-
-    // The session has ended, by Stop or by an interrupt. Whether everything asked for was kept.
-    bool finish(bool stopped) {
-        if (recording_) {
-            const bool misfitBefore = recording_->misfit() != nullptr;
-            if (stopped) recording_->stopped();
-            recording_->keyWait();  // what was read since the last wait
-            const ScriptKey* misfit = recording_->misfit();
-            if (misfit != nullptr && !misfitBefore)
-                notices_.say(misfitMessage(*options_.sessionFile, *misfit, true));
-            if (misfit != nullptr) return false;
-        }
-        return !sessionFile_.failed() && !resultsFile_.failed();
-    }
-
-  private:
-    const AppOptions& options_;
-    Notices& notices_;
-    KeptFile sessionFile_;
-    KeptFile resultsFile_;
-    ResultsTable results_;
-    std::optional<SessionRecording> recording_;
-    std::optional<KitPaceClock> paceClock_;
-    std::optional<PacedRun> pace_;
 };
 
 // Display mode 4's listing where standard output is the terminal that the terminal display draws

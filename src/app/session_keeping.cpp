@@ -1,0 +1,112 @@
+#include "app/session_keeping.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace hydral {
+
+void Notices::say(const std::string& line) {
+    if (held_) {
+        kept_ += line + '\n';
+        return;
+    }
+    err_ << line << '\n' << std::flush;
+}
+
+void Notices::release() {
+    held_ = false;
+    err_ << kept_ << std::flush;
+    kept_.clear();
+}
+
+bool KeptFile::append(std::string_view text) {
+    if (failed_) return false;
+    return file_.append(text) || refuse();
+}
+
+bool KeptFile::truncate(std::size_t size) {
+    if (failed_) return false;
+    return file_.truncate(size) || refuse();
+}
+
+bool KeptFile::refuse() {
+    failed_ = true;
+    notices_.say(file_.lastError() + " (the session goes on; nothing more is kept in it)");
+    return false;
+}
+
+bool readSessionKeys(const std::string& path, std::vector<ScriptKey>& kept, std::size_t& size,
+                     std::string& error) {
+    kept.clear();
+    size = 0;
+    // No file yet: a new session. What is not a plain file (a device, a pipe) holds no session
+    // to replay; it is only written to.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return true;
+    if (!readKeyScript(path, kept, error)) return false;
+    // Every byte of a key script belongs to one of its keys.
+    size = kept.empty() ? 0 : kept.back().end;
+    return true;
+}
+
+std::string misfitMessage(const std::string& path, const ScriptKey& key, bool atStop) {
+    return "session file '" + path + "' does not replay from line " + std::to_string(key.line) +
+           ", column " + std::to_string(key.column) +
+           (atStop ? ": the session had reached Stop before this key"
+                   : ": a session never holds an interrupt") +
+           "; the file is left as it is and nothing more is kept in it";
+}
+
+bool SessionKeeping::open(std::string& error) {
+    std::vector<ScriptKey> kept;
+    std::size_t keptSize = 0;
+    if (options_.sessionFile) {
+        if (!readSessionKeys(*options_.sessionFile, kept, keptSize, error)) return false;
+        if (!sessionFile_.open(*options_.sessionFile, AppendFile::Start::Keep, "session file",
+                               error))
+            return false;
+    }
+    if (options_.resultsFile) {
+        if (!resultsFile_.open(*options_.resultsFile, AppendFile::Start::Empty, "results file",
+                               error))
+            return false;
+        results_.start();  // a write that fails is said once, as any later one
+    }
+    if (options_.sessionFile) recording_.emplace(std::move(kept), keptSize, &sessionFile_);
+    return true;
+}
+
+void SessionKeeping::attachTo(Kit& kit) {
+    if (!recording_) return;
+    kit.setSessionRecording(&*recording_);
+    if (const ScriptKey* misfit = recording_->misfit())
+        notices_.say(misfitMessage(*options_.sessionFile, *misfit, false));
+}
+
+void SessionKeeping::attachTo(Session& session, Kit& kit) {
+    if (options_.resultsFile) session.runListeners.push_back(&results_);
+    if (options_.paceSecondsPerDay > 0.0) {
+        pace_.emplace(paceClock_.emplace(kit), options_.paceSecondsPerDay);
+        session.runListeners.push_back(&*pace_);
+    }
+}
+
+void SessionKeeping::keyWait() {
+    if (pace_) pace_->keyWait();
+}
+
+bool SessionKeeping::finish(bool stopped) {
+    if (recording_) {
+        const bool misfitBefore = recording_->misfit() != nullptr;
+        if (stopped) recording_->stopped();
+        recording_->keyWait();  // what was read since the last wait
+        const ScriptKey* misfit = recording_->misfit();
+        if (misfit != nullptr && !misfitBefore)
+            notices_.say(misfitMessage(*options_.sessionFile, *misfit, true));
+        if (misfit != nullptr) return false;
+    }
+    return !sessionFile_.failed() && !resultsFile_.failed();
+}
+
+}  // namespace hydral

@@ -1,0 +1,118 @@
+#pragma once
+// What a session keeps as it goes, besides its screen: its keys (--session) and its timeline
+// (--results), and how it goes: its pace (--pace). Both files are opened at start-up, before
+// anything runs, so one that cannot be written stops the program there; a write that fails later
+// (a full disk) is said once and the session goes on.
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/paced_run.h"
+#include "app/results_table.h"
+#include "dialogue/session.h"
+#include "graphics/kit.h"
+#include "platform/append_file.h"
+#include "platform/key_script.h"
+#include "platform/session_recording.h"
+#include "platform/text_store.h"
+
+namespace hydral {
+
+// Lines for the error output while the program runs. Where the terminal display draws on the
+// terminal they would go to, they are held until the display has given the terminal back, so
+// they neither garble its screen nor are wiped by it.
+class Notices {
+  public:
+    Notices(std::ostream& err, bool held) : err_(err), held_(held) {}
+    void say(const std::string& line);
+    // The display is closed: what was held is written.
+    void release();
+
+  private:
+    std::ostream& err_;
+    bool held_;
+    std::string kept_;
+};
+
+// A file kept as the session goes. Its first failed write is said once; it writes nothing after.
+class KeptFile final : public TextStore {
+  public:
+    explicit KeptFile(Notices& notices) : notices_(notices) {}
+    bool open(const std::string& path, AppendFile::Start start, const std::string& what,
+              std::string& error) {
+        return file_.open(path, start, what, error);
+    }
+    bool append(std::string_view text) override;
+    bool truncate(std::size_t size) override;
+    bool failed() const { return failed_; }
+
+  private:
+    bool refuse();
+
+    Notices& notices_;
+    AppendFile file_;
+    bool failed_ = false;
+};
+
+// The keys kept in a session file: none when there is no file yet, or when it is not a plain file
+// (a device, a pipe: written to only). On failure, error is the
+// message --keys gives for a script that cannot be read or is not a key script.
+bool readSessionKeys(const std::string& path, std::vector<ScriptKey>& kept, std::size_t& size,
+                     std::string& error);
+
+// The line that says a session file does not replay from the key kept there. atStop: the program
+// reached Stop with that key unread (else the key is an interrupt, which no session records).
+std::string misfitMessage(const std::string& path, const ScriptKey& key, bool atStop);
+
+// The pace waits with the screen kept alive, and not at all while a saved session replays.
+class KitPaceClock final : public PaceClock {
+  public:
+    explicit KitPaceClock(Kit& kit) : kit_(kit) {}
+    std::chrono::steady_clock::time_point now() const override {
+        return std::chrono::steady_clock::now();
+    }
+    void wait(std::chrono::milliseconds duration) override { kit_.showFor(duration); }
+    bool fullSpeed() const override { return kit_.replaying(); }
+
+  private:
+    Kit& kit_;
+};
+
+class SessionKeeping {
+  public:
+    SessionKeeping(const AppOptions& options, Notices& notices)
+        : options_(options),
+          notices_(notices),
+          sessionFile_(notices),
+          resultsFile_(notices),
+          results_(resultsFile_) {}
+
+    // Reads the session's kept keys and opens both files, before anything runs. On failure, error
+    // is the one line to say.
+    bool open(std::string& error);
+    // The kept keys come first; the rest of the session is added to them.
+    void attachTo(Kit& kit);
+    // The runs of the session are kept and paced.
+    void attachTo(Session& session, Kit& kit);
+    // At every key wait.
+    void keyWait();
+    // The session has ended, by Stop or by an interrupt. Whether everything asked for was kept
+    // (and the session file replayed).
+    bool finish(bool stopped);
+
+  private:
+    const AppOptions& options_;
+    Notices& notices_;
+    KeptFile sessionFile_;
+    KeptFile resultsFile_;
+    ResultsTable results_;
+    std::optional<SessionRecording> recording_;
+    std::optional<KitPaceClock> paceClock_;
+    std::optional<PacedRun> pace_;
+};
+
+}  // namespace hydral
