@@ -102,6 +102,7 @@
     text: '',
     frames: 0,
     keyWaits: 0,
+    typedAhead: 0,  // keys that came while the program was busy
     queue: [],
     waiter: null,
     resumeAfterYield: null,
@@ -145,6 +146,7 @@
       const waiter = this.waiter;
       if (waiter === null) {
         this.queue.push(code);
+        this.typedAhead += 1;
         return;
       }
       this.waiter = null;
@@ -390,6 +392,7 @@
     textRows: () => screen.text,
     frames: () => screen.frames,
     keyWaits: () => screen.keyWaits,
+    typedAhead: () => screen.typedAhead,
     waitingForKey: () => screen.waiter !== null,
     sessionRunning: () => sessionRunning,
     output: () => panel.text(),
