@@ -1,6 +1,7 @@
-// Debian's Chromium, headless, driven by playwright-core, on the page served from 127.0.0.1. No
-// request may leave the machine: anything not for the local server is refused and counted.
-import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+// Debian's Chromium, headless, driven by playwright-core, on the page served from 127.0.0.1.
+// Playwright starts it on a fresh profile of its own each time. No request may leave the
+// machine: anything not for the local server is refused and listed.
+import { cpSync, mkdtempSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -20,45 +21,52 @@ const chromiumFlags = [
   '--disable-sync',
 ];
 
-// A copy of the built page in a fresh folder, with the extra files a test serves beside it.
+export const desktop = { viewport: { width: 1280, height: 800 } };
+export const phone = {
+  viewport: { width: 390, height: 844 },
+  deviceScaleFactor: 3,
+  isMobile: true,
+  hasTouch: true,
+};
+
+// A copy of the built page in a fresh folder, to serve with the extra files a test puts beside it.
 export function makeSite() {
   const root = mkdtempSync(path.join(os.tmpdir(), 'hydral-site-'));
   cpSync(webDir, root, { recursive: true });
   return root;
 }
 
-// Starts the server and a browser with a fresh profile. close() ends both and removes the
-// profile. refusedRequests lists what the page tried to fetch from elsewhere.
-export async function openBrowser(siteRoot, { viewport = { width: 1280, height: 800 } } = {}) {
+// Starts the server and the browser; close() ends both. refusedRequests lists what a page
+// tried to fetch from elsewhere.
+export async function openBrowser(siteRoot) {
   const { server, url } = await startServer(siteRoot);
-  const profile = mkdtempSync(path.join(os.tmpdir(), 'hydral-chromium-'));
   const runningAsRoot = typeof process.getuid === 'function' && process.getuid() === 0;
-  const context = await chromium.launchPersistentContext(profile, {
+  const browser = await chromium.launch({
     executablePath: chromiumPath,
     headless: true,
     args: runningAsRoot ? [...chromiumFlags, '--no-sandbox'] : chromiumFlags,
-    viewport,
   });
   const refusedRequests = [];
-  await context.route('**/*', (route) => {
-    if (route.request().url().startsWith(url)) return route.continue();
-    refusedRequests.push(route.request().url());
-    return route.abort();
-  });
   return {
     url,
-    context,
     refusedRequests,
-    async newPage() {
+    // A page in a context of its own (desktop or phone), its uncaught errors kept in errors.
+    async newPage(device = desktop) {
+      const context = await browser.newContext({ ...device, acceptDownloads: true });
+      await context.route('**/*', (route) => {
+        if (route.request().url().startsWith(url)) return route.continue();
+        refusedRequests.push(route.request().url());
+        return route.abort();
+      });
       const page = await context.newPage();
       page.errors = [];
       page.on('pageerror', (error) => page.errors.push(error.message));
+      page.on('close', () => context.close());
       return page;
     },
     async close() {
-      await context.close();
+      await browser.close();
       await new Promise((resolve) => server.close(resolve));
-      rmSync(profile, { recursive: true, force: true });
     },
   };
 }

@@ -7,10 +7,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { makeSite, openBrowser } from './browser.mjs';
+import { desktop, makeSite, openBrowser, phone } from './browser.mjs';
 import { runNative } from './programs.mjs';
 import {
-  compareCanvasWith, keyScript, keysOfText, press, runNativeSession, textRows, waitForKeyWait,
+  comparePictures, keyScript, keysOfText, press, runNativeSession, textRows, waitForKeyWait,
 } from './sessions.mjs';
 
 // Edits the answers with Backspace, Home and Delete, answers the menu with F1 (refused) and
@@ -45,8 +45,8 @@ after(async () => {
   assert.deepEqual(browser?.refusedRequests ?? [], [], 'the page asked for something off this machine');
 });
 
-async function openPage(query = '') {
-  const page = await browser.newPage();
+async function openPage(query = '', device = desktop) {
+  const page = await browser.newPage(device);
   await page.goto(browser.url + query);
   return page;
 }
@@ -75,9 +75,17 @@ test('a typed session shows the native screen at every wait and ends on its last
   }
   await waitForKeyWait(page, typedSession.length + 1);
   assert.equal(await textRows(page), native.blocks[typedSession.length], 'text rows at the last wait');
-  const pixels = await compareCanvasWith(page, 'typed-session.png');
-  assert.deepEqual(pixels.canvas, pixels.picture, 'canvas and screenshot sizes');
+  const pixels = await comparePictures(page, 'canvas', 'typed-session.png');
+  assert.deepEqual(pixels.size, pixels.expectedSize, 'canvas and screenshot sizes');
   assert.equal(pixels.differing, 0, `pixels differ from the native screenshot: ${JSON.stringify(pixels.first)}`);
+
+  // The toolbar's Picture is the same picture, as a PNG file.
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#picture')]);
+  assert.match(download.suggestedFilename(), /\.png$/);
+  await download.saveAs(path.join(site, 'picture-button.png'));
+  const saved = await comparePictures(page, 'picture-button.png', 'typed-session.png');
+  assert.deepEqual(saved.size, saved.expectedSize, 'Picture and screenshot sizes');
+  assert.equal(saved.differing, 0, `Picture differs from the native screenshot: ${JSON.stringify(saved.first)}`);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -93,8 +101,8 @@ test('the environment in the URL reaches the program', { timeout: 60000 }, async
   await typeKeys(page, keys);
   await waitForKeyWait(page, keys.length + 1);
   assert.equal(await textRows(page), native.blocks[keys.length]);
-  const pixels = await compareCanvasWith(page, 'environment.png');
-  assert.deepEqual(pixels.canvas, [640, 350]);
+  const pixels = await comparePictures(page, 'canvas', 'environment.png');
+  assert.deepEqual(pixels.size, [640, 350]);
   assert.equal(pixels.differing, 0, JSON.stringify(pixels.first));
   // Shown 4:3 all the same.
   const shown = await page.evaluate(() => {
@@ -102,6 +110,31 @@ test('the environment in the URL reaches the program', { timeout: 60000 }, async
     return box.width / box.height;
   });
   assert.ok(Math.abs(shown - 4 / 3) < 0.01, `shown at ${shown}`);
+  await page.close();
+});
+
+test('on a phone a tap raises the keyboard, and its text and the row of keys reach the program', { timeout: 60000 }, async () => {
+  const keys = ['Enter', 'Enter', '1', 'Enter'];
+  const native = runNativeSession(keys);
+  const page = await openPage('', phone);
+  await waitForKeyWait(page, 1);
+  assert.equal(await page.locator('#touch-keys').isVisible(), true);
+  await page.tap('#screen-area');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
+  const rowKey = (name) => page.tap(`#touch-keys [data-key="${name}"]`);
+  await rowKey('Enter');
+  await waitForKeyWait(page, 2);
+  await rowKey('Enter');
+  await waitForKeyWait(page, 3);
+  // A soft keyboard's typing comes as text input, with no key events of its own.
+  await page.keyboard.insertText('1');
+  await waitForKeyWait(page, 4);
+  assert.equal(await textRows(page), native.blocks[3]);
+  await rowKey('Enter');
+  await waitForKeyWait(page, 5);
+  assert.equal(await textRows(page), native.blocks[4]);
+  // The row's keys leave the keyboard up.
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
   await page.close();
 });
 

@@ -84,34 +84,42 @@ export function press(page, key) {
   return page.keyboard.press(key);
 }
 
-// The page's canvas against a PNG the page is served beside: sizes and the pixels that differ.
-export function compareCanvasWith(page, pngUrl) {
-  return page.evaluate(async (url) => {
-    const response = await fetch(url);
-    const bitmap = await createImageBitmap(await response.blob(),
-                                           { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
-    const picture = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const pictureContext = picture.getContext('2d');
-    pictureContext.drawImage(bitmap, 0, 0);
-    const expected = pictureContext.getImageData(0, 0, bitmap.width, bitmap.height).data;
-    const screen = document.getElementById('screen');
-    const actual = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+// A picture against a PNG the page is served beside, decoded by the browser: their sizes and
+// the pixels that differ. The picture is the page's canvas, read back at its own size (one
+// pixel per framebuffer pixel), or another PNG beside the page.
+export function comparePictures(page, pictureUrl, expectedUrl) {
+  return page.evaluate(async ([actualUrl, wantedUrl]) => {
+    async function pixelsOf(url) {
+      if (url === 'canvas') {
+        const screen = document.getElementById('screen');
+        const data = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+        return { size: [screen.width, screen.height], data };
+      }
+      const response = await fetch(url);
+      const bitmap = await createImageBitmap(await response.blob(),
+                                             { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      return { size: [bitmap.width, bitmap.height],
+               data: context.getImageData(0, 0, bitmap.width, bitmap.height).data };
+    }
+    const actual = await pixelsOf(actualUrl);
+    const expected = await pixelsOf(wantedUrl);
     let differing = 0;
     let first = null;
-    if (actual.length === expected.length) {
-      for (let i = 0; i < actual.length; i += 4) {
-        if (actual[i] !== expected[i] || actual[i + 1] !== expected[i + 1] ||
-            actual[i + 2] !== expected[i + 2]) {
-          differing += 1;
-          if (first === null) first = { pixel: i / 4, actual: [...actual.slice(i, i + 3)], expected: [...expected.slice(i, i + 3)] };
+    if (actual.data.length === expected.data.length) {
+      for (let i = 0; i < actual.data.length; i += 4) {
+        const same = actual.data[i] === expected.data[i] && actual.data[i + 1] === expected.data[i + 1] &&
+                     actual.data[i + 2] === expected.data[i + 2];
+        if (same) continue;
+        differing += 1;
+        if (first === null) {
+          first = { pixel: i / 4, actual: [...actual.data.slice(i, i + 3)],
+                    expected: [...expected.data.slice(i, i + 3)] };
         }
       }
     }
-    return {
-      canvas: [screen.width, screen.height],
-      picture: [bitmap.width, bitmap.height],
-      differing,
-      first,
-    };
-  }, pngUrl);
+    return { size: actual.size, expectedSize: expected.size, differing, first };
+  }, [pictureUrl, expectedUrl]);
 }
