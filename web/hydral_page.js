@@ -103,6 +103,9 @@
     frames: 0,
     keyWaits: 0,
     typedAhead: 0,  // keys that came while the program was busy
+    firstFrameAt: null,  // performance.now() of the first frame painted
+    resumedAt: 0,        // ... of the last return from a key wait
+    lastBusyMs: 0,       // how long the program ran between its last two key waits
     queue: [],
     waiter: null,
     resumeAfterYield: null,
@@ -118,17 +121,23 @@
       context.putImageData(this.image, 0, 0);
       this.text = text;
       this.frames += 1;
+      if (this.firstFrameAt === null) this.firstFrameAt = performance.now();
     },
     nextKey() {
       return this.queue.length > 0 ? this.queue.shift() : NO_KEY;
     },
     waitKey(wakeUp) {
       this.keyWaits += 1;
+      this.lastBusyMs = performance.now() - this.resumedAt;
       if (this.queue.length > 0) {
-        wakeUp(this.queue.shift());
+        this.resume(wakeUp, this.queue.shift());
       } else {
         this.waiter = wakeUp;
       }
+    },
+    resume(wakeUp, code) {
+      this.resumedAt = performance.now();
+      wakeUp(code);
     },
     // A posted message comes back after the browser has had its turn (painting, events) without
     // the clamping of timers.
@@ -151,7 +160,7 @@
       }
       this.waiter = null;
       // The program runs on from the key in a task of its own, not inside the key's event.
-      setTimeout(() => waiter(code), 0);
+      setTimeout(() => this.resume(waiter, code), 0);
     },
     interrupt() {
       Module._hydral_interrupt();
@@ -226,7 +235,7 @@
     button.addEventListener('click', () => pressKey(button.dataset.key, 0));
   }
 
-  // --- the screen's place: the window display's rule, in the device pixels at hand -----------
+  // --- the screen's place (pageViewport), in the device pixels at hand ----------------------
 
   let placement = 0;  // four ints in the module's memory
 
@@ -234,7 +243,7 @@
     if (!runtimeReady) return;
     const ratio = window.devicePixelRatio || 1;
     const area = screenArea.getBoundingClientRect();
-    Module._hydral_fit_viewport(canvas.width, canvas.height, Math.floor(area.width * ratio),
+    Module._hydral_page_viewport(canvas.width, canvas.height, Math.floor(area.width * ratio),
                                 Math.floor(area.height * ratio), placement);
     const [x, y, width, height] = Module.HEAP32.subarray(placement >> 2, (placement >> 2) + 4);
     canvas.style.left = `${x / ratio}px`;
@@ -393,6 +402,8 @@
     frames: () => screen.frames,
     keyWaits: () => screen.keyWaits,
     typedAhead: () => screen.typedAhead,
+    firstFrameAt: () => screen.firstFrameAt,
+    lastBusyMs: () => screen.lastBusyMs,
     waitingForKey: () => screen.waiter !== null,
     sessionRunning: () => sessionRunning,
     output: () => panel.text(),

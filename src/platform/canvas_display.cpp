@@ -1,12 +1,13 @@
 #include "platform/canvas_display.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
+#include "model/numeric.h"
 #include "platform/interrupt.h"
 #include "platform/palette.h"
 #include "platform/screen_log.h"
-#include "platform/window_display.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -98,6 +99,21 @@ std::optional<KeyInput> keyFromBrowserKey(std::string_view key, unsigned modifie
     if (auto input = printableCharacter(key, modifiers)) return input;
     if (auto input = functionKey(key, modifiers)) return input;
     return namedKey(key);
+}
+
+Viewport pageViewport(int frameWidth, int frameHeight, int outputWidth, int outputHeight) {
+    const Viewport whole = fitViewport(frameWidth, frameHeight, outputWidth, outputHeight);
+    const int shownHeight = aspectCorrectedHeight(frameWidth, frameHeight);
+    if (frameWidth <= 0 || shownHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) return whole;
+    const double scale = std::min(static_cast<double>(outputWidth) / frameWidth,
+                                  static_cast<double>(outputHeight) / shownHeight);
+    Viewport filled;
+    filled.width = std::max(1, toInt32(frameWidth * scale));
+    filled.height = std::max(1, toInt32(shownHeight * scale));
+    if (whole.width >= kWholeMultipleShare * filled.width) return whole;
+    filled.x = (outputWidth - filled.width) / 2;
+    filled.y = (outputHeight - filled.height) / 2;
+    return filled;
 }
 
 int keyCodeOf(const KeyInput& input) {
@@ -251,12 +267,12 @@ void hydral_interrupt() {
     hydral::requestInterrupt();
 }
 
-// Where a frame goes in an output area of the given device pixels (the window display's rule):
-// x, y, width, height into place[0..3].
-void hydral_fit_viewport(int frameWidth, int frameHeight, int outputWidth, int outputHeight,
-                         int* place) {
+// Where a frame goes in an output area of the given device pixels (pageViewport): x, y, width,
+// height into place[0..3].
+void hydral_page_viewport(int frameWidth, int frameHeight, int outputWidth, int outputHeight,
+                          int* place) {
     const hydral::Viewport view =
-        hydral::fitViewport(frameWidth, frameHeight, outputWidth, outputHeight);
+        hydral::pageViewport(frameWidth, frameHeight, outputWidth, outputHeight);
     place[0] = view.x;
     place[1] = view.y;
     place[2] = view.width;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/window_display.h"
 
 namespace hydral {
 
@@ -37,6 +38,14 @@ std::optional<KeyInput> keyFromBrowserKey(std::string_view key, unsigned modifie
 
 int keyCodeOf(const KeyInput& input);
 KeyInput keyInputOf(int code);
+
+// Where the page shows a frame in an output area of device pixels: the window display's whole
+// multiple (fitViewport) when it fills most of the area, at least kWholeMultipleShare of the
+// width of the largest picture that fits; else that largest picture, at a fractional scale. A
+// browser window, unlike the window display's, is not sized to the frame, and a picture far
+// smaller than the window (a 640-pixel screen at 1.9 times on a phone) helps nobody.
+inline constexpr double kWholeMultipleShare = 0.8;
+Viewport pageViewport(int frameWidth, int frameHeight, int outputWidth, int outputHeight);
 
 // A page is there to draw in: the program runs in a browser whose page script has attached its
 // screen. False under Node and in native builds.

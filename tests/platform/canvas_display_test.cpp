@@ -58,6 +58,30 @@ TEST(CanvasKeys, BrowserKeysBecomeThePcKeys) {
     }
 }
 
+// Crisp whole multiples where they fill the window nearly as well; otherwise the picture fills it.
+TEST(CanvasViewport, WholeMultiplesWhereTheyFillMostOfTheAreaElseTheLargestFit) {
+    struct ViewCase {
+        const char* what;
+        int frameWidth, frameHeight, outputWidth, outputHeight;
+        Viewport expected;
+    };
+    const ViewCase cases[] = {
+        {"twice fits and fills most", 640, 480, 1400, 1000, {60, 20, 1280, 960}},
+        {"an exact fit", 640, 480, 1280, 960, {0, 0, 1280, 960}},
+        {"once leaves too much", 640, 480, 870, 756, {0, 52, 870, 652}},
+        {"a phone's width", 640, 480, 1170, 900, {0, 11, 1170, 877}},
+        {"350 lines shown at 4:3", 640, 350, 1170, 877, {0, 0, 1169, 877}},
+        {"three times fills 86 %", 640, 480, 2240, 1680, {160, 120, 1920, 1440}},
+        {"smaller than the frame", 640, 480, 320, 480, {0, 120, 320, 240}},
+        {"no area", 640, 480, 0, 0, {}},
+    };
+    for (const ViewCase& c : cases) {
+        EXPECT_EQ(pageViewport(c.frameWidth, c.frameHeight, c.outputWidth, c.outputHeight),
+                  c.expected)
+            << c.what;
+    }
+}
+
 // The page passes keys on as single numbers: every key of the program survives the trip.
 TEST(CanvasKeys, KeyCodesCarryEveryKeyAndTheInterrupt) {
     for (const KeyInput& input : {characterKey('a'), characterKey(charcode::kEnter),

@@ -47,12 +47,15 @@ export async function openBrowser(siteRoot) {
     args: runningAsRoot ? [...chromiumFlags, '--no-sandbox'] : chromiumFlags,
   });
   const refusedRequests = [];
+  const contexts = [];
   return {
     url,
     refusedRequests,
-    // A page in a context of its own (desktop or phone), its uncaught errors kept in errors.
+    // A page in a context of its own (desktop or phone), its uncaught errors kept in errors. The
+    // contexts last until close().
     async newPage(device = desktop) {
       const context = await browser.newContext({ ...device, acceptDownloads: true });
+      contexts.push(context);
       await context.route('**/*', (route) => {
         if (route.request().url().startsWith(url)) return route.continue();
         refusedRequests.push(route.request().url());
@@ -61,10 +64,10 @@ export async function openBrowser(siteRoot) {
       const page = await context.newPage();
       page.errors = [];
       page.on('pageerror', (error) => page.errors.push(error.message));
-      page.on('close', () => context.close());
       return page;
     },
     async close() {
+      for (const context of contexts) await context.close();
       await browser.close();
       await new Promise((resolve) => server.close(resolve));
     },
