@@ -239,6 +239,7 @@ class Kit {
     std::deque<KeyInput> script_;
     KeyWaitObserver keyWaitObserver_;
     std::chrono::steady_clock::time_point lastPresent_{};
+    int unforcedRequests_ = 0;  // since the clock was last looked at
 };
 
 }  // namespace hydral
