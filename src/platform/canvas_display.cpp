@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "model/numeric.h"
 #include "platform/interrupt.h"
@@ -186,25 +187,17 @@ void CanvasDisplay::present(const Framebuffer& frame) {
         frame.pixels.size() != static_cast<std::size_t>(frame.width * frame.height)) {
         return;
     }
-    std::uint8_t lookup[16][4];
+    // Each pixel's four bytes (red, green, blue, opaque) written as one word, in memory order.
+    std::uint32_t lookup[16];
     for (int index = 0; index < 16; ++index) {
         const Rgb colour = shownColour(static_cast<std::uint8_t>(index), frame.colours);
-        lookup[index][0] = colour.r;
-        lookup[index][1] = colour.g;
-        lookup[index][2] = colour.b;
-        lookup[index][3] = 255;
+        const std::uint8_t bytes[4] = {colour.r, colour.g, colour.b, 255};
+        std::memcpy(&lookup[index], bytes, sizeof bytes);
     }
-    rgba_.resize(frame.pixels.size() * 4);
-    std::uint8_t* out = rgba_.data();
-    for (const std::uint8_t index : frame.pixels) {
-        const std::uint8_t* colour = lookup[index & 15];
-        out[0] = colour[0];
-        out[1] = colour[1];
-        out[2] = colour[2];
-        out[3] = colour[3];
-        out += 4;
-    }
-    hydral_page_paint(rgba_.data(), frame.width, frame.height, screenText(frame).c_str());
+    rgba_.resize(frame.pixels.size());
+    for (std::size_t i = 0; i < frame.pixels.size(); ++i) rgba_[i] = lookup[frame.pixels[i] & 15];
+    hydral_page_paint(reinterpret_cast<const std::uint8_t*>(rgba_.data()), frame.width,
+                      frame.height, screenText(frame).c_str());
     if (std::chrono::steady_clock::now() - browserLastRan_ >= kBrowserSlice) {
         std::fflush(nullptr);
         hydral_page_yield();

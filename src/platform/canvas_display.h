@@ -7,6 +7,7 @@
 // Key codes cross between the page and this display as one number: a key is
 // charCode * 256 + scanCode, kNoKeyCode means none is pending, kInterruptKeyCode the interrupt.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,7 +71,7 @@ class CanvasDisplay final : public Display {
     CanvasDisplay() = default;
     void browserHadControl();
 
-    std::vector<std::uint8_t> rgba_;
+    std::vector<std::uint32_t> rgba_;
     std::chrono::steady_clock::time_point browserLastRan_{};
     bool closed_ = false;
 };
