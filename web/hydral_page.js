@@ -426,10 +426,31 @@
     },
   };
 
+  function loadScript(source) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = source;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${source} could not be loaded`));
+      document.body.appendChild(script);
+    });
+  }
+
+  // A page opened from a file may run its neighbouring scripts but not read its neighbouring
+  // files: the module then comes as a script too.
+  async function loadProgram() {
+    if (window.location.protocol === 'file:') {
+      await loadScript('hydral_wasm.js');
+      const bytes = atob(window.hydralWasmBase64);
+      const binary = new Uint8Array(bytes.length);
+      for (let i = 0; i < bytes.length; i += 1) binary[i] = bytes.charCodeAt(i);
+      window.Module.wasmBinary = binary;
+      delete window.hydralWasmBase64;
+    }
+    await loadScript('hydral.js');
+  }
+
   setRunning(false);
   buttons.startAgain.disabled = true;
-  const moduleScript = document.createElement('script');
-  moduleScript.src = 'hydral.js';
-  moduleScript.onerror = () => showMessage('The program (hydral.js) could not be loaded.');
-  document.body.appendChild(moduleScript);
+  loadProgram().catch((error) => showMessage(`The program could not be loaded: ${error.message}.`));
 })();

@@ -1,6 +1,7 @@
 // The web page's figures on this machine, in headless Chromium (Debian's, through the web tests'
 // playwright-core: run `npm ci` in web/ first):
-//   - the size of hydral.wasm + hydral.js, as built and gzipped;
+//   - the size of hydral.wasm + hydral.js, as built and gzipped (and of what a page opened from
+//     a file loads instead);
 //   - the time from navigation to the first frame painted (median of several loads);
 //   - the longest run, 240 hours at 5-minute iterations with the chart drawn at every one, timed
 //     inside the page from the key that starts it to the key wait after it, against the native
@@ -33,8 +34,10 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-function moduleSizes() {
-  const files = ['hydral.wasm', 'hydral.js'].map((name) => readFileSync(path.join(webDir, name)));
+// What a browser loads of the program: from a web server the pair, from a file the module as a
+// script (hydral_wasm.js) with hydral.js.
+function moduleSizes(names) {
+  const files = names.map((name) => readFileSync(path.join(webDir, name)));
   const total = (sizes) => sizes.reduce((sum, size) => sum + size, 0);
   return {
     bytes: total(files.map((file) => file.length)),
@@ -89,10 +92,12 @@ function nativeLongRunMs() {
 const site = makeSite();
 const browser = await openBrowser(site);
 try {
-  const sizes = moduleSizes();
+  const sizes = moduleSizes(['hydral.wasm', 'hydral.js']);
+  const fileSizes = moduleSizes(['hydral_wasm.js', 'hydral.js']);
   const figures = {
     moduleBytes: sizes.bytes,
     moduleGzipBytes: sizes.gzipBytes,
+    fileModuleBytes: fileSizes.bytes,
     firstFrameMs: await firstFrameMs(browser),
     longRunPageMs: await longRunMs(browser),
     longRunNativeMs: nativeLongRunMs(),
@@ -102,11 +107,17 @@ try {
     console.log(JSON.stringify(figures, null, 2));
   } else {
     const kb = (bytes) => `${(bytes / 1024).toFixed(0)} kB`;
-    console.log(`hydral.wasm + hydral.js       ${kb(figures.moduleBytes)} (gzip -9: ${kb(figures.moduleGzipBytes)})  budget 1536 kB`);
-    console.log(`navigation to first frame     ${figures.firstFrameMs.toFixed(0)} ms  budget 300 ms`);
-    console.log(`240 h at 5 min, chart, page   ${figures.longRunPageMs.toFixed(1)} ms`);
-    console.log(`240 h at 5 min, chart, native ${figures.longRunNativeMs.toFixed(1)} ms`);
-    console.log(`page / native                 ${figures.longRunRatio.toFixed(2)}  budget 3`);
+    const rows = [
+      ['hydral.wasm + hydral.js', `${kb(figures.moduleBytes)} (gzip -9: ${kb(figures.moduleGzipBytes)})`, '1536 kB'],
+      ['from a file: hydral_wasm.js + hydral.js', kb(figures.fileModuleBytes), ''],
+      ['navigation to first frame', `${figures.firstFrameMs.toFixed(0)} ms`, '300 ms'],
+      ['240 h at 5 min with the chart, page', `${figures.longRunPageMs.toFixed(1)} ms`, ''],
+      ['240 h at 5 min with the chart, native', `${figures.longRunNativeMs.toFixed(1)} ms`, ''],
+      ['page / native', figures.longRunRatio.toFixed(2), '3'],
+    ];
+    for (const [what, figure, budget] of rows) {
+      console.log(`${what.padEnd(40)} ${figure.padEnd(26)} ${budget ? `budget ${budget}` : ''}`);
+    }
   }
 } finally {
   await browser.close();

@@ -36,8 +36,8 @@ export function makeSite() {
   return root;
 }
 
-// Starts the server and the browser; close() ends both. refusedRequests lists what a page
-// tried to fetch from elsewhere.
+// Starts the server and the browser; close() ends both. A page may have what the server serves
+// and the site's own files; refusedRequests lists what it tried to fetch from elsewhere.
 export async function openBrowser(siteRoot) {
   const { server, url } = await startServer(siteRoot);
   const runningAsRoot = typeof process.getuid === 'function' && process.getuid() === 0;
@@ -48,6 +48,7 @@ export async function openBrowser(siteRoot) {
   });
   const refusedRequests = [];
   const contexts = [];
+  const siteFiles = `file://${path.resolve(siteRoot)}/`;
   return {
     url,
     refusedRequests,
@@ -57,8 +58,9 @@ export async function openBrowser(siteRoot) {
       const context = await browser.newContext({ ...device, acceptDownloads: true });
       contexts.push(context);
       await context.route('**/*', (route) => {
-        if (route.request().url().startsWith(url)) return route.continue();
-        refusedRequests.push(route.request().url());
+        const wanted = route.request().url();
+        if (wanted.startsWith(url) || wanted.startsWith(siteFiles)) return route.continue();
+        refusedRequests.push(wanted);
         return route.abort();
       });
       const page = await context.newPage();

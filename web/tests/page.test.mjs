@@ -90,6 +90,18 @@ test('a typed session shows the native screen at every wait and ends on its last
   await page.close();
 });
 
+test('opened from a file, the page runs the program all the same', { timeout: 60000 }, async () => {
+  const keys = keysOfText('  1\n');
+  const native = runNativeSession(keys);
+  const page = await browser.newPage();
+  await page.goto(`file://${path.join(site, 'index.html')}`);
+  await typeKeys(page, keys);
+  await waitForKeyWait(page, keys.length + 1);
+  assert.equal(await textRows(page), native.blocks[keys.length]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('the environment in the URL reaches the program', { timeout: 60000 }, async () => {
   // The 350-line mode in other colours, as far as the first question.
   const environment = { HYDMODE: 'E', HYDFORE: '14', HYDBACK: '4' };
