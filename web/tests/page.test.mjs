@@ -125,6 +125,37 @@ test('the environment in the URL reaches the program', { timeout: 60000 }, async
   await page.close();
 });
 
+test('the screen follows the window: crisp whole multiples where they fill it, else the largest fit', { timeout: 60000 }, async () => {
+  const page = await openPage();
+  await waitForKeyWait(page, 1);
+  const screenBox = () => page.evaluate(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    const area = document.getElementById('screen-area').getBoundingClientRect();
+    return { width: box.width, height: box.height, areaWidth: area.width, areaHeight: area.height };
+  });
+  // Room for twice 640 x 480 and a little more: twice it is.
+  await page.setViewportSize({ width: 1640, height: 1060 });
+  await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width === 1280);
+  assert.equal((await screenBox()).height, 960);
+  // Room for 1.3 times: the screen fills the area's width or height, 4:3.
+  await page.setViewportSize({ width: 1180, height: 760 });
+  await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width !== 1280);
+  const box = await screenBox();
+  assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, JSON.stringify(box));
+  assert.ok(box.width >= box.areaWidth - 1 || box.height >= box.areaHeight - 1, JSON.stringify(box));
+  await page.close();
+});
+
+test('a browser without WebAssembly gets a plain message', { timeout: 30000 }, async () => {
+  const page = await browser.newPage();
+  await page.addInitScript(() => { delete window.WebAssembly; });
+  await page.goto(browser.url);
+  await page.waitForSelector('#message:not([hidden])');
+  assert.match(await page.locator('#message').textContent(), /cannot run WebAssembly/);
+  assert.equal(await page.locator('#end-session').isDisabled(), true);
+  await page.close();
+});
+
 test('on a phone a tap raises the keyboard, and its text and the row of keys reach the program', { timeout: 60000 }, async () => {
   const keys = ['Enter', 'Enter', '1', 'Enter'];
   const native = runNativeSession(keys);
