@@ -331,23 +331,6 @@
 
   // --- sessions ------------------------------------------------------------------------------
 
-  function allocateArguments(args) {
-    const pointers = args.map((arg) => {
-      const bytes = new TextEncoder().encode(arg + '\0');
-      const pointer = Module._malloc(bytes.length);
-      Module.HEAPU8.set(bytes, pointer);
-      return pointer;
-    });
-    const argv = Module._malloc(4 * (pointers.length + 1));
-    Module.HEAP32.set([...pointers, 0], argv >> 2);
-    return { argc: pointers.length, argv, pointers };
-  }
-
-  function freeArguments(allocated) {
-    for (const pointer of allocated.pointers) Module._free(pointer);
-    Module._free(allocated.argv);
-  }
-
   function setRunning(running) {
     sessionRunning = running;
     buttons.endSession.disabled = !running;
@@ -356,7 +339,7 @@
   }
 
   async function startSession() {
-    const args = ['/hydral'];
+    const args = [];
     if (keyScript !== null && playScript) {
       writeKeyScript();
       args.push('--keys', keyScript.name);
@@ -367,21 +350,15 @@
     setRunning(true);
     statusLine.textContent = '';
     showMessage('');
-    const allocated = allocateArguments(args);
     let status;
     try {
-      status = await Module.ccall('main', 'number', ['number', 'number'],
-                                  [allocated.argc, allocated.argv], { async: true });
+      status = await Module.ccall('hydral_page_session', 'number', ['string'], [args.join('\n')],
+                                  { async: true });
     } catch (error) {
-      if (!error || error.name !== 'ExitStatus') {
-        panel.note(`The program stopped: ${error}`);
-        throw error;
-      }
-      status = error.status;
-    } finally {
-      Module._fflush(0);
+      panel.note(`The program stopped: ${error}`);
+      setRunning(false);
+      throw error;
     }
-    freeArguments(allocated);
     if (status === 2 && screen.frames === framesBefore && args.includes('--keys')) {
       playScript = false;
       panel.note('Start again begins without the key script.');

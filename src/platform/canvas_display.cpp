@@ -167,8 +167,6 @@ std::unique_ptr<CanvasDisplay> CanvasDisplay::open(std::string& error) {
         error = "no page to draw in (the canvas display runs in a web browser)";
         return nullptr;
     }
-    // The page runs one session after another: an interrupt that ended the last one is answered.
-    clearInterruptRequest();
     auto display = std::unique_ptr<CanvasDisplay>(new CanvasDisplay());
     display->browserHadControl();
     return display;
@@ -215,7 +213,7 @@ KeyInput CanvasDisplay::readKey(bool wait) {
     return interruptRequested() ? interruptInput() : input;
 }
 
-void CanvasDisplay::close() {
+void CanvasDisplay::close() noexcept {
     if (closed_) return;
     closed_ = true;
     hydral_page_close();
@@ -238,7 +236,7 @@ void CanvasDisplay::present(const Framebuffer&) {}
 KeyInput CanvasDisplay::readKey(bool) {
     return interruptInput();
 }
-void CanvasDisplay::close() {}
+void CanvasDisplay::close() noexcept {}
 
 #endif
 

@@ -65,7 +65,7 @@ class CanvasDisplay final : public Display {
     void present(const Framebuffer& frame) override;
     // Keys typed while the program was busy are kept by the page (type-ahead).
     KeyInput readKey(bool wait) override;
-    void close() override;
+    void close() noexcept override;
 
   private:
     CanvasDisplay() = default;

@@ -216,6 +216,16 @@ test('Ctrl+C and End session are the interrupt: the two lines, and the session e
   await page.click('#end-session');
   await sessionEnded(page);
   assert.equal(await page.evaluate(() => window.hydralPage.output()), interruptOutput.repeat(2));
+
+  // At a title page the native program is ended by the signal itself, without the two lines; the
+  // page's session ends there just the same, and the next one starts.
+  await page.click('#start-again');
+  await waitForKeyWait(page, 11);
+  await press(page, 'Control+C');
+  await sessionEnded(page);
+  assert.equal(await page.evaluate(() => window.hydralPage.output()), interruptOutput.repeat(2));
+  await page.click('#start-again');
+  await waitForKeyWait(page, 12);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
