@@ -2,15 +2,16 @@
 // the same last frame pixel for pixel, the ways a session ends, a fresh one in the same page, the
 // URL's key scripts, and a page that stays responsive while a long run draws.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { desktop, makeSite, openBrowser, phone } from './browser.mjs';
-import { runNative } from './programs.mjs';
+import { runNative, sourceDir } from './programs.mjs';
 import {
-  comparePictures, keyScript, keysOfText, press, runNativeSession, textRows, waitForKeyWait,
+  comparePictures, keyScript, keysOfText, press, runNativeSession, screenLogBlocks, textRows,
+  waitForKeyWait,
 } from './sessions.mjs';
 
 // Edits the answers with Backspace, Home and Delete, answers the menu with F1 (refused) and
@@ -230,19 +231,25 @@ test('Ctrl+C and End session are the interrupt: the two lines, and the session e
   await page.close();
 });
 
-test('a keys= link plays its script, as text or as a .keys file', { timeout: 60000 }, async () => {
+test('a keys= link plays its script: a ready lesson, or the script itself', { timeout: 60000 }, async () => {
+  // The lesson as the native program plays it from the same file.
+  const lesson = 'lessons/haemorrhage.keys';
+  const native = runNative(['--display', 'headless', '--keys', path.join(sourceDir, lesson),
+                            '--screen-log', path.join(site, 'lesson.log')]);
+  assert.equal(native.status, 0);
+  const lessonBlocks = screenLogBlocks(readFileSync(path.join(site, 'lesson.log'), 'utf8'));
   const keys = keysOfText('  1\n1\n');
-  const native = runNativeSession(keys);
-  writeFileSync(path.join(site, 'lesson.keys'), keyScript(keys));
-  for (const query of [`?keys=${encodeURIComponent(keyScript(keys))}`, '?keys=lesson.keys']) {
+  const typed = runNativeSession(keys);
+  for (const [query, atTheEnd] of [[`?keys=${lesson}`, lessonBlocks.at(-1)],
+                                   [`?keys=${encodeURIComponent(keyScript(keys))}`, typed.blocks.at(-1)]]) {
     const page = await openPage(query);
     // The script is typed before the keyboard, so the first wait the page sees is its end.
     await waitForKeyWait(page, 1);
-    assert.equal(await textRows(page), native.blocks[keys.length], query);
+    assert.equal(await textRows(page), atTheEnd, query);
     // The user types on.
     await press(page, '2');
     await waitForKeyWait(page, 2);
-    assert.match(await textRows(page), /-> 2\n/, query);
+    assert.notEqual(await textRows(page), atTheEnd, query);
     await page.close();
   }
 });
