@@ -254,6 +254,20 @@ test('a keys= link plays its script: a ready lesson, or the script itself', { ti
   }
 });
 
+test('the listing of display mode 4 appears in the Output panel as the native program writes it', { timeout: 60000 }, async () => {
+  // Run change with display mode 4, then a day's run.
+  const keys = keysOfText('  1\n1\n1\n   1\n4\n\n\n1\n4\n2\n');
+  const native = runNativeSession(keys);
+  const interruptOutput = nativeInterruptOutput();
+  const listing = native.stdout.toString();
+  assert.ok(listing.endsWith(interruptOutput) && listing.length > interruptOutput.length + 200);
+  const page = await openPage(`?keys=${encodeURIComponent(keyScript(keys))}`);
+  await waitForKeyWait(page, 1);
+  assert.equal(await page.evaluate(() => window.hydralPage.output()),
+               listing.slice(0, listing.length - interruptOutput.length));
+  await page.close();
+});
+
 test('a bad key name in keys= gives the native message, and the page stays usable', { timeout: 60000 }, async () => {
   const script = '  1\n<Foo>';
   // The native program given the same script in a file of the same name.
