@@ -30,15 +30,8 @@ std::optional<KeyInput> functionKey(std::string_view key, unsigned modifiers) {
         number = number * 10 + (digit - '0');
     }
     if (number < 1 || number > 10) return std::nullopt;
-    int base = scan::kF1;
-    if (modifiers & kCtrl) {
-        base = scan::kCtrlF1;
-    } else if (modifiers & kAlt) {
-        base = scan::kAltF1;
-    } else if (modifiers & kShift) {
-        base = scan::kShiftF1;
-    }
-    return extendedKey(static_cast<std::uint8_t>(base + number - 1));
+    return functionKeyInput(number, (modifiers & kCtrl) != 0, (modifiers & kAlt) != 0,
+                            (modifiers & kShift) != 0);
 }
 
 struct NamedKey {
