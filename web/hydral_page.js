@@ -83,7 +83,10 @@
           output.appendChild(span);
         }
       }
-      if (this.entries.length > 0) output.scrollTop = output.scrollHeight;
+      if (this.entries.length > 0) {
+        output.scrollTop = output.scrollHeight;
+        element('panel').classList.add('written');
+      }
       this.entries = [];
     },
     text() {
