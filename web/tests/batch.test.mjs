@@ -1,6 +1,9 @@
 // The batch mode of the web build, run under Node, against the native program: the same CSV to
 // the byte, the same necropsy lines, the same one-line refusals and exit statuses.
 import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { test } from 'node:test';
 
 import { runNative, runUnderNode } from './programs.mjs';
@@ -48,5 +51,23 @@ test('values and refusals read the same', () => {
     ['--preset', '5'],
   ]) {
     assertSameRun(['--batch', ...args]);
+  }
+});
+
+test('a CSV file is written where the native program writes it', () => {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'hydral-csv-'));
+  try {
+    const args = ['--batch', '--preset', '2', '--hours', '12'];
+    const native = runNative([...args, '--csv', path.join(folder, 'native.csv')]);
+    // Under Node by an absolute name, and by one relative to the working directory.
+    const absolute = runUnderNode([...args, '--csv', path.join(folder, 'absolute.csv')]);
+    const relative = runUnderNode([...args, '--csv', 'relative.csv'], { cwd: folder });
+    for (const run of [native, absolute, relative]) assert.equal(run.status, 0, run.stderr.toString());
+    const written = readFileSync(path.join(folder, 'native.csv'));
+    assert.ok(written.length > 1000);
+    assert.ok(readFileSync(path.join(folder, 'absolute.csv')).equals(written));
+    assert.ok(readFileSync(path.join(folder, 'relative.csv')).equals(written));
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
   }
 });
