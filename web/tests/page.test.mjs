@@ -2,7 +2,7 @@
 // the same last frame pixel for pixel, the ways a session ends, a fresh one in the same page, the
 // URL's key scripts, and a page that stays responsive while a long run draws.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -87,6 +87,38 @@ test('a typed session shows the native screen at every wait and ends on its last
   const saved = await comparePictures(page, 'picture-button.png', 'typed-session.png');
   assert.deepEqual(saved.size, saved.expectedSize, 'Picture and screenshot sizes');
   assert.equal(saved.differing, 0, `Picture differs from the native screenshot: ${JSON.stringify(saved.first)}`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('every scripted session of the native tests shows the native screens, typed key by key', { timeout: 300000 }, async () => {
+  const sessions = path.join(sourceDir, 'tests/app/sessions');
+  const page = await openPage();
+  let keyWaits = 0;
+  for (const name of readdirSync(sessions).filter((file) => file.endsWith('.keys')).sort()) {
+    const keys = keysOfText(readFileSync(path.join(sessions, name), 'utf8'));
+    const native = runNativeSession(keys);
+    // The page starts its first session by itself.
+    if (keyWaits > 0) await page.click('#start-again');
+    const outputBefore = (await page.evaluate(() => window.hydralPage.output())).length;
+    let wait = 0;
+    for (; wait < keys.length && wait < native.blocks.length; wait += 1) {
+      await waitForKeyWait(page, keyWaits + wait + 1);
+      assert.equal(await textRows(page), native.blocks[wait], `${name}, wait ${wait + 1}`);
+      await press(page, keys[wait]);
+    }
+    if (wait < native.blocks.length) {
+      // The script ran out with the session going on: the native program then ended as on an
+      // interrupt; the page waits there.
+      await waitForKeyWait(page, keyWaits + wait + 1);
+      assert.equal(await textRows(page), native.blocks[wait], `${name}, its last wait`);
+      await page.click('#end-session');
+    }
+    await sessionEnded(page);
+    const output = (await page.evaluate(() => window.hydralPage.output())).slice(outputBefore);
+    assert.equal(output, native.stdout.toString() + native.stderr.toString(), `${name}: output`);
+    keyWaits = await page.evaluate(() => window.hydralPage.keyWaits());
+  }
   assert.deepEqual(page.errors, []);
   await page.close();
 });

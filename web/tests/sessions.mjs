@@ -35,9 +35,26 @@ export function keyScript(keys) {
   }).join('');
 }
 
-// The keys of a script written as a plain string of characters and newlines.
+// The keys of a key script: its characters, newlines as Enter, << as <, and the keys it names.
 export function keysOfText(text) {
-  return [...text].map((ch) => (ch === '\n' ? 'Enter' : ch === ' ' ? 'Space' : ch));
+  const named = new Map(Object.entries(scriptNames).map(([key, name]) => [name, key]));
+  const keys = [];
+  for (let i = 0; i < text.length; i += 1) {
+    if (text.startsWith('<<', i)) {
+      keys.push('<');
+      i += 1;
+    } else if (text[i] === '<') {
+      const end = text.indexOf('>', i);
+      const name = text.slice(i, end + 1);
+      const key = named.get(name) ?? (/^<F([1-9]|10)>$/.test(name) ? name.slice(1, -1) : null);
+      if (key === null) throw new Error(`no browser key for ${name}`);
+      keys.push(key);
+      i = end;
+    } else {
+      keys.push(text[i] === '\n' ? 'Enter' : text[i] === ' ' ? 'Space' : text[i]);
+    }
+  }
+  return keys;
 }
 
 // The 25 text rows at each wait of a screen log: blocks[n - 1] is wait n, as one string of 25
