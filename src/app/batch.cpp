@@ -1,5 +1,8 @@
 #include "app/batch.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -58,14 +61,27 @@ std::string boundsText(float low, float high) {
     return text;
 }
 
-// A decimal number, all of the text, finite.
+// The "C" locale: a number reads the same whatever locale the process runs in.
+locale_t classicLocale() {
+    static const locale_t classic = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return classic;
+}
+
+// A decimal number, all of the text, after an optional plus: the nearest float. Nullopt for
+// anything else (blanks, hexadecimal, inf, nan) and for a number beyond float, too large or so
+// small that only zero would stand for it.
 std::optional<float> parseNumber(std::string_view text) {
-    float value = 0.0f;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+') ++first;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc{} || end != last || first == last || !std::isfinite(value)) {
+    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    if (text.empty() || text[0] == '+' ||
+        text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string number(text);
+    char* end = nullptr;
+    const float value = ::strtof_l(number.c_str(), &end, classicLocale());
+    if (end != number.c_str() + number.size() || !std::isfinite(value)) return std::nullopt;
+    const std::string mantissa = number.substr(0, number.find_first_of("eE"));
+    if (value == 0.0f && mantissa.find_first_of("123456789") != std::string::npos) {
         return std::nullopt;
     }
     return value;

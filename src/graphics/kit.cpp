@@ -45,6 +45,10 @@ constexpr std::array<DisplayModeInfo, 18> kDisplayModes = {{
 
 constexpr std::uint8_t kColourBits = 15;
 constexpr auto kPresentInterval = std::chrono::milliseconds(16);
+// Looking at the clock can cost more than the drawing operation that asks for a present (in the
+// web page the clock is the browser's, a call out of the program), so an unforced request looks
+// only once in so many; drawing operations are far quicker than 16 ms / 16.
+constexpr int kRequestsPerClockLook = 16;
 
 std::uint8_t colourIndex(int colour) {
     return static_cast<std::uint8_t>(colour & kColourBits);
@@ -444,6 +448,8 @@ void Kit::clearTextScreen() {
 }
 
 void Kit::present(bool force) {
+    if (!force && ++unforcedRequests_ < kRequestsPerClockLook) return;
+    unforcedRequests_ = 0;
     const auto now = std::chrono::steady_clock::now();
     if (!force && now - lastPresent_ < kPresentInterval) return;
     lastPresent_ = now;

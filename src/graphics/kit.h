@@ -254,6 +254,7 @@ class Kit {
     SessionRecording* session_ = nullptr;
     KeyWaitObserver keyWaitObserver_;
     std::chrono::steady_clock::time_point lastPresent_{};
+    int unforcedRequests_ = 0;  // since the clock was last looked at
 };
 
 }  // namespace hydral

@@ -1,5 +1,6 @@
 #include "platform/display_factory.h"
 
+#include "platform/canvas_display.h"
 #include "platform/headless_display.h"
 #include "platform/terminal_display.h"
 #include "platform/window_display.h"
@@ -27,11 +28,14 @@ const char* displayKindName(DisplayKind kind) {
             return "terminal";
         case DisplayKind::Headless:
             return "headless";
+        case DisplayKind::Canvas:
+            return "canvas";
     }
     return "headless";
 }
 
 std::optional<DisplayKind> chooseDefaultDisplay(bool scriptOnStandardInput, std::string& error) {
+    if (canvasDisplayAvailable()) return DisplayKind::Canvas;
     if (windowDisplayAvailable()) return DisplayKind::Window;
     if (standardStreamsAreTerminals()) return DisplayKind::Terminal;
     if (scriptOnStandardInput && standardOutputIsATerminal()) return DisplayKind::Terminal;
@@ -47,6 +51,8 @@ std::unique_ptr<Display> makeDisplay(DisplayKind kind, std::string& error) {
             return TerminalDisplay::open(error);
         case DisplayKind::Headless:
             return std::make_unique<HeadlessDisplay>();
+        case DisplayKind::Canvas:
+            return CanvasDisplay::open(error);
     }
     error = "unknown display";
     return nullptr;

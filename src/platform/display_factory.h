@@ -9,16 +9,17 @@
 
 namespace hydral {
 
-enum class DisplayKind { Window, Terminal, Headless };
+enum class DisplayKind { Window, Terminal, Headless, Canvas };
 
 // "window", "terminal" or "headless"; nullopt for anything else.
 std::optional<DisplayKind> parseDisplayKind(std::string_view name);
 const char* displayKindName(DisplayKind kind);
 
-// The display to use when none is asked for: the window when one can be opened, else the
-// terminal when standard input and output are terminals. Standard input may instead carry the
-// key script (scriptOnStandardInput): the user then types on at the terminal itself. Nullopt,
-// with a one-line message that names --display headless, when there is neither.
+// The display to use when none is asked for: in a web page its canvas; else the window when one
+// can be opened, else the terminal when standard input and output are terminals. Standard input
+// may instead carry the key script (scriptOnStandardInput): the user then types on at the
+// terminal itself. Nullopt, with a one-line message that names --display headless, when there is
+// neither.
 std::optional<DisplayKind> chooseDefaultDisplay(bool scriptOnStandardInput, std::string& error);
 
 // Opens the display. Null, with a one-line message, when it cannot be opened.

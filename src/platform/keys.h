@@ -107,6 +107,20 @@ constexpr bool isExtendedKey(const KeyEvent& event) {
     return event.charCode == 0 || event.charCode == 224;
 }
 
+// F1..F10 (number 1..10) as a PC keyboard gives it: with Control, else Alt, else Shift held, the
+// scan code of that modified form.
+constexpr KeyInput functionKeyInput(int number, bool control, bool alt, bool shift) {
+    int first = scan::kF1;
+    if (control) {
+        first = scan::kCtrlF1;
+    } else if (alt) {
+        first = scan::kAltF1;
+    } else if (shift) {
+        first = scan::kShiftF1;
+    }
+    return extendedKey(static_cast<std::uint8_t>(first + number - 1));
+}
+
 constexpr KeyInput interruptInput() {
     return KeyInput{InputKind::Interrupt, KeyEvent{}};
 }

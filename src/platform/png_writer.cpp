@@ -1,6 +1,8 @@
 #include "platform/png_writer.h"
 
+#ifdef HYDRAL_HAVE_PNG
 #include <png.h>
+#endif
 
 #include <cerrno>
 #include <csetjmp>
@@ -13,7 +15,6 @@ namespace hydral {
 
 namespace {
 
-constexpr int kCompressionLevel = 6;
 constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325ULL;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
 
@@ -22,6 +23,9 @@ bool frameIsUsable(const Framebuffer& frame) {
            frame.pixels.size() ==
                static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
 }
+
+#ifdef HYDRAL_HAVE_PNG
+constexpr int kCompressionLevel = 6;
 
 // What libpng hands back: the bytes, and its error text if it gives up.
 struct PngSink {
@@ -70,6 +74,7 @@ bool encodeRows(int width, int height, std::vector<png_bytep>& rows, PngSink& si
     png_destroy_write_struct(&png, &info);
     return true;
 }
+#endif
 
 void hashBytes(std::uint64_t& hash, const std::uint8_t* data, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) {
@@ -104,6 +109,7 @@ bool encodePng(const Framebuffer& frame, std::vector<std::uint8_t>& png, std::st
         error = "there is no picture to save";
         return false;
     }
+#ifdef HYDRAL_HAVE_PNG
     std::vector<std::uint8_t> rgb = frameRgb(frame);
     std::vector<png_bytep> rows(static_cast<std::size_t>(frame.height));
     const std::size_t stride = static_cast<std::size_t>(frame.width) * 3;
@@ -115,6 +121,12 @@ bool encodePng(const Framebuffer& frame, std::vector<std::uint8_t>& png, std::st
     error = std::string("cannot encode the picture: ") +
             (sink.message[0] != '\0' ? sink.message : "out of memory");
     return false;
+#else
+    // The web page saves its pictures with the browser's own encoder, from the same pixels.
+    png.clear();
+    error = "this build has no PNG encoder";
+    return false;
+#endif
 }
 
 bool writePng(const Framebuffer& frame, const std::string& path, std::string& error) {

@@ -47,15 +47,8 @@ CsiParameters parseParameters(std::string_view text) {
 
 // F1..F10 (number 0..9) with the PC codes of their modified forms.
 KeyInput functionKey(int number, int modifier) {
-    int base = scan::kF1;
-    if (modifier & kCtrlBit) {
-        base = scan::kCtrlF1;
-    } else if (modifier & kAltBit) {
-        base = scan::kAltF1;
-    } else if (modifier & kShiftBit) {
-        base = scan::kShiftF1;
-    }
-    return extendedKey(static_cast<std::uint8_t>(base + number));
+    return functionKeyInput(number + 1, (modifier & kCtrlBit) != 0, (modifier & kAltBit) != 0,
+                            (modifier & kShiftBit) != 0);
 }
 
 // Final letters shared by CSI and SS3: cursor keys, Home, End and F1..F4.

@@ -25,15 +25,6 @@ namespace hydral {
 
 namespace {
 
-constexpr const char* kWindowTitle = "Hydral";
-// A first window of this size is made before the first frame, then fitted to the frame.
-constexpr int kStartWidth = 640;
-constexpr int kStartHeight = 480;
-// The share of the desktop a new window may take.
-constexpr double kDesktopShare = 0.9;
-constexpr int kWaitSliceMs = 100;
-constexpr std::size_t kMaxQueuedKeys = 4096;
-
 bool hasNonSquarePixels(int frameHeight) {
     return frameHeight == 350 || frameHeight == 348 || frameHeight == 200;
 }
@@ -66,6 +57,15 @@ Viewport fitViewport(int frameWidth, int frameHeight, int outputWidth, int outpu
 #ifdef HYDRAL_HAVE_SDL2
 
 namespace {
+
+constexpr const char* kWindowTitle = "Hydral";
+// A first window of this size is made before the first frame, then fitted to the frame.
+constexpr int kStartWidth = 640;
+constexpr int kStartHeight = 480;
+// The share of the desktop a new window may take.
+constexpr double kDesktopShare = 0.9;
+constexpr int kWaitSliceMs = 100;
+constexpr std::size_t kMaxQueuedKeys = 4096;
 
 bool windowSystemNamed() {
     const char* x11 = std::getenv("DISPLAY");

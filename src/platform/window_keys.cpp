@@ -9,15 +9,8 @@ namespace {
 
 std::optional<KeyInput> functionKey(SDL_Keycode sym, Uint16 modifiers) {
     if (sym < SDLK_F1 || sym > SDLK_F10) return std::nullopt;
-    int base = scan::kF1;
-    if (modifiers & KMOD_CTRL) {
-        base = scan::kCtrlF1;
-    } else if (modifiers & KMOD_ALT) {
-        base = scan::kAltF1;
-    } else if (modifiers & KMOD_SHIFT) {
-        base = scan::kShiftF1;
-    }
-    return extendedKey(static_cast<std::uint8_t>(base + (sym - SDLK_F1)));
+    return functionKeyInput(static_cast<int>(sym - SDLK_F1) + 1, (modifiers & KMOD_CTRL) != 0,
+                            (modifiers & KMOD_ALT) != 0, (modifiers & KMOD_SHIFT) != 0);
 }
 
 std::optional<KeyInput> editingKey(SDL_Keycode sym) {

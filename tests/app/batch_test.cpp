@@ -197,6 +197,29 @@ TEST(Batch, BadOptionsWriteOneLineNamingTheBoundsAndNothingElse) {
     }
 }
 
+// Values are read as decimals in every usual form, and nothing else passes for a number: not a
+// blank, a decimal comma, hexadecimal, or a number too small for any float but zero.
+TEST(Batch, ValuesAreDecimalNumbersInAnyUsualForm) {
+    struct Case {
+        std::string value;
+        float expected;
+    };
+    for (const Case& c : {Case{"500", 500.0f}, Case{"+7", 7.0f}, Case{".5", 0.5f}, Case{"5.", 5.0f},
+                          Case{"2.5e2", 250.0f}, Case{"1E-3", 0.001f}, Case{"0e99999", 0.0f},
+                          Case{"1e-40", 1e-40f}}) {
+        const BatchResult r = batch({"--set", "25=" + c.value, "--hours", "1"});
+        ASSERT_EQ(r.status, 0) << c.value << ": " << r.err;
+        EXPECT_EQ(rowsOf(r.out).at(1).V(25), c.expected) << c.value;
+    }
+    for (const char* value :
+         {" 5", "5 ", "1,5", "0x10", "1e", "++5", "5-", "-", ".", "1e-50", "inf", "1e39"}) {
+        const BatchResult r = batch({"--set", std::string("25=") + value, "--hours", "1"});
+        EXPECT_EQ(r.status, 2) << "'" << value << "'";
+        EXPECT_NE(r.err.find("V25 must be a number between 0 and 16000"), std::string::npos)
+            << r.err;
+    }
+}
+
 // The usage the error lines point to is there in batch mode too.
 TEST(Batch, HelpShowsTheUsageAndRunsNothing) {
     for (const char* help : {"--help", "-h"}) {

@@ -1,0 +1,436 @@
+// The page around the program: it loads the WebAssembly module, hands the canvas display
+// (src/platform/canvas_display.cpp) its screen object, turns the browser's keys into the
+// program's, shows what the program writes in the Output panel, and runs one session after
+// another in the same module.
+//
+// The URL's query is the program's environment (?HYDMODE=E&HYDFORE=14), except keys=, a key
+// script typed before the keyboard: the relative URL of a .keys file, or the script itself,
+// URL-encoded.
+'use strict';
+
+(function () {
+  const NO_KEY = -1;         // kNoKeyCode
+  const INTERRUPT_KEY = -2;  // kInterruptKeyCode
+  const MODIFIER = { ctrl: 1, alt: 2, shift: 4, meta: 8 };
+  // The script typed by keys= is a file of the program's own file system, named as the user
+  // named it (so the program's messages about it read as they do natively).
+  const INLINE_SCRIPT_NAME = 'keys=';
+
+  const element = (id) => document.getElementById(id);
+  const canvas = element('screen');
+  const screenArea = element('screen-area');
+  const keyboard = element('keyboard');
+  const output = element('output');
+  const statusLine = element('status');
+  const message = element('message');
+  const buttons = {
+    picture: element('picture'),
+    endSession: element('end-session'),
+    startAgain: element('start-again'),
+    keysHelp: element('keys-help-button'),
+  };
+
+  function showMessage(text) {
+    message.textContent = text;
+    message.hidden = text === '';
+  }
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    showMessage('This browser cannot run WebAssembly, which the program needs. ' +
+                'Please open this page in a current version of Chrome, Firefox, Safari or Edge.');
+    for (const button of Object.values(buttons)) button.disabled = true;
+    return;
+  }
+
+  // --- the Output panel: standard output and standard error, as they are written ----------
+
+  const panel = {
+    entries: [],  // in the order written: { kind, bytes } of a stream, { kind, text } of a note
+    scheduled: false,
+    decoders: { out: new TextDecoder(), err: new TextDecoder() },
+    put(stream, byte) {
+      if (byte === null || byte === undefined) return;
+      const last = this.entries[this.entries.length - 1];
+      if (last && last.kind === stream) {
+        last.bytes.push(byte);
+      } else {
+        this.entries.push({ kind: stream, bytes: [byte] });
+      }
+      this.schedule();
+    },
+    note(text) {
+      this.entries.push({ kind: 'note', text: text.endsWith('\n') ? text : text + '\n' });
+      this.schedule();
+    },
+    schedule() {
+      if (this.scheduled) return;
+      this.scheduled = true;
+      setTimeout(() => this.flush(), 0);
+    },
+    flush() {
+      this.scheduled = false;
+      for (const entry of this.entries) {
+        const text = entry.bytes
+          ? this.decoders[entry.kind].decode(new Uint8Array(entry.bytes), { stream: true })
+          : entry.text;
+        const last = output.lastElementChild;
+        if (last && last.className === entry.kind) {
+          last.textContent += text;
+        } else {
+          const span = document.createElement('span');
+          span.className = entry.kind;
+          span.textContent = text;
+          output.appendChild(span);
+        }
+      }
+      if (this.entries.length > 0) {
+        output.scrollTop = output.scrollHeight;
+        element('panel').classList.add('written');
+      }
+      this.entries = [];
+    },
+    text() {
+      this.flush();
+      return output.textContent;
+    },
+  };
+
+  // --- the screen object the canvas display calls -----------------------------------------
+
+  const context = canvas.getContext('2d', { alpha: false });
+  const yieldChannel = new MessageChannel();
+
+  const screen = {
+    image: null,
+    text: '',
+    frames: 0,
+    keyWaits: 0,
+    typedAhead: 0,  // keys that came while the program was busy
+    firstFrameAt: null,  // performance.now() of the first frame painted
+    resumedAt: 0,        // ... of the last return from a key wait
+    lastBusyMs: 0,       // how long the program ran between its last two key waits
+    queue: [],
+    waiter: null,
+    resumeAfterYield: null,
+
+    paint(rgba, width, height, text) {
+      if (canvas.width !== width || canvas.height !== height || this.image === null) {
+        canvas.width = width;
+        canvas.height = height;
+        this.image = context.createImageData(width, height);
+        layout();
+      }
+      this.image.data.set(rgba);
+      context.putImageData(this.image, 0, 0);
+      this.text = text;
+      this.frames += 1;
+      if (this.firstFrameAt === null) this.firstFrameAt = performance.now();
+    },
+    nextKey() {
+      return this.queue.length > 0 ? this.queue.shift() : NO_KEY;
+    },
+    waitKey(wakeUp) {
+      this.keyWaits += 1;
+      this.lastBusyMs = performance.now() - this.resumedAt;
+      if (this.queue.length > 0) {
+        this.resume(wakeUp, this.queue.shift());
+      } else {
+        this.waiter = wakeUp;
+      }
+    },
+    resume(wakeUp, code) {
+      this.resumedAt = performance.now();
+      wakeUp(code);
+    },
+    // A posted message comes back after the browser has had its turn (painting, events) without
+    // the clamping of timers.
+    yieldToBrowser(wakeUp) {
+      this.resumeAfterYield = wakeUp;
+      yieldChannel.port2.postMessage(0);
+    },
+    close() {
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, canvas.width, canvas.height);
+      this.text = '';
+    },
+
+    deliver(code) {
+      const waiter = this.waiter;
+      if (waiter === null) {
+        this.queue.push(code);
+        this.typedAhead += 1;
+        return;
+      }
+      this.waiter = null;
+      // The program runs on from the key in a task of its own, not inside the key's event.
+      setTimeout(() => this.resume(waiter, code), 0);
+    },
+    interrupt() {
+      Module._hydral_interrupt();
+      this.queue = [];
+      this.deliver(INTERRUPT_KEY);
+    },
+  };
+  yieldChannel.port1.onmessage = () => {
+    const resume = screen.resumeAfterYield;
+    screen.resumeAfterYield = null;
+    if (resume) resume();
+  };
+
+  // --- keys ----------------------------------------------------------------------------------
+
+  let runtimeReady = false;
+  let sessionRunning = false;
+
+  function modifiersOf(event) {
+    return (event.ctrlKey ? MODIFIER.ctrl : 0) | (event.altKey ? MODIFIER.alt : 0) |
+           (event.shiftKey ? MODIFIER.shift : 0) | (event.metaKey ? MODIFIER.meta : 0);
+  }
+
+  // The program's key code for a browser key, NO_KEY when the program has no such key. The
+  // module is called directly, not through ccall, which would take any call made while the
+  // program waits for a key for one that waits as well.
+  let keyName = 0;  // KEY_NAME_BYTES in the module's memory
+  const KEY_NAME_BYTES = 64;
+
+  function keyCode(key, modifiers) {
+    if (!runtimeReady) return NO_KEY;
+    const bytes = new TextEncoder().encode(key);
+    if (bytes.length >= KEY_NAME_BYTES) return NO_KEY;
+    Module.HEAPU8.set(bytes, keyName);
+    Module.HEAPU8[keyName + bytes.length] = 0;
+    return Module._hydral_key_code(keyName, modifiers);
+  }
+
+  function pressKey(key, modifiers) {
+    const code = keyCode(key, modifiers);
+    if (code === NO_KEY) return false;
+    if (!sessionRunning) return true;
+    if (code === INTERRUPT_KEY) {
+      screen.interrupt();
+    } else {
+      screen.deliver(code);
+    }
+    return true;
+  }
+
+  function onKeyDown(event) {
+    if (event.isComposing || event.target.closest('button, a, #panel')) return;
+    if (pressKey(event.key, modifiersOf(event))) event.preventDefault();
+  }
+
+  // Soft keyboards send their characters as text input, not as key presses.
+  function onTextInput() {
+    for (const character of keyboard.value) pressKey(character, 0);
+    keyboard.value = '';
+  }
+
+  function focusScreen() {
+    keyboard.focus({ preventScroll: true });
+  }
+
+  document.addEventListener('keydown', onKeyDown);
+  keyboard.addEventListener('input', onTextInput);
+  screenArea.addEventListener('click', focusScreen);
+  for (const button of document.querySelectorAll('#touch-keys button')) {
+    // Keeping the focus where it is keeps the soft keyboard up.
+    button.addEventListener('pointerdown', (event) => event.preventDefault());
+    button.addEventListener('click', () => pressKey(button.dataset.key, 0));
+  }
+
+  // --- the screen's place (pageViewport), in the device pixels at hand ----------------------
+
+  let placement = 0;  // four ints in the module's memory
+
+  function layout() {
+    if (!runtimeReady) return;
+    const ratio = window.devicePixelRatio || 1;
+    const area = screenArea.getBoundingClientRect();
+    Module._hydral_page_viewport(canvas.width, canvas.height, Math.floor(area.width * ratio),
+                                Math.floor(area.height * ratio), placement);
+    const [x, y, width, height] = Module.HEAP32.subarray(placement >> 2, (placement >> 2) + 4);
+    canvas.style.left = `${x / ratio}px`;
+    canvas.style.top = `${y / ratio}px`;
+    canvas.style.width = `${width / ratio}px`;
+    canvas.style.height = `${height / ratio}px`;
+  }
+
+  new ResizeObserver(layout).observe(screenArea);
+  window.addEventListener('resize', layout);
+
+  // --- the toolbar ---------------------------------------------------------------------------
+
+  function savePicture() {
+    canvas.toBlob((blob) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = 'hydral-screen.png';
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 0);
+    }, 'image/png');
+  }
+
+  buttons.picture.addEventListener('click', () => {
+    savePicture();
+    focusScreen();
+  });
+  buttons.endSession.addEventListener('click', () => {
+    if (sessionRunning) screen.interrupt();
+    focusScreen();
+  });
+  buttons.startAgain.addEventListener('click', () => {
+    if (!sessionRunning) startSession();
+    focusScreen();
+  });
+  buttons.keysHelp.addEventListener('click', () => {
+    const help = element('keys-help');
+    help.hidden = !help.hidden;
+    buttons.keysHelp.setAttribute('aria-expanded', String(!help.hidden));
+    layout();
+  });
+
+  // --- the URL: environment and key script -------------------------------------------------
+
+  const query = new URLSearchParams(window.location.search);
+
+  // Only names an environment variable can have; the program reads those it knows.
+  function environmentFromQuery() {
+    const environment = {};
+    for (const [name, value] of query) {
+      if (name !== 'keys' && /^[A-Za-z_][A-Za-z0-9_]*$/.test(name)) environment[name] = value;
+    }
+    return environment;
+  }
+
+  function isScriptUrl(value) {
+    return /^[^\s<>:?#]+\.keys$/.test(value) && !value.startsWith('/');
+  }
+
+  // { name, text } of the keys= script; text null when the file could not be fetched, so the
+  // program reports the missing script itself.
+  async function fetchKeyScript() {
+    const value = query.get('keys');
+    if (value === null || value === '') return null;
+    if (!isScriptUrl(value)) return { name: INLINE_SCRIPT_NAME, text: value };
+    try {
+      const response = await fetch(value);
+      if (!response.ok) throw new Error(`HTTP ${response.status}`);
+      return { name: value, text: await response.text() };
+    } catch (error) {
+      panel.note(`The key script '${value}' could not be fetched (${error.message}).`);
+      return { name: value, text: null };
+    }
+  }
+
+  let keyScript = null;
+  let playScript = true;  // a script the program refused is not played again
+
+  function writeKeyScript() {
+    if (keyScript.text === null) return;
+    const slash = keyScript.name.lastIndexOf('/');
+    if (slash > 0) Module.FS.mkdirTree(keyScript.name.slice(0, slash));
+    Module.FS.writeFile(keyScript.name, keyScript.text);
+  }
+
+  // --- sessions ------------------------------------------------------------------------------
+
+  function setRunning(running) {
+    sessionRunning = running;
+    buttons.endSession.disabled = !running;
+    buttons.startAgain.disabled = running;
+    document.body.classList.toggle('ended', !running);
+  }
+
+  async function startSession() {
+    const args = [];
+    if (keyScript !== null && playScript) {
+      writeKeyScript();
+      args.push('--keys', keyScript.name);
+    }
+    screen.queue = [];
+    screen.waiter = null;
+    const framesBefore = screen.frames;
+    setRunning(true);
+    statusLine.textContent = '';
+    showMessage('');
+    let status;
+    try {
+      status = await Module.ccall('hydral_page_session', 'number', ['string'], [args.join('\n')],
+                                  { async: true });
+    } catch (error) {
+      panel.note(`The program stopped: ${error}`);
+      setRunning(false);
+      throw error;
+    }
+    if (status === 2 && screen.frames === framesBefore && args.includes('--keys')) {
+      playScript = false;
+      panel.note('Start again begins without the key script.');
+    }
+    sessionEnded(status);
+  }
+
+  function sessionEnded(status) {
+    setRunning(false);
+    statusLine.textContent = status === 0 ? 'The session has ended.'
+                                          : `The session has ended (exit status ${status}).`;
+    showMessage('The session has ended. Press Start again for a new one.');
+  }
+
+  // What the tests (and the curious) can read back.
+  window.hydralPage = {
+    textRows: () => screen.text,
+    frames: () => screen.frames,
+    keyWaits: () => screen.keyWaits,
+    typedAhead: () => screen.typedAhead,
+    firstFrameAt: () => screen.firstFrameAt,
+    lastBusyMs: () => screen.lastBusyMs,
+    waitingForKey: () => screen.waiter !== null,
+    sessionRunning: () => sessionRunning,
+    output: () => panel.text(),
+  };
+
+  window.Module = {
+    noInitialRun: true,
+    hydralScreen: screen,
+    stdout: (byte) => panel.put('out', byte),
+    stderr: (byte) => panel.put('err', byte),
+    preRun: [() => Object.assign(Module.ENV, environmentFromQuery())],
+    onRuntimeInitialized: async () => {
+      runtimeReady = true;
+      placement = Module._malloc(16);
+      keyName = Module._malloc(KEY_NAME_BYTES);
+      layout();
+      keyScript = await fetchKeyScript();
+      focusScreen();
+      startSession();
+    },
+  };
+
+  function loadScript(source) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = source;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${source} could not be loaded`));
+      document.body.appendChild(script);
+    });
+  }
+
+  // A page opened from a file may run its neighbouring scripts but not read its neighbouring
+  // files: the module then comes as a script too.
+  async function loadProgram() {
+    if (window.location.protocol === 'file:') {
+      await loadScript('hydral_wasm.js');
+      const bytes = atob(window.hydralWasmBase64);
+      const binary = new Uint8Array(bytes.length);
+      for (let i = 0; i < bytes.length; i += 1) binary[i] = bytes.charCodeAt(i);
+      window.Module.wasmBinary = binary;
+      delete window.hydralWasmBase64;
+    }
+    await loadScript('hydral.js');
+  }
+
+  setRunning(false);
+  buttons.startAgain.disabled = true;
+  loadProgram().catch((error) => showMessage(`The program could not be loaded: ${error.message}.`));
+})();

@@ -1,0 +1,77 @@
+// Debian's Chromium, headless, driven by playwright-core, on the page served from 127.0.0.1.
+// Playwright starts it on a fresh profile of its own each time. No request may leave the
+// machine: anything not for the local server is refused and listed.
+import { cpSync, mkdtempSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import { chromium } from 'playwright-core';
+
+import { startServer } from '../serve.mjs';
+import { webDir } from './programs.mjs';
+
+export const chromiumPath = process.env.HYDRAL_CHROMIUM ?? '/usr/bin/chromium';
+
+const chromiumFlags = [
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+export const desktop = { viewport: { width: 1280, height: 800 } };
+export const phone = {
+  viewport: { width: 390, height: 844 },
+  deviceScaleFactor: 3,
+  isMobile: true,
+  hasTouch: true,
+};
+
+// A copy of the built page in a fresh folder, to serve with the extra files a test puts beside it.
+export function makeSite() {
+  const root = mkdtempSync(path.join(os.tmpdir(), 'hydral-site-'));
+  cpSync(webDir, root, { recursive: true });
+  return root;
+}
+
+// Starts the server and the browser; close() ends both. A page may have what the server serves
+// and the site's own files; refusedRequests lists what it tried to fetch from elsewhere.
+export async function openBrowser(siteRoot) {
+  const { server, url } = await startServer(siteRoot);
+  const runningAsRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+  const browser = await chromium.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    args: runningAsRoot ? [...chromiumFlags, '--no-sandbox'] : chromiumFlags,
+  });
+  const refusedRequests = [];
+  const contexts = [];
+  const siteFiles = `file://${path.resolve(siteRoot)}/`;
+  return {
+    url,
+    refusedRequests,
+    // A page in a context of its own (desktop or phone), its uncaught errors kept in errors. The
+    // contexts last until close().
+    async newPage(device = desktop) {
+      const context = await browser.newContext({ ...device, acceptDownloads: true });
+      contexts.push(context);
+      await context.route('**/*', (route) => {
+        const wanted = route.request().url();
+        if (wanted.startsWith(url) || wanted.startsWith(siteFiles)) return route.continue();
+        refusedRequests.push(wanted);
+        return route.abort();
+      });
+      const page = await context.newPage();
+      page.errors = [];
+      page.on('pageerror', (error) => page.errors.push(error.message));
+      return page;
+    },
+    async close() {
+      for (const context of contexts) await context.close();
+      await browser.close();
+      await new Promise((resolve) => server.close(resolve));
+    },
+  };
+}
