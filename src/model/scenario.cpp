@@ -1,0 +1,297 @@
+#include "model/scenario.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "model/clock.h"
+#include "model/limits.h"
+#include "model/numeric.h"
+#include "model/parenteral_fluids.h"
+#include "model/subject.h"
+
+namespace hydral {
+
+namespace {
+
+constexpr int kPresetCount = static_cast<int>(kPresetPatients.size());
+constexpr float kMinutesPerDay = 1440.0f;
+// A zero interval would stop the clock and divide by zero in the model.
+constexpr float kShortestIntervalDays = 0.0000001f;
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string between(double low, double high) {
+    return "between " + number(low) + " and " + number(high);
+}
+
+bool isWhole(double value) {
+    return std::isfinite(value) && std::floor(value) == value;
+}
+
+// A value as the dialogue reads an answer: a finite 32-bit float, compared with the bounds as one.
+bool withinAsFloat(double value, double low, double high) {
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return false;
+    const float f = static_cast<float>(value);
+    return f >= static_cast<float>(low) && f <= static_cast<float>(high);
+}
+
+bool wholeWithin(double value, double low, double high) {
+    return isWhole(value) && value >= low && value <= high;
+}
+
+// The dialogue's runs for `hours` <= 240: (hours x 60 + 1) / minutes iterations, truncated; the
+// 1 keeps an interval that does not divide the hour from losing its last iteration to rounding.
+std::int64_t iterationsInDialogueRun(int hours, int minutes) {
+    return toInt32((static_cast<float>(hours) * 60.0f + 1.0f) / static_cast<float>(minutes));
+}
+
+// Hands the findings of a death to the simulation; nothing of a run is shown.
+class DeathWatch final : public ModelObserver {
+  public:
+    void displayIteration() override {}
+    void parenteralCompleted(bool) override {}
+    void patientDied(const DeathFindings& findings) override { findings_ = findings; }
+    const DeathFindings& findings() const { return findings_; }
+
+  private:
+    DeathFindings findings_;
+};
+
+}  // namespace
+
+Refusal checkSubject(const SubjectChoice& subject) {
+    if (subject.preset < 0 || subject.preset > kPresetCount)
+        return {"the preset must be a whole number " + between(1, kPresetCount)};
+    return {};
+}
+
+Refusal checkVariable(int code, double value) {
+    if (code < 1 || code > kVariableCount)
+        return {"the code must be a whole number " + between(1, kVariableCount)};
+    const FactorLimit limit = factorLimits(code);
+    if (!withinAsFloat(value, limit.lowest, limit.highest))
+        return {"V" + std::to_string(code) + " must be a number " +
+                between(limit.lowest, limit.highest)};
+    return {};
+}
+
+Refusal checkRunHours(double hours) {
+    if (!wholeWithin(hours, 1, kLongestScenarioHours))
+        return {"the run must be a whole number of hours " + between(1, kLongestScenarioHours)};
+    return {};
+}
+
+Refusal checkIntervalMinutes(double minutes) {
+    if (!wholeWithin(minutes, kShortestIntervalMinutes, kLongestIntervalMinutes))
+        return {"the interval must be a whole number of minutes " +
+                between(kShortestIntervalMinutes, kLongestIntervalMinutes)};
+    return {};
+}
+
+Refusal checkFluid(int code) {
+    if (code < 1 || code > kFluidCount)
+        return {"the fluid must be a code " + between(1, kFluidCount)};
+    return {};
+}
+
+Refusal checkFluidVolume(double ml) {
+    if (!withinAsFloat(ml, -kLargestFluidVolume, kLargestFluidVolume))
+        return {"a volume must be a number of ml " +
+                between(-kLargestFluidVolume, kLargestFluidVolume)};
+    return {};
+}
+
+Refusal checkOrderPeriod(double hours) {
+    if (!withinAsFloat(hours, 0, kLongestOrderPeriod))
+        return {"the period must be a number of hours " + between(0, kLongestOrderPeriod)};
+    return {};
+}
+
+Refusal checkEvery(std::int64_t every) {
+    if (every < 1) return {"every must be a whole number of at least 1"};
+    return {};
+}
+
+Refusal checkRunPlan(const RunPlan& plan) {
+    if (Refusal r = checkRunHours(plan.hours)) return r;
+    if (Refusal r = checkIntervalMinutes(plan.minutes)) return r;
+    return checkEvery(plan.every);
+}
+
+std::int64_t iterationsInRun(int hours, int minutes) {
+    const std::int64_t fullRuns = hours / kLongestDialogueRunHours;
+    const int rest = hours % kLongestDialogueRunHours;
+    std::int64_t count = fullRuns * iterationsInDialogueRun(kLongestDialogueRunHours, minutes);
+    if (rest > 0) count += iterationsInDialogueRun(rest, minutes);
+    return count;
+}
+
+Refusal checkAction(const Action& action) {
+    if (const auto* change = std::get_if<VariableChange>(&action))
+        return checkVariable(change->code, change->value);
+    if (const auto* order = std::get_if<FluidOrder>(&action)) {
+        if (order->volumes.empty() ||
+            order->volumes.size() > static_cast<std::size_t>(kMostFluidsInOrder))
+            return {"an order holds " + between(1, kMostFluidsInOrder) + " fluids"};
+        for (const FluidVolume& fluid : order->volumes) {
+            if (Refusal r = checkFluid(fluid.code)) return r;
+            if (Refusal r = checkFluidVolume(fluid.ml)) return r;
+        }
+        return checkOrderPeriod(order->periodHours);
+    }
+    return {};
+}
+
+Simulation::Simulation(const SubjectChoice& subject) {
+    start(subject);
+    store();
+}
+
+// As the dialogue puts a patient in front of the user: the start-up records, a new subject from
+// the reference table of the diurnal choice and its settling iteration; for a preset the settling
+// iteration unseen, then the history, after which the clock reads day 1, 06:00.
+void Simulation::start(const SubjectChoice& subject) {
+    ModelState& s = patient_.state;
+    s.V(kIterationInterval) = kOneHourInDays;
+    s.V(kUnitSet) = 0.0f;  // the model's own g and mg units
+    s.V(kDiurnalRhythm) = subject.diurnal ? 1.0f : 2.0f;
+    std::int16_t iterationsThisRun = 0;
+    buildSubject(patient_, linesSinceOutput_, iterationsThisRun);
+    status_ = PatientStatus::Alive;
+
+    DeathWatch watch;
+    if (subject.preset == 0) {
+        runModel(patient_, status_, linesSinceOutput_, iterationsThisRun, &watch);
+        findings_ = watch.findings();
+        return;
+    }
+    patient_.control.silentRun = 1;
+    runModel(patient_, status_, linesSinceOutput_, iterationsThisRun, &watch);
+    patient_.control.silentRun = 0;
+    if (alive()) {
+        startPresetHistory(patient_, kPresetPatients[static_cast<std::size_t>(subject.preset - 1)]);
+        runModel(patient_, status_, linesSinceOutput_, patient_.settings.iterationsPerRun, &watch);
+        if (alive()) completePresetHistory(patient_.settings);
+    }
+    findings_ = watch.findings();
+}
+
+double Simulation::clockHours() const {
+    const RunSettings& c = patient_.settings;
+    return (c.day - 1) * 24.0 + c.hour + c.minute / 60.0;
+}
+
+Refusal Simulation::setVariable(int code, double value) {
+    if (Refusal r = checkVariable(code, value)) return r;
+    patient_.state.V(code) = static_cast<float>(value);
+    return {};
+}
+
+Refusal Simulation::orderFluids(std::span<const FluidVolume> volumes, double periodHours) {
+    FluidOrder order{{volumes.begin(), volumes.end()}, periodHours};
+    if (Refusal r = checkAction(order)) return r;
+    ModelState& s = patient_.state;
+    cancelOrder(s);
+    for (const FluidVolume& fluid : volumes)
+        addToOrder(s, fluid.code, static_cast<float>(fluid.ml));
+    s.V(kLastFluidTyped) = static_cast<float>(volumes.back().code);
+    s.V(kOrderPeriod) = static_cast<float>(periodHours);
+    armOrder(s);
+    return {};
+}
+
+void Simulation::cancelFluids() {
+    cancelOrder(patient_.state);
+}
+
+void Simulation::store() {
+    stored_ = {patient_.settings, patient_.state};
+}
+
+void Simulation::restore() {
+    patient_.settings = stored_.settings;
+    patient_.state = stored_.state;
+    status_ = PatientStatus::Alive;
+    linesSinceOutput_ = 0;
+    findings_ = {};
+}
+
+Refusal Simulation::apply(const Action& action) {
+    if (Refusal r = checkAction(action)) return r;
+    if (const auto* change = std::get_if<VariableChange>(&action))
+        return setVariable(change->code, change->value);
+    if (const auto* order = std::get_if<FluidOrder>(&action))
+        return orderFluids(order->volumes, order->periodHours);
+    if (std::holds_alternative<CancelFluids>(action)) cancelFluids();
+    if (std::holds_alternative<StoreState>(action)) store();
+    if (std::holds_alternative<RestoreState>(action)) restore();
+    return {};
+}
+
+Refusal Simulation::run(const RunPlan& plan, RunRecorder* recorder) {
+    if (Refusal r = checkRunPlan(plan)) return r;
+    patient_.state.V(kIterationInterval) =
+        std::max(static_cast<float>(plan.minutes) / kMinutesPerDay, kShortestIntervalDays);
+    runIterations(iterationsInRun(plan.hours, plan.minutes), plan.every, recorder);
+    return {};
+}
+
+// One iteration per model call, as the batch has always run them: a call of one iteration leaves
+// the patient exactly as the dialogue's call of many leaves it after that iteration, since the
+// step constants depend only on factors the model never changes.
+void Simulation::runIterations(std::int64_t count, std::int64_t every, RunRecorder* recorder) {
+    if (count > 0) findings_ = {};
+    DeathWatch watch;
+    for (std::int64_t i = 1; i <= count; ++i) {
+        runModel(patient_, status_, linesSinceOutput_, 1, &watch);
+        if (!alive()) {
+            findings_ = watch.findings();
+            if (recorder != nullptr) recorder->record(*this);
+            return;
+        }
+        if (recorder != nullptr && (i % every == 0 || i == count)) recorder->record(*this);
+    }
+}
+
+Refusal checkScenario(const Scenario& scenario) {
+    if (Refusal r = checkSubject(scenario.subject)) return r;
+    if (Refusal r = checkRunPlan(scenario.run)) return r;
+    for (const TimedAction& timed : scenario.actions) {
+        if (timed.atHours < 0 || timed.atHours > scenario.run.hours)
+            return {"an action's time must be a whole number of hours " +
+                    between(0, scenario.run.hours)};
+        if (Refusal r = checkAction(timed.action)) return r;
+    }
+    return {};
+}
+
+Simulation runScenario(const Scenario& scenario, RunRecorder& recorder) {
+    std::vector<const TimedAction*> due;
+    for (const TimedAction& timed : scenario.actions) due.push_back(&timed);
+    std::stable_sort(due.begin(), due.end(), [](const TimedAction* a, const TimedAction* b) {
+        return a->atHours < b->atHours;
+    });
+
+    Simulation simulation(scenario.subject);
+    recorder.record(simulation);
+    int now = 0;
+    std::size_t next = 0;
+    while (simulation.alive()) {
+        while (next < due.size() && due[next]->atHours <= now)
+            simulation.apply(due[next++]->action);
+        const int until = next < due.size() ? due[next]->atHours : scenario.run.hours;
+        if (until <= now) break;
+        simulation.run({until - now, scenario.run.minutes, scenario.run.every}, &recorder);
+        now = until;
+    }
+    return simulation;
+}
+
+}  // namespace hydral

@@ -1,0 +1,150 @@
+// A simulation as bytes: every record the model reads, word by word in little-endian order, so the
+// bytes are the same on every machine and a loaded simulation runs on exactly as the saved one
+// would have. Nothing but words the records hold: no padding, no pointers.
+#include <array>
+#include <bit>
+#include <type_traits>
+
+#include "model/scenario.h"
+
+namespace hydral {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 4> kMagic{'H', 'Y', 'D', 'S'};
+constexpr std::uint16_t kFormatVersion = 1;
+
+class ByteWriter {
+  public:
+    explicit ByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+
+    void u8(std::uint8_t value) { out_.push_back(value); }
+    void u16(std::uint16_t value) {
+        u8(static_cast<std::uint8_t>(value & 0xffu));
+        u8(static_cast<std::uint8_t>(value >> 8));
+    }
+    void u32(std::uint32_t value) {
+        u16(static_cast<std::uint16_t>(value & 0xffffu));
+        u16(static_cast<std::uint16_t>(value >> 16));
+    }
+    void i16(std::int16_t value) { u16(static_cast<std::uint16_t>(value)); }
+    void f32(float value) { u32(std::bit_cast<std::uint32_t>(value)); }
+
+    template <std::size_t N>
+    void floats(const std::array<float, N>& values) {
+        for (const float v : values) f32(v);
+    }
+    // A record of 16-bit words only (RunSettings, RunControl), in field order.
+    template <typename Words>
+    void words(const Words& record) {
+        using Array = std::array<std::int16_t, sizeof(Words) / sizeof(std::int16_t)>;
+        for (const std::int16_t v : std::bit_cast<Array>(record)) i16(v);
+    }
+
+  private:
+    std::vector<std::uint8_t>& out_;
+};
+
+class ByteReader {
+  public:
+    explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    bool good() const { return good_; }
+    bool atEnd() const { return next_ == bytes_.size(); }
+
+    std::uint8_t u8() {
+        if (next_ >= bytes_.size()) {
+            good_ = false;
+            return 0;
+        }
+        return bytes_[next_++];
+    }
+    std::uint16_t u16() {
+        const std::uint16_t low = u8();
+        return static_cast<std::uint16_t>(low | (u8() << 8));
+    }
+    std::uint32_t u32() {
+        const std::uint32_t low = u16();
+        return low | (std::uint32_t{u16()} << 16);
+    }
+    std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
+    float f32() { return std::bit_cast<float>(u32()); }
+
+    template <std::size_t N>
+    void floats(std::array<float, N>& values) {
+        for (float& v : values) v = f32();
+    }
+    template <typename Words>
+    void words(Words& record) {
+        std::array<std::int16_t, sizeof(Words) / sizeof(std::int16_t)> w{};
+        for (std::int16_t& v : w) v = i16();
+        record = std::bit_cast<Words>(w);
+    }
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t next_ = 0;
+    bool good_ = true;
+};
+
+static_assert(std::is_trivially_copyable_v<RunSettings> &&
+              std::is_trivially_copyable_v<RunControl>);
+
+}  // namespace
+
+std::vector<std::uint8_t> Simulation::save() const {
+    std::vector<std::uint8_t> bytes;
+    ByteWriter w(bytes);
+    for (const std::uint8_t c : kMagic) w.u8(c);
+    w.u16(kFormatVersion);
+    w.floats(patient_.state.values);
+    w.floats(patient_.references.diurnal.values);
+    w.floats(patient_.references.steady.values);
+    w.floats(patient_.hourly.activity);
+    w.floats(patient_.hourly.intake);
+    w.words(patient_.settings);
+    w.words(patient_.control);
+    w.i16(static_cast<std::int16_t>(status_));
+    w.i16(linesSinceOutput_);
+    w.u8(static_cast<std::uint8_t>(findings_.count));
+    for (const DeathCause cause : findings_.causes) w.u8(static_cast<std::uint8_t>(cause));
+    w.words(stored_.settings);
+    w.floats(stored_.state.values);
+    return bytes;
+}
+
+std::optional<Simulation> Simulation::load(std::span<const std::uint8_t> bytes) {
+    ByteReader r(bytes);
+    for (const std::uint8_t c : kMagic)
+        if (r.u8() != c) return std::nullopt;
+    if (r.u16() != kFormatVersion) return std::nullopt;
+
+    Simulation s;
+    r.floats(s.patient_.state.values);
+    r.floats(s.patient_.references.diurnal.values);
+    r.floats(s.patient_.references.steady.values);
+    r.floats(s.patient_.hourly.activity);
+    r.floats(s.patient_.hourly.intake);
+    r.words(s.patient_.settings);
+    r.words(s.patient_.control);
+    const std::int16_t status = r.i16();
+    s.linesSinceOutput_ = r.i16();
+    const std::size_t count = r.u8();
+    bool causesKnown = count <= kDeathCauseCount;
+    for (DeathCause& cause : s.findings_.causes) {
+        const std::uint8_t value = r.u8();
+        causesKnown = causesKnown && value < kDeathCauseCount;
+        cause = static_cast<DeathCause>(value);
+    }
+    r.words(s.stored_.settings);
+    r.floats(s.stored_.state.values);
+
+    const bool statusKnown = status == static_cast<std::int16_t>(PatientStatus::Alive) ||
+                             status == static_cast<std::int16_t>(PatientStatus::Died);
+    if (!r.good() || !r.atEnd() || !statusKnown || !causesKnown) return std::nullopt;
+    s.status_ = static_cast<PatientStatus>(status);
+    s.findings_.count = count;
+    return s;
+}
+
+}  // namespace hydral
