@@ -23,7 +23,7 @@ constexpr float kShortestIntervalDays = 0.0000001f;
 
 std::string number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
+    std::snprintf(text, sizeof text, "%.10g", value);
     return text;
 }
 
@@ -72,9 +72,14 @@ Refusal checkSubject(const SubjectChoice& subject) {
     return {};
 }
 
-Refusal checkVariable(int code, double value) {
+Refusal checkCode(int code) {
     if (code < 1 || code > kVariableCount)
         return {"the code must be a whole number " + between(1, kVariableCount)};
+    return {};
+}
+
+Refusal checkVariable(int code, double value) {
+    if (Refusal r = checkCode(code)) return r;
     const FactorLimit limit = factorLimits(code);
     if (!withinAsFloat(value, limit.lowest, limit.highest))
         return {"V" + std::to_string(code) + " must be a number " +
@@ -114,15 +119,17 @@ Refusal checkOrderPeriod(double hours) {
     return {};
 }
 
-Refusal checkEvery(std::int64_t every) {
-    if (every < 1) return {"every must be a whole number of at least 1"};
+Refusal checkEvery(double every) {
+    if (!wholeWithin(every, 1, static_cast<double>(kMostIterationsPerRow)))
+        return {"every must be a whole number of iterations " +
+                between(1, static_cast<double>(kMostIterationsPerRow))};
     return {};
 }
 
 Refusal checkRunPlan(const RunPlan& plan) {
     if (Refusal r = checkRunHours(plan.hours)) return r;
     if (Refusal r = checkIntervalMinutes(plan.minutes)) return r;
-    return checkEvery(plan.every);
+    return checkEvery(static_cast<double>(plan.every));
 }
 
 std::int64_t iterationsInRun(int hours, int minutes) {

@@ -40,18 +40,21 @@ inline constexpr int kLongestDialogueRunHours = 240;
 inline constexpr int kLongestScenarioHours = 24 * 32767;
 inline constexpr int kShortestIntervalMinutes = 5;
 inline constexpr int kLongestIntervalMinutes = 120;
+// A row after every K-th iteration: K as large as this gives only the last row of a run.
+inline constexpr std::int64_t kMostIterationsPerRow = 2147483647;
 
 // The checks behind every operation, for callers that must judge all their input before they run
 // anything. Values are judged as the dialogue judges a typed answer: as 32-bit floats, finite and
 // within inclusive bounds.
 Refusal checkSubject(const SubjectChoice& subject);
+Refusal checkCode(int code);                    // 1..120
 Refusal checkVariable(int code, double value);  // the change limits of the code
 Refusal checkRunHours(double hours);            // whole, 1..kLongestScenarioHours
 Refusal checkIntervalMinutes(double minutes);   // whole, 5..120
 Refusal checkFluid(int code);                   // 1..11
 Refusal checkFluidVolume(double ml);            // -32000..32000; negative withdraws
 Refusal checkOrderPeriod(double hours);         // 0..48, not necessarily whole
-Refusal checkEvery(std::int64_t every);         // at least 1
+Refusal checkEvery(double every);               // whole, 1..kMostIterationsPerRow
 
 // How a run is made: its length, the iteration interval, and which iterations give a row.
 struct RunPlan {

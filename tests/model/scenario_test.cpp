@@ -198,7 +198,7 @@ TEST(Simulation, BadInputIsRefusedNamingTheBoundsAndChangesNothing) {
          [](Simulation& s) {
              return s.run({24, 60, 0}, nullptr);
          },
-         "every must be a whole number of at least 1"},
+         "every must be a whole number of iterations between 1 and 2147483647"},
     };
     for (const Case& c : cases) {
         Simulation simulation(kNormal);

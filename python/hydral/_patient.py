@@ -1,0 +1,218 @@
+"""One simulated patient, driven as the program's dialogue drives it."""
+
+from __future__ import annotations
+
+from typing import Mapping, Optional
+
+import numpy as np
+import pandas as pd
+
+from . import _core
+from ._catalogue import (
+    COLUMNS,
+    FluidKey,
+    VariableKey,
+    code_of,
+    fluid_code_of,
+    number,
+)
+
+#: The preset patients: a normal subject, a few changed factors and a history of 3 or 10 days.
+PRESETS: dict[int, str] = {
+    1: "acute renal failure, 3 days' duration, no therapy, normal diet",
+    2: "chronic renal failure, normal diet",
+    3: "congestive heart failure",
+    4: "nephrotic syndrome",
+}
+
+
+class Patient:
+    """A simulated patient: the normal 70 kg subject or a preset patient.
+
+    The patient starts as the program shows one at day 1, 06:00: the normal subject after its
+    settling iteration, or a preset patient after its history (3 or 10 days) with the clock set
+    back to day 1, 06:00. Values are in the model's own units (g and mg; see ``hydral.variables``
+    for each unit and its SI factor).
+
+    Args:
+        diurnal: True for the normal daily rhythm of activity and drinking, False to suppress it
+            (the subject is then built from the steady reference state).
+        preset: None for the normal subject, or 1..4 (see ``hydral.PRESETS``).
+
+    Variables are read and set by code (``p[48]``), column label (``p["V48"]``), key
+    (``p["mean_arterial_pressure"]``) or catalogue name, within the limits of the program's
+    change option; a refused value raises ValueError and leaves the patient unchanged.
+    """
+
+    __slots__ = ("_simulation",)
+
+    def __init__(self, diurnal: bool = True, preset: Optional[int] = None) -> None:
+        if not isinstance(diurnal, (bool, np.bool_)):
+            raise TypeError(f"diurnal is True or False, not {type(diurnal).__name__}")
+        if preset is not None and (isinstance(preset, bool) or not isinstance(preset, int)):
+            raise TypeError(f"preset is None or an int 1..4, not {type(preset).__name__}")
+        if preset is not None and preset not in PRESETS:
+            raise ValueError(f"the preset must be a whole number between 1 and 4, not {preset}")
+        self._simulation = _core.Simulation(bool(diurnal), preset or 0)
+
+    @classmethod
+    def _wrapping(cls, simulation: _core.Simulation) -> "Patient":
+        patient = cls.__new__(cls)
+        patient._simulation = simulation
+        return patient
+
+    # -- the variables ---------------------------------------------------------------------------
+
+    def __getitem__(self, variable: VariableKey) -> float:
+        """The present value of a variable."""
+        return self._simulation.value(code_of(variable))
+
+    def __setitem__(self, variable: VariableKey, value: float) -> None:
+        """Sets a variable within its change limits."""
+        self.set({variable: value})
+
+    def set(self, values: Mapping[VariableKey, float]) -> None:
+        """Sets several variables at once: all of them, or none when one is refused."""
+        codes = [code_of(variable) for variable in values]
+        numbers = [number(value, f"V{code}") for code, value in zip(codes, values.values())]
+        try:
+            self._simulation.set(codes, numbers)
+        except ValueError as refusal:
+            raise ValueError(f"{refusal} (given {dict(values)!r})") from None
+
+    @property
+    def state(self) -> np.ndarray:
+        """All 120 variables as a float32 array (a copy); element 0 is V1."""
+        return self._simulation.state()
+
+    # -- parenteral fluids -----------------------------------------------------------------------
+
+    def give_fluid(self, fluid: FluidKey, ml: float, hours: float) -> None:
+        """Orders `ml` of one standard fluid over `hours` (0..48; 0 gives it all at once).
+
+        Every order replaces the one before, as in the program. A negative volume withdraws.
+        """
+        self.give_fluids({fluid: ml}, hours)
+
+    def give_fluids(self, volumes: Mapping[FluidKey, float], hours: float) -> None:
+        """Orders several standard fluids, each with its volume in ml, over one period."""
+        codes = [fluid_code_of(fluid) for fluid in volumes]
+        mls = [number(ml, "a volume") for ml in volumes.values()]
+        self._simulation.order_fluids(codes, mls, number(hours, "the period"))
+
+    def withdraw(self, ml: float, hours: float, fluid: FluidKey = "whole_blood") -> None:
+        """Withdraws `ml` (0..32000) of a fluid, whole blood unless another is named."""
+        amount = number(ml, "a volume")
+        if not 0.0 <= amount <= 32000.0:
+            raise ValueError(f"a withdrawal must be a number of ml between 0 and 32000, not {ml}")
+        self.give_fluids({fluid: -amount}, hours)
+
+    def cancel_fluids(self) -> None:
+        """Cancels the parenteral order."""
+        self._simulation.cancel_fluids()
+
+    # -- store and restore -----------------------------------------------------------------------
+
+    def store(self) -> None:
+        """Stores the present state, replacing the one stored before (the patient at its start,
+        until the first store)."""
+        self._simulation.store()
+
+    def restore(self) -> None:
+        """Goes back to the stored state, clock included, and revives a dead patient."""
+        self._simulation.restore()
+
+    # -- runs ------------------------------------------------------------------------------------
+
+    def run(
+        self,
+        hours: int,
+        interval_minutes: int = 60,
+        every: int = 1,
+        *,
+        include_start: bool = False,
+    ) -> pd.DataFrame:
+        """Runs the patient on for a whole number of hours.
+
+        Made of the program's runs of at most 240 hours back to back, with iterations of
+        `interval_minutes` (5..120). A death ends the run; its row is then the last.
+
+        Args:
+            hours: whole hours, 1 or more.
+            interval_minutes: the iteration interval, whole minutes 5..120.
+            every: a row after every `every`-th iteration, and after the last.
+            include_start: also a first row with the patient as it stood before the run.
+
+        Returns:
+            One row per recorded iteration, indexed by the clock in hours since 00:00 of day 1
+            (the patient starts at 6.0), one float32 column per variable code ("V1".."V120").
+        """
+        # Any real number here: the engine refuses what is not whole, naming the bounds.
+        values = (
+            number(hours, "hours"),
+            number(interval_minutes, "interval_minutes"),
+            number(every, "every"),
+        )
+        _core.check_run(*values)
+        times, table = self._simulation.run(
+            int(values[0]), int(values[1]), int(values[2]), bool(include_start)
+        )
+        return pd.DataFrame(table, index=pd.Index(times, name="hours"), columns=COLUMNS, copy=False)
+
+    # -- how the patient is ----------------------------------------------------------------------
+
+    @property
+    def alive(self) -> bool:
+        """False after a death, until a restore or a run in which the patient lives."""
+        return self._simulation.alive
+
+    @property
+    def cause_of_death(self) -> Optional[list[str]]:
+        """The necropsy findings of the death that ended the last run (possibly none), or None
+        while the patient lives."""
+        return None if self.alive else list(self._simulation.causes)
+
+    @property
+    def hours(self) -> float:
+        """The clock in hours since 00:00 of day 1."""
+        return self._simulation.hours
+
+    @property
+    def clock(self) -> tuple[int, int, int]:
+        """The clock as (day, hour, minute)."""
+        return tuple(self._simulation.clock)  # type: ignore[return-value]
+
+    # -- copies and persistence ------------------------------------------------------------------
+
+    def save(self) -> bytes:
+        """The whole patient as bytes: state, clock, stored state and all; see :meth:`load`."""
+        return self._simulation.save()
+
+    @classmethod
+    def load(cls, data: bytes) -> "Patient":
+        """A patient from the bytes of :meth:`save`; it runs on exactly as the saved one would."""
+        if not isinstance(data, (bytes, bytearray, memoryview)):
+            raise TypeError(f"load takes bytes, not {type(data).__name__}")
+        return cls._wrapping(_core.Simulation.load(bytes(data)))
+
+    def copy(self) -> "Patient":
+        """An independent copy."""
+        return self._wrapping(self._simulation.copy())
+
+    def __copy__(self) -> "Patient":
+        return self.copy()
+
+    def __deepcopy__(self, memo: dict) -> "Patient":
+        return self.copy()
+
+    def __getstate__(self) -> bytes:
+        return self.save()
+
+    def __setstate__(self, data: bytes) -> None:
+        self._simulation = _core.Simulation.load(data)
+
+    def __repr__(self) -> str:
+        day, hour, minute = self.clock
+        status = "alive" if self.alive else "died"
+        return f"<hydral.Patient day {day} {hour:02d}:{minute:02d}, {status}>"
+
