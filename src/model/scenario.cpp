@@ -17,9 +17,6 @@ namespace hydral {
 namespace {
 
 constexpr int kPresetCount = static_cast<int>(kPresetPatients.size());
-constexpr float kMinutesPerDay = 1440.0f;
-// A zero interval would stop the clock and divide by zero in the model.
-constexpr float kShortestIntervalDays = 0.0000001f;
 
 std::string number(double value) {
     char text[32];
@@ -46,10 +43,17 @@ bool wholeWithin(double value, double low, double high) {
     return isWhole(value) && value >= low && value <= high;
 }
 
-// The dialogue's runs for `hours` <= 240: (hours x 60 + 1) / minutes iterations, truncated; the
-// 1 keeps an interval that does not divide the hour from losing its last iteration to rounding.
-std::int64_t iterationsInDialogueRun(int hours, int minutes) {
-    return toInt32((static_cast<float>(hours) * 60.0f + 1.0f) / static_cast<float>(minutes));
+// Sets the interval V81 of `state` for iterations of `minutes` and returns how many of them the
+// dialogue's runs make in `hours`: runs of 240 hours back to back, then the rest, each counted by
+// the run-length rule.
+std::int64_t setDialogueRuns(ModelState& state, int hours, int minutes) {
+    const std::int64_t fullRuns = hours / kLongestRunHours;
+    const int rest = hours % kLongestRunHours;
+    const auto m = static_cast<float>(minutes);
+    std::int64_t count = 0;
+    if (fullRuns > 0) count += fullRuns * setRunLength(state, kLongestRunHours, m);
+    if (rest > 0) count += setRunLength(state, static_cast<float>(rest), m);
+    return count;
 }
 
 // Hands the findings of a death to the simulation; nothing of a run is shown.
@@ -88,8 +92,9 @@ Refusal checkVariable(int code, double value) {
 }
 
 Refusal checkRunHours(double hours) {
-    if (!wholeWithin(hours, 1, kLongestScenarioHours))
-        return {"the run must be a whole number of hours " + between(1, kLongestScenarioHours)};
+    if (!wholeWithin(hours, kShortestRunHours, kLongestScenarioHours))
+        return {"the run must be a whole number of hours " +
+                between(kShortestRunHours, kLongestScenarioHours)};
     return {};
 }
 
@@ -133,11 +138,8 @@ Refusal checkRunPlan(const RunPlan& plan) {
 }
 
 std::int64_t iterationsInRun(int hours, int minutes) {
-    const std::int64_t fullRuns = hours / kLongestDialogueRunHours;
-    const int rest = hours % kLongestDialogueRunHours;
-    std::int64_t count = fullRuns * iterationsInDialogueRun(kLongestDialogueRunHours, minutes);
-    if (rest > 0) count += iterationsInDialogueRun(rest, minutes);
-    return count;
+    ModelState scratch;  // takes the interval; only the count is wanted here
+    return setDialogueRuns(scratch, hours, minutes);
 }
 
 Refusal checkAction(const Action& action) {
@@ -179,9 +181,9 @@ void Simulation::start(const SubjectChoice& subject) {
         findings_ = watch.findings();
         return;
     }
-    patient_.control.silentRun = 1;
+    patient_.control.silentRun = true;
     runModel(patient_, status_, linesSinceOutput_, iterationsThisRun, &watch);
-    patient_.control.silentRun = 0;
+    patient_.control.silentRun = false;
     if (alive()) {
         startPresetHistory(patient_, kPresetPatients[static_cast<std::size_t>(subject.preset - 1)]);
         runModel(patient_, status_, linesSinceOutput_, patient_.settings.iterationsPerRun, &watch);
@@ -244,9 +246,8 @@ Refusal Simulation::apply(const Action& action) {
 
 Refusal Simulation::run(const RunPlan& plan, RunRecorder* recorder) {
     if (Refusal r = checkRunPlan(plan)) return r;
-    patient_.state.V(kIterationInterval) =
-        std::max(static_cast<float>(plan.minutes) / kMinutesPerDay, kShortestIntervalDays);
-    runIterations(iterationsInRun(plan.hours, plan.minutes), plan.every, recorder);
+    const std::int64_t count = setDialogueRuns(patient_.state, plan.hours, plan.minutes);
+    runIterations(count, plan.every, recorder);
     return {};
 }
 

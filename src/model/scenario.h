@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/death_check.h"
+#include "model/run_length.h"
 #include "model/run_model.h"
 
 namespace hydral {
@@ -34,12 +35,9 @@ struct SubjectChoice {
     int preset = 0;       // 0: the normal subject; 1..4: a preset patient after its history
 };
 
-// The dialogue makes runs of at most this many hours; a longer run is several of them back to
-// back. The clock counts days in 16 bits, which bounds a run of the engine.
-inline constexpr int kLongestDialogueRunHours = 240;
+// A run of the engine may be longer than the dialogue's longest run (kLongestRunHours): it is then
+// several of them back to back. The clock counts days in 16 bits, which bounds it.
 inline constexpr int kLongestScenarioHours = 24 * 32767;
-inline constexpr int kShortestIntervalMinutes = 5;
-inline constexpr int kLongestIntervalMinutes = 120;
 // A row after every K-th iteration: K as large as this gives only the last row of a run.
 inline constexpr std::int64_t kMostIterationsPerRow = 2147483647;
 
@@ -65,8 +63,8 @@ struct RunPlan {
 Refusal checkRunPlan(const RunPlan& plan);
 
 // The iterations the dialogue's runs make for `hours` at `minutes`: a run of at most 240 hours
-// has (hours x 60 + 1) / minutes of them, truncated; a longer run adds up its runs of 240 hours
-// and the rest.
+// has as many as the run-length rule gives; a longer run adds up its runs of 240 hours and the
+// rest.
 std::int64_t iterationsInRun(int hours, int minutes);
 
 // One fluid of an order; a negative volume withdraws.

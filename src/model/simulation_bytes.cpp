@@ -34,9 +34,10 @@ class ByteWriter {
     void floats(const std::array<float, N>& values) {
         for (const float v : values) f32(v);
     }
-    // A record of 16-bit words only (RunSettings, RunControl), in field order.
+    // A record of 16-bit words only, without padding (RunSettings), in field order.
     template <typename Words>
     void words(const Words& record) {
+        static_assert(std::has_unique_object_representations_v<Words>);
         using Array = std::array<std::int16_t, sizeof(Words) / sizeof(std::int16_t)>;
         for (const std::int16_t v : std::bit_cast<Array>(record)) i16(v);
     }
@@ -103,7 +104,9 @@ std::vector<std::uint8_t> Simulation::save() const {
     w.floats(patient_.hourly.activity);
     w.floats(patient_.hourly.intake);
     w.words(patient_.settings);
-    w.words(patient_.control);
+    w.u8(patient_.control.textScreenActive ? 1 : 0);
+    w.i16(patient_.control.messageLevel);
+    w.u8(patient_.control.silentRun ? 1 : 0);
     w.i16(static_cast<std::int16_t>(status_));
     w.i16(linesSinceOutput_);
     w.u8(static_cast<std::uint8_t>(findings_.count));
@@ -126,7 +129,9 @@ std::optional<Simulation> Simulation::load(std::span<const std::uint8_t> bytes) 
     r.floats(s.patient_.hourly.activity);
     r.floats(s.patient_.hourly.intake);
     r.words(s.patient_.settings);
-    r.words(s.patient_.control);
+    s.patient_.control.textScreenActive = r.u8() != 0;
+    s.patient_.control.messageLevel = r.i16();
+    s.patient_.control.silentRun = r.u8() != 0;
     const std::int16_t status = r.i16();
     s.linesSinceOutput_ = r.i16();
     const std::size_t count = r.u8();
