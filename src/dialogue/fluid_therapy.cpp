@@ -1,6 +1,6 @@
 #include "dialogue/fluid_therapy.h"
 
-#include <algorithm>
+#include <array>
 
 #include "dialogue/questions.h"
 #include "screen/record_format.h"
@@ -16,8 +16,6 @@ constexpr int kMostFluids = AnswerList::kMostNumbers;
 
 // With no oral restriction the patient drinks by thirst; 24 litres a day is never reached.
 constexpr float kUnrestrictedIntake = 24000.0f;  // ml/day
-// A period of 0 gives the whole order in the next iteration: the rate is only a flag then.
-constexpr float kShortestPeriod = 0.00001f;  // hours
 
 enum class Step { Done, Escaped };
 
@@ -92,15 +90,12 @@ void fluidsAdLib(FluidDialogue& d) {
 void cancelTherapy(FluidDialogue& d) {
     RecordWriter(d.lines()).text(kCancelConfirmation);
     d.help(1);
-    for (const int code : {kOrderToGive, kOrderVolume, kOrderRedCells, kOrderSodium,
-                           kOrderPotassium, kOrderAlbumin, kOrderRate})
-        d.V(code) = 0.0f;
+    cancelOrder(d.state);
 }
 
 // The order's totals over its period: the model gives V114 ml each hour until V115 is used up.
-void armOrder(FluidDialogue& d) {
-    d.V(kOrderRate) = d.V(kOrderVolume) / std::max(d.V(kOrderPeriod), kShortestPeriod);
-    d.V(kOrderToGive) = d.V(kOrderVolume);
+void armAndShowPeriod(FluidDialogue& d) {
+    armOrder(d.state);
     RecordWriter(d.lines()).text(" *** over ").f(4, 1, d.V(kOrderPeriod)).text(" hr");
     d.notice(kPeriodRow, d.input.colours().help, 1);
 }
@@ -108,8 +103,8 @@ void armOrder(FluidDialogue& d) {
 // The volume of each fluid of the list, added into the order's totals, then the period.
 Step volumesAndPeriod(FluidDialogue& d, const FluidList& list) {
     for (int i = 0; i < list.count; ++i) {
-        const StandardFluid& fluid =
-            kFluidTable[static_cast<std::size_t>(list.codes[static_cast<std::size_t>(i)] - 1)];
+        const int code = list.codes[static_cast<std::size_t>(i)];
+        const StandardFluid& fluid = standardFluid(code);
         if (d.input.questionsShown()) {
             RecordWriter(d.lines())
                 .text(" How much ")
@@ -120,12 +115,9 @@ Step volumesAndPeriod(FluidDialogue& d, const FluidList& list) {
             showQuestion(d.input, 2);
         }
         float amount = 0.0f;  // ml; negative withdraws
-        if (!askAmount(d.input, kHelpNone, -32000, 32000, amount)) return Step::Escaped;
-        d.V(kOrderVolume) = d.V(kOrderVolume) + amount;
-        d.V(kOrderSodium) = d.V(kOrderSodium) + fluid.sodium * amount * kSodiumPerMl;
-        d.V(kOrderPotassium) = d.V(kOrderPotassium) + fluid.potassium * amount * kPotassiumPerMl;
-        d.V(kOrderAlbumin) = d.V(kOrderAlbumin) + fluid.albumin * amount * kAlbuminPerMl;
-        d.V(kOrderRedCells) = d.V(kOrderRedCells) + fluid.redCells * amount * kRedCellsPerMl;
+        if (!askAmount(d.input, kHelpNone, -kLargestFluidVolume, kLargestFluidVolume, amount))
+            return Step::Escaped;
+        addToOrder(d.state, code, amount);
         RecordWriter(d.lines())
             .text(" ***")
             .f(6, 0, amount)
@@ -138,9 +130,9 @@ Step volumesAndPeriod(FluidDialogue& d, const FluidList& list) {
 
     showQuestion(d.input, kPeriodQuestion);
     float period = 0.0f;
-    if (!askAmount(d.input, kHelpNone, 0, 48, period)) return Step::Escaped;
+    if (!askAmount(d.input, kHelpNone, 0, kLongestOrderPeriod, period)) return Step::Escaped;
     d.V(kOrderPeriod) = period;
-    armOrder(d);
+    armAndShowPeriod(d);
     return Step::Done;
 }
 
@@ -190,7 +182,7 @@ Step parenteralFluids(FluidDialogue& d) {
     if (answer.whole == 2) {
         RecordWriter(d.lines()).text(kRepeatConfirmation);
         d.help(1);
-        armOrder(d);
+        armAndShowPeriod(d);
         return Step::Done;
     }
     cancelTherapy(d);

@@ -3,47 +3,14 @@
 // minimum, restrict to a daily maximum, ad lib) and parenteral orders of one or more of eleven
 // standard fluids, each with a volume to give or withdraw, all over one period. The dialogue only
 // fills the order fields of the model state; the model gives the order iteration by iteration.
-// A water load is an order of 5 % dextrose.
-#include <array>
+// A water load is an order of 5 % dextrose. The fluids and the arithmetic of an order are the
+// model's (model/parenteral_fluids.h), shared with the scenario engine.
 #include <cstdint>
-#include <string_view>
 
 #include "dialogue/change_options.h"
+#include "model/parenteral_fluids.h"
 
 namespace hydral {
-
-// One standard fluid: its name as the questions show it (20 characters) and its contents per ml,
-// as multiples of the unit contents below.
-struct StandardFluid {
-    std::string_view name;
-    float sodium;
-    float potassium;
-    float albumin;
-    float redCells;
-};
-
-// Unit contents per ml of fluid: isotonic saline carries 0.154 mmol sodium per ml, whole blood
-// 0.45 ml red cells (a haematocrit of 45 %).
-inline constexpr float kSodiumPerMl = 0.154f;      // mmol
-inline constexpr float kPotassiumPerMl = 0.0042f;  // mmol
-inline constexpr float kAlbuminPerMl = 0.041f;     // g
-inline constexpr float kRedCellsPerMl = 0.45f;     // ml
-
-// Fluid code k is entry k-1.
-inline constexpr std::array<StandardFluid, 11> kFluidTable{{
-    {"ISOTONIC SALINE     ", 1.0f, 0.0f, 0.0f, 0.0f},
-    {"HALF-STRENGTH SALINE", 0.5f, 0.0f, 0.0f, 0.0f},
-    {"5.5X ISOTONIC SALINE", 5.5f, 0.0f, 0.0f, 0.0f},
-    {"DEXTROSE-SALINE(2/1)", 0.33f, 0.0f, 0.0f, 0.0f},
-    {"5% DEXTROSE (OR H2O)", 0.0f, 0.0f, 0.0f, 0.0f},
-    {"10% TRAVASOL        ", 0.5f, 15.0f, 0.0f, 0.0f},
-    {" KCL (2 MEQ PER ML) ", 0.0f, 490.0f, 0.0f, 0.0f},
-    {" WHOLE BLOOD        ", 0.5f, 0.55f, 0.55f, 1.0f},
-    {"PACKED CELLS        ", 0.05f, 0.1f, 0.1f, 2.0f},
-    {"PLASMA (FRSH OR STD)", 1.0f, 1.0f, 1.0f, 0.0f},
-    {"CONC.ALBUMIN (25G ) ", 0.1f, 0.1f, 6.0f, 0.0f},
-}};
-inline constexpr std::int16_t kWaterLoadFluid = 5;
 
 inline constexpr char kInfused[] = " INFUSED";
 inline constexpr char kRemoved[] = " REMOVED";
