@@ -55,3 +55,33 @@ def test_a_death_ends_the_run_as_in_the_batch():
     assert batch.clock[-1, 3] == 2
     assert not patient.alive
     assert patient.cause_of_death == [line.strip() for line in batch.stderr.splitlines()]
+
+
+def test_a_timed_scenario_in_batch_equals_the_same_stepped_in_python():
+    batch = run_batch(
+        "--preset", "3", "--hours", "300", "--interval", "30", "--every", "7",
+        "--set", "1=200",
+        "--at", "10", "--fluid", "isotonic_saline:1500:3", "--fluid", "potassium_chloride:20:3",
+        "--set", "9=80", "--store",
+        "--at", "50", "--fluid", "whole_blood:-700:2",
+        "--at", "70", "--restore", "--set", "4=75",
+        "--at", "250", "--cancel-fluids",
+    )
+    patient = hydral.Patient(preset=3)
+    parts = [patient.run(1, include_start=True).iloc[:1]]
+    patient = hydral.Patient(preset=3)
+    run = dict(interval_minutes=30, every=7)
+    patient["diet_sodium"] = 200
+    parts.append(patient.run(10, **run))
+    patient.give_fluids({"isotonic_saline": 1500, "potassium_chloride": 20}, hours=3)
+    patient["V9"] = 80
+    patient.store()
+    parts.append(patient.run(40, **run))
+    patient.withdraw(700, hours=2)
+    parts.append(patient.run(20, **run))
+    patient.restore()
+    patient[4] = 75
+    parts.append(patient.run(180, **run))  # a stretch longer than the program's longest run
+    patient.cancel_fluids()
+    parts.append(patient.run(50, **run))
+    assert_same_table(pd.concat(parts), batch)

@@ -6,23 +6,22 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/csv_rows.h"
-#include "model/clock.h"
 #include "model/death_check.h"
-#include "model/limits.h"
-#include "model/run_length.h"
-#include "model/run_model.h"
+#include "model/parenteral_fluids.h"
+#include "model/scenario.h"
 #include "model/subject.h"
+#include "model/variable_catalogue.h"
+#include "model/variable_kind_letter.h"
 #include "platform/file_replacement.h"
 
 namespace hydral {
@@ -33,33 +32,17 @@ namespace {
 constexpr int kPresetCount = static_cast<int>(kPresetPatients.size());
 constexpr long kHighestEvery = 32767;
 
-struct Change {
-    int code;
-    float value;
-};
-
 struct BatchOptions {
-    bool steady = false;
-    int preset = 0;  // 0: the normal subject
-    std::vector<Change> changes;
-    float minutes = 60.0f;
-    float hours = 24.0f;
-    long every = 1;
+    Scenario scenario;
     std::string csv = "-";
     bool help = false;
+    bool variables = false;
 };
 
 struct ParseOutcome {
     BatchOptions options;
     std::string error;  // one line, empty when the options are good
 };
-
-std::string boundsText(float low, float high) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g and %g", static_cast<double>(low),
-                  static_cast<double>(high));
-    return text;
-}
 
 // The "C" locale: a number reads the same whatever locale the process runs in.
 locale_t classicLocale() {
@@ -94,30 +77,120 @@ std::optional<long> parseWhole(std::string_view text) {
     return value;
 }
 
+// What is not a number is judged as NaN, which no bounds hold: the refusal names the bounds.
+double numberOrNan(std::string_view text) {
+    const auto value = parseNumber(text);
+    return value ? static_cast<double>(*value) : std::nan("");
+}
+
+std::string refusal(const std::string& option, std::string_view value, const std::string& reason) {
+    return "hydral: " + option + " '" + std::string(value) + "': " + reason;
+}
+
+// The time of the actions that follow an --at. Its upper bound, the run's length, is judged once
+// all options are read.
+Refusal checkActionTime(double hours) {
+    if (!(std::floor(hours) == hours && hours >= 0.0 && hours <= kLongestScenarioHours))
+        return {"an action's time must be a whole number of hours between 0 and " +
+                std::to_string(kLongestScenarioHours)};
+    return {};
+}
+
+void addAction(std::vector<TimedAction>& actions, int at, Action action) {
+    TimedAction& timed = actions.emplace_back();
+    timed.atHours = at;
+    timed.action = std::move(action);
+}
+
 // CODE=VALUE, the value within the bounds the change option allows for that code.
-std::string parseChange(std::string_view text, std::vector<Change>& changes) {
-    const std::string shown(text);
+std::string parseChange(std::string_view text, int at, std::vector<TimedAction>& actions) {
     const std::size_t equals = text.find('=');
     const auto code =
         equals == std::string_view::npos ? std::nullopt : parseWhole(text.substr(0, equals));
     if (!code || *code < 1 || *code > kVariableCount) {
-        return "hydral: --set '" + shown + "': CODE=VALUE with a code between 1 and 120";
+        return refusal("--set", text, "CODE=VALUE with a code between 1 and 120");
     }
-    const FactorLimit limit = factorLimits(static_cast<int>(*code));
-    const float low = limit.lowest;
-    const float high = limit.highest;
-    const auto value = parseNumber(text.substr(equals + 1));
-    if (!value || *value < low || *value > high) {
-        return "hydral: --set '" + shown + "': V" + std::to_string(*code) +
-               " must be a number between " + boundsText(low, high);
-    }
-    changes.push_back({static_cast<int>(*code), *value});
+    const VariableChange change{static_cast<int>(*code), numberOrNan(text.substr(equals + 1))};
+    if (const Refusal r = checkAction(change)) return refusal("--set", text, r.reason);
+    addAction(actions, at, change);
     return {};
+}
+
+std::optional<int> fluidNamed(std::string_view name) {
+    if (const auto code = parseWhole(name)) {
+        if (*code < 1 || *code > kFluidCount) return std::nullopt;
+        return static_cast<int>(*code);
+    }
+    return findFluid(name);
+}
+
+std::string fluidKeys() {
+    std::string keys;
+    for (const StandardFluid& fluid : kFluidTable) {
+        if (!keys.empty()) keys += ", ";
+        keys += fluid.key;
+    }
+    return keys;
+}
+
+// The order given at `at`, if there is one yet.
+FluidOrder* orderAt(int at, std::vector<TimedAction>& actions) {
+    for (TimedAction& timed : actions)
+        if (auto* order = std::get_if<FluidOrder>(&timed.action); order && timed.atHours == at)
+            return order;
+    return nullptr;
+}
+
+// NAME:ML:HOURS. The fluids given at one time make one order over one period, as the dialogue
+// writes an order.
+std::string parseFluid(std::string_view text, int at, std::vector<TimedAction>& actions) {
+    const std::size_t periodColon = text.rfind(':');
+    const std::size_t volumeColon = periodColon == std::string_view::npos || periodColon == 0
+                                        ? std::string_view::npos
+                                        : text.rfind(':', periodColon - 1);
+    if (volumeColon == std::string_view::npos)
+        return refusal("--fluid", text, "NAME:ML:HOURS, as isotonic_saline:1000:4");
+    const std::optional<int> code = fluidNamed(text.substr(0, volumeColon));
+    if (!code)
+        return refusal("--fluid", text,
+                       "the fluid must be a code between 1 and " + std::to_string(kFluidCount) +
+                           " or one of " + fluidKeys());
+    const FluidVolume fluid{
+        *code, numberOrNan(text.substr(volumeColon + 1, periodColon - volumeColon - 1))};
+    const double period = numberOrNan(text.substr(periodColon + 1));
+
+    FluidOrder* given = orderAt(at, actions);
+    FluidOrder order = given ? *given : FluidOrder{{}, period};
+    if (given && given->periodHours != period)
+        return refusal("--fluid", text, "the fluids given at one time share one period");
+    order.volumes.push_back(fluid);
+    if (const Refusal r = checkAction(order)) return refusal("--fluid", text, r.reason);
+    if (given)
+        *given = order;
+    else
+        addAction(actions, at, std::move(order));
+    return {};
+}
+
+bool takesValue(const std::string& arg) {
+    return arg == "--preset" || arg == "--set" || arg == "--fluid" || arg == "--at" ||
+           arg == "--interval" || arg == "--hours" || arg == "--every" || arg == "--csv";
+}
+
+// The actions that take no value: one each, at the time of the --at before them.
+std::optional<Action> plainAction(const std::string& arg) {
+    if (arg == "--store") return StoreState{};
+    if (arg == "--restore") return RestoreState{};
+    if (arg == "--cancel-fluids") return CancelFluids{};
+    return std::nullopt;
 }
 
 ParseOutcome parseBatchOptions(const std::vector<std::string>& args) {
     ParseOutcome outcome;
     BatchOptions& opt = outcome.options;
+    Scenario& scenario = opt.scenario;
+    int at = 0;
+    std::vector<std::pair<int, std::string>> times;  // each --at, judged against the run's length
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--batch") continue;
@@ -125,13 +198,19 @@ ParseOutcome parseBatchOptions(const std::vector<std::string>& args) {
             opt.help = true;
             continue;
         }
-        if (arg == "--steady") {
-            opt.steady = true;
+        if (arg == "--variables") {
+            opt.variables = true;
             continue;
         }
-        const bool takesValue = arg == "--preset" || arg == "--set" || arg == "--interval" ||
-                                arg == "--hours" || arg == "--every" || arg == "--csv";
-        if (!takesValue) {
+        if (arg == "--steady") {
+            scenario.subject.diurnal = false;
+            continue;
+        }
+        if (const auto action = plainAction(arg)) {
+            addAction(scenario.actions, at, *action);
+            continue;
+        }
+        if (!takesValue(arg)) {
             outcome.error = "hydral: unknown batch option '" + arg + "' (try --help)";
             return outcome;
         }
@@ -143,96 +222,116 @@ ParseOutcome parseBatchOptions(const std::vector<std::string>& args) {
         if (arg == "--preset") {
             const auto n = parseWhole(value);
             if (!n || *n < 1 || *n > kPresetCount) {
-                outcome.error = "hydral: --preset '" + value + "': a whole number between 1 and " +
-                                std::to_string(kPresetCount);
+                outcome.error = refusal(
+                    arg, value, "a whole number between 1 and " + std::to_string(kPresetCount));
                 return outcome;
             }
-            opt.preset = static_cast<int>(*n);
+            scenario.subject.preset = static_cast<int>(*n);
         } else if (arg == "--set") {
-            outcome.error = parseChange(value, opt.changes);
-            if (!outcome.error.empty()) return outcome;
+            outcome.error = parseChange(value, at, scenario.actions);
+        } else if (arg == "--fluid") {
+            outcome.error = parseFluid(value, at, scenario.actions);
+        } else if (arg == "--at") {
+            const double hours = numberOrNan(value);
+            if (const Refusal r = checkActionTime(hours)) {
+                outcome.error = refusal(arg, value, r.reason);
+            } else {
+                at = static_cast<int>(hours);
+                times.emplace_back(at, value);
+            }
         } else if (arg == "--interval") {
-            const auto minutes = parseNumber(value);
-            if (!minutes || *minutes < kShortestIntervalMinutes ||
-                *minutes > kLongestIntervalMinutes) {
-                outcome.error = "hydral: --interval '" + value + "': minutes between " +
-                                boundsText(kShortestIntervalMinutes, kLongestIntervalMinutes);
-                return outcome;
-            }
-            opt.minutes = *minutes;
+            const double minutes = numberOrNan(value);
+            if (const Refusal r = checkIntervalMinutes(minutes))
+                outcome.error = refusal(arg, value, r.reason);
+            else
+                scenario.run.minutes = static_cast<int>(minutes);
         } else if (arg == "--hours") {
-            const auto hours = parseNumber(value);
-            if (!hours || *hours < kShortestRunHours || *hours > kLongestRunHours) {
-                outcome.error = "hydral: --hours '" + value + "': hours between " +
-                                boundsText(kShortestRunHours, kLongestRunHours);
-                return outcome;
-            }
-            opt.hours = *hours;
+            const double hours = numberOrNan(value);
+            if (const Refusal r = checkRunHours(hours))
+                outcome.error = refusal(arg, value, r.reason);
+            else
+                scenario.run.hours = static_cast<int>(hours);
         } else if (arg == "--every") {
             const auto every = parseWhole(value);
-            if (!every || *every < 1 || *every > kHighestEvery) {
-                outcome.error = "hydral: --every '" + value + "': a whole number between 1 and " +
-                                std::to_string(kHighestEvery);
-                return outcome;
-            }
-            opt.every = *every;
+            if (!every || *every < 1 || *every > kHighestEvery)
+                outcome.error = refusal(
+                    arg, value, "a whole number between 1 and " + std::to_string(kHighestEvery));
+            else
+                scenario.run.every = *every;
+        } else if (value.empty()) {
+            outcome.error = "hydral: --csv needs a file name or - (try --help)";
         } else {
-            if (value.empty()) {
-                outcome.error = "hydral: --csv needs a file name or - (try --help)";
-                return outcome;
-            }
             opt.csv = value;
         }
+        if (!outcome.error.empty()) return outcome;
     }
+    for (const auto& [hours, text] : times) {
+        if (hours <= scenario.run.hours) continue;
+        outcome.error = refusal("--at", text,
+                                "an action's time must be a whole number of hours between 0 and " +
+                                    std::to_string(scenario.run.hours) + ", the run's length");
+        return outcome;
+    }
+    if (const Refusal r = checkScenario(scenario)) outcome.error = "hydral: " + r.reason;
     return outcome;
 }
 
-// Remembers the findings of a death; nothing else of a run is shown in batch mode.
-class BatchObserver final : public ModelObserver {
+// Every row the scenario hands over, as CSV: the clock, the status and V1..V120.
+class CsvRows final : public RunRecorder {
   public:
-    void displayIteration() override {}
-    void parenteralCompleted(bool) override {}
-    void patientDied(const DeathFindings& findings) override { findings_ = findings; }
-    const DeathFindings& findings() const { return findings_; }
+    explicit CsvRows(std::string& csv) : csv_(csv) {}
+
+    void record(const Simulation& simulation) override {
+        appendCsvRow(csv_, simulation.clock(), static_cast<int>(simulation.status()),
+                     simulation.state());
+    }
 
   private:
-    DeathFindings findings_;
+    std::string& csv_;
 };
 
-void appendRow(std::string& csv, const Patient& patient, PatientStatus status) {
-    appendCsvRow(csv, patient.settings, static_cast<int>(status), patient.state);
+// A field that holds a comma or a quote is quoted, its quotes doubled.
+std::string csvField(std::string_view text) {
+    if (text.find_first_of(",\"\n") == std::string_view::npos) return std::string(text);
+    std::string quoted = "\"";
+    for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
 }
 
-// The patient the dialogue starts a user from: the start-up records, a new subject from the
-// reference table of the diurnal choice, its settling iteration and, for a preset, the history
-// run with the clock set back to day 1, 06:00 afterwards. Returns false on a death.
-bool prepareSubject(Patient& patient, const BatchOptions& opt, PatientStatus& status,
-                    std::int16_t& linesSinceOutput, ModelObserver& observer) {
-    patient.state.V(kIterationInterval) = kOneHourInDays;
-    patient.state.V(kUnitSet) = 0.0f;  // the model's own g and mg units
-    patient.state.V(kDiurnalRhythm) = opt.steady ? 2.0f : 1.0f;
-    std::int16_t iterationsThisRun = 0;
-    buildSubject(patient, linesSinceOutput, iterationsThisRun);
-    status = PatientStatus::Alive;
-
-    if (opt.preset == 0) {
-        runModel(patient, status, linesSinceOutput, iterationsThisRun, &observer);
-        return status == PatientStatus::Alive;
+std::string catalogueCsv() {
+    std::string csv =
+        "code,name,unit,si_unit,si_factor,kind,lowest,highest,diurnal_reference,"
+        "steady_reference\n";
+    for (const VariableInfo& v : kVariableCatalogue) {
+        csv += std::to_string(v.code) + "," + csvField(v.name) + "," + csvField(v.units.unit) +
+               "," + csvField(v.units.siUnit) + "," + shortestFloatText(v.units.siFactor) + "," +
+               std::string(kindLetter(v.kind)) + "," + std::to_string(v.limits.lowest) + "," +
+               std::to_string(v.limits.highest) + "," + shortestFloatText(v.diurnalReference) +
+               "," + shortestFloatText(v.steadyReference) + "\n";
     }
-    patient.control.silentRun = true;
-    runModel(patient, status, linesSinceOutput, iterationsThisRun, &observer);
-    patient.control.silentRun = false;
-    if (status != PatientStatus::Alive) return false;
-
-    startPresetHistory(patient, kPresetPatients[static_cast<std::size_t>(opt.preset - 1)]);
-    runModel(patient, status, linesSinceOutput, patient.settings.iterationsPerRun, &observer);
-    if (status != PatientStatus::Alive) return false;
-    completePresetHistory(patient.settings);
-    return true;
+    return csv;
 }
 
 void reportDeath(const DeathFindings& findings, std::ostream& err) {
     for (const DeathCause cause : findings) err << deathCauseLine(cause) << '\n';
+}
+
+// Standard output or the file; a table that cannot be written whole is a failure.
+int writeCsv(const std::string& target, const std::string& csv, std::ostream& out,
+             std::ostream& err) {
+    if (target == "-") {
+        out << csv;
+        out.flush();
+        // A full disk or a closed pipe must not pass for a complete table.
+        if (!out) {
+            err << "hydral: cannot write the CSV to standard output\n";
+            return 1;
+        }
+    } else if (!replaceFile(target, csv)) {
+        err << "hydral: cannot write '" << target << "'\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -248,40 +347,15 @@ int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         out << kUsage;
         return 0;
     }
+    if (opt.variables) return writeCsv(opt.csv, catalogueCsv(), out, err);
 
-    // One patient of ~1 kB of records: kept off the stack of callers that may be small.
-    auto patient = std::make_unique<Patient>();
-    BatchObserver observer;
-    PatientStatus status = PatientStatus::Alive;
-    std::int16_t linesSinceOutput = 0;
     std::string csv;
     appendCsvHeader(csv);
+    CsvRows rows(csv);
+    const Simulation end = runScenario(opt.scenario, rows);
 
-    bool alive = prepareSubject(*patient, opt, status, linesSinceOutput, observer);
-    appendRow(csv, *patient, status);
-    if (alive) {
-        for (const Change& change : opt.changes) patient->state.V(change.code) = change.value;
-        const std::int32_t iterations = setRunLength(patient->state, opt.hours, opt.minutes);
-        for (std::int32_t i = 1; i <= iterations && alive; ++i) {
-            runModel(*patient, status, linesSinceOutput, 1, &observer);
-            alive = status == PatientStatus::Alive;
-            if (!alive || i % opt.every == 0 || i == iterations) appendRow(csv, *patient, status);
-        }
-    }
-
-    if (opt.csv == "-") {
-        out << csv;
-        out.flush();
-        // A full disk or a closed pipe must not pass for a complete table.
-        if (!out) {
-            err << "hydral: cannot write the CSV to standard output\n";
-            return 1;
-        }
-    } else if (!replaceFile(opt.csv, csv)) {
-        err << "hydral: cannot write '" << opt.csv << "'\n";
-        return 1;
-    }
-    if (!alive) reportDeath(observer.findings(), err);
+    if (const int failed = writeCsv(opt.csv, csv, out, err)) return failed;
+    if (!end.alive()) reportDeath(end.findings(), err);
     return 0;
 }
 

@@ -10,8 +10,11 @@ const char* const kUsage =
     "usage: hydral [--display window|terminal|headless] [--keys FILE|-] [--screen-log FILE]\n"
     "              [--screenshot FILE.png] [--session FILE] [--results FILE.csv]\n"
     "              [--pace SECONDS_PER_DAY]\n"
-    "       hydral --batch [--steady] [--preset N] [--set CODE=VALUE]... [--interval MINUTES]\n"
-    "              [--hours H] [--every K] [--csv FILE|-]\n";
+    "       hydral --batch [--steady] [--preset N] [--interval MINUTES] [--hours H] [--every K]\n"
+    "              [--csv FILE|-] [ACTION]... [--at HOURS ACTION...]...\n"
+    "              ACTION: --set CODE=VALUE | --fluid NAME:ML:HOURS | --cancel-fluids |\n"
+    "                      --store | --restore\n"
+    "       hydral --variables [--csv FILE|-]\n";
 
 namespace {
 
@@ -37,7 +40,11 @@ std::optional<double> parsePace(const std::string& text) {
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
     ParseResult result;
     AppOptions& opt = result.options;
-    if (std::find(args.begin(), args.end(), "--batch") != args.end()) {
+    // The model-only modes: the batch run and the catalogue take their own options.
+    const auto modelOnly = [&args](const char* option) {
+        return std::find(args.begin(), args.end(), option) != args.end();
+    };
+    if (modelOnly("--batch") || modelOnly("--variables")) {
         opt.batch = true;
         return result;
     }

@@ -16,7 +16,7 @@ struct AppOptions {
     std::optional<std::string> sessionFile;  // replayed first, then every key added to it
     std::optional<std::string> resultsFile;  // every shown iteration as a CSV row
     double paceSecondsPerDay = 0.0;          // 0: runs draw as fast as they can
-    bool batch = false;                      // everything else then belongs to the batch mode
+    bool batch = false;  // --batch or --variables: everything else then belongs to the batch mode
     bool help = false;
 };
 

@@ -182,9 +182,11 @@ TEST(Batch, BadOptionsWriteOneLineNamingTheBoundsAndNothingElse) {
              Case{{"--set", "4"}, "code between 1 and 120"},
              Case{{"--interval", "4.9"}, "between 5 and 120"},
              Case{{"--interval", "121"}, "between 5 and 120"},
-             Case{{"--hours", "0"}, "between 1 and 240"},
-             Case{{"--hours", "241"}, "between 1 and 240"},
-             Case{{"--hours", "nan"}, "between 1 and 240"},
+             Case{{"--interval", "7.5"}, "a whole number of minutes between 5 and 120"},
+             Case{{"--hours", "0"}, "a whole number of hours between 1 and 786408"},
+             Case{{"--hours", "2.5"}, "a whole number of hours between 1 and 786408"},
+             Case{{"--hours", "786409"}, "between 1 and 786408"},
+             Case{{"--hours", "nan"}, "between 1 and 786408"},
              Case{{"--every", "0"}, "between 1 and 32767"},
              Case{{"--every", "2.5"}, "between 1 and 32767"},
              Case{{"--hours"}, "--hours needs a value"},
@@ -288,7 +290,7 @@ TEST_F(BatchFile, ReplacesTheFileWholeAndLeavesNothingBeside) {
 TEST_F(BatchFile, BadOptionsLeaveAnExistingFileAlone) {
     const auto file = dir_ / "run.csv";
     std::ofstream(file) << "old contents\n";
-    EXPECT_EQ(batch({"--csv", file.string(), "--hours", "999"}).status, 2);
+    EXPECT_EQ(batch({"--csv", file.string(), "--hours", "2.5"}).status, 2);
     EXPECT_EQ(read(file), "old contents\n");
 }
 

@@ -23,9 +23,11 @@ TEST(CommandLine, ReadsEveryInteractiveOption) {
 }
 
 TEST(CommandLine, BatchAnywhereHandsEverythingToTheBatchMode) {
-    auto r = parseCommandLine({"--steady", "--batch", "--whatever"});
-    EXPECT_EQ(r.error, "");
-    EXPECT_TRUE(r.options.batch);
+    for (const char* modelOnly : {"--batch", "--variables"}) {
+        auto r = parseCommandLine({"--steady", modelOnly, "--whatever"});
+        EXPECT_EQ(r.error, "") << modelOnly;
+        EXPECT_TRUE(r.options.batch) << modelOnly;
+    }
 }
 
 TEST(CommandLine, BadArgumentsGiveOneLine) {
