@@ -87,6 +87,15 @@ std::string refusal(const std::string& option, std::string_view value, const std
     return "hydral: " + option + " '" + std::string(value) + "': " + reason;
 }
 
+// A number of hours or minutes: whole and within the bounds `check` judges, never truncated.
+std::string parseWholeNumber(const std::string& option, const std::string& value,
+                             Refusal (*check)(double), int& number) {
+    const double parsed = numberOrNan(value);
+    if (const Refusal r = check(parsed)) return refusal(option, value, r.reason);
+    number = static_cast<int>(parsed);
+    return {};
+}
+
 // The time of the actions that follow an --at. Its upper bound, the run's length, is judged once
 // all options are read.
 Refusal checkActionTime(double hours) {
@@ -232,25 +241,13 @@ ParseOutcome parseBatchOptions(const std::vector<std::string>& args) {
         } else if (arg == "--fluid") {
             outcome.error = parseFluid(value, at, scenario.actions);
         } else if (arg == "--at") {
-            const double hours = numberOrNan(value);
-            if (const Refusal r = checkActionTime(hours)) {
-                outcome.error = refusal(arg, value, r.reason);
-            } else {
-                at = static_cast<int>(hours);
-                times.emplace_back(at, value);
-            }
+            outcome.error = parseWholeNumber(arg, value, checkActionTime, at);
+            times.emplace_back(at, value);
         } else if (arg == "--interval") {
-            const double minutes = numberOrNan(value);
-            if (const Refusal r = checkIntervalMinutes(minutes))
-                outcome.error = refusal(arg, value, r.reason);
-            else
-                scenario.run.minutes = static_cast<int>(minutes);
+            outcome.error =
+                parseWholeNumber(arg, value, checkIntervalMinutes, scenario.run.minutes);
         } else if (arg == "--hours") {
-            const double hours = numberOrNan(value);
-            if (const Refusal r = checkRunHours(hours))
-                outcome.error = refusal(arg, value, r.reason);
-            else
-                scenario.run.hours = static_cast<int>(hours);
+            outcome.error = parseWholeNumber(arg, value, checkRunHours, scenario.run.hours);
         } else if (arg == "--every") {
             const auto every = parseWhole(value);
             if (!every || *every < 1 || *every > kHighestEvery)

@@ -1,14 +1,12 @@
 #include "model/scenario.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "model/clock.h"
 #include "model/limits.h"
-#include "model/numeric.h"
 #include "model/parenteral_fluids.h"
 #include "model/subject.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/batch.h"
+#include "batch_run.h"
 #include "support/golden.h"
 
 namespace hydral {
@@ -20,19 +20,7 @@ namespace fs = std::filesystem;
 
 const fs::path kGoldens = fs::path(HYDRAL_TEST_DIR) / "golden" / "batch";
 
-struct Output {
-    int status;
-    std::string csv;
-    std::string necropsy;
-};
-
-Output batch(std::vector<std::string> args) {
-    args.insert(args.begin(), "--batch");
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runBatch(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using testing::batch;
 
 std::uint64_t fnv1a(const std::string& text) {
     std::uint64_t hash = 0xcbf29ce484222325u;
@@ -64,10 +52,10 @@ TEST(BatchCsv, ShortTablesMatchTheirGoldens) {
                   {"--steady", "--set", "4=0", "--hours", "5"},
                   " Necropsy showed severe heart disease\n"},
          }) {
-        const Output r = batch(c.args);
+        const testing::BatchResult r = batch(c.args);
         EXPECT_EQ(r.status, 0) << c.name;
-        EXPECT_TRUE(testing::matchesGolden(kGoldens / (std::string(c.name) + ".csv"), r.csv));
-        EXPECT_EQ(r.necropsy, c.necropsy) << c.name;
+        EXPECT_TRUE(testing::matchesGolden(kGoldens / (std::string(c.name) + ".csv"), r.out));
+        EXPECT_EQ(r.err, c.necropsy) << c.name;
     }
 }
 
@@ -87,12 +75,12 @@ TEST(BatchCsv, LongRunsKeepTheirLengthAndDigest) {
                   103950,
                   0x22568bbff1ca5c37u},
          }) {
-        const Output r = batch(c.args);
+        const testing::BatchResult r = batch(c.args);
         std::string shown;
         for (const std::string& arg : c.args) shown += arg + " ";
         EXPECT_EQ(r.status, 0) << shown;
-        EXPECT_EQ(r.csv.size(), c.bytes) << shown;
-        EXPECT_EQ(fnv1a(r.csv), c.digest) << shown << std::hex << fnv1a(r.csv);
+        EXPECT_EQ(r.out.size(), c.bytes) << shown;
+        EXPECT_EQ(fnv1a(r.out), c.digest) << shown << std::hex << fnv1a(r.out);
     }
 }
 

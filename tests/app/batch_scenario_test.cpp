@@ -7,31 +7,14 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "batch_run.h"
 
 namespace hydral {
 namespace {
 
-struct Output {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Output batch(std::vector<std::string> args) {
-    args.insert(args.begin(), "--batch");
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runBatch(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator)) parts.push_back(part);
-    return parts;
-}
+using testing::batch;
+using testing::split;
+using Output = testing::BatchResult;
 
 // The fields of each row after the header: day, hour, minute, status, V1..V120.
 std::vector<std::vector<std::string>> rowsOf(const std::string& csv) {
@@ -45,6 +28,13 @@ std::string dayHour(const std::vector<std::string>& row) {
     return row[0] + " " + row[1];
 }
 
+// "day hour" of every row.
+std::vector<std::string> clocksOf(const std::string& csv) {
+    std::vector<std::string> clocks;
+    for (const auto& row : rowsOf(csv)) clocks.push_back(dayHour(row));
+    return clocks;
+}
+
 std::string V(const std::vector<std::string>& row, int code) {
     return row[static_cast<std::size_t>(3 + code)];
 }
@@ -54,11 +44,9 @@ TEST(BatchScenario, ActionsApplyAtTheirHoursEachStretchEndingInARow) {
                             "4", "--fluid", "isotonic_saline:1000:2", "--fluid", "8:-100:2"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto rows = rowsOf(r.out);
-    std::vector<std::string> shown;
-    for (const auto& row : rows) shown.push_back(dayHour(row));
     // From 06:00: the start, the end of each stretch (2, 4 and 6 hours in); every 4th hour
     // falls on none of them.
-    EXPECT_EQ(shown, (std::vector<std::string>{"1 6", "1 8", "1 10", "1 12"}));
+    EXPECT_EQ(clocksOf(r.out), (std::vector<std::string>{"1 6", "1 8", "1 10", "1 12"}));
     EXPECT_EQ(V(rows[1], 4), "100");
     EXPECT_EQ(V(rows[2], 4), "60");
     // One order of both fluids, over their shared period, given by the end.
@@ -82,9 +70,7 @@ TEST(BatchScenario, StoreAndRestoreTakeTheClockBack) {
 TEST(BatchScenario, RunsLongerThanTheDialoguesAreSeveralOfIt) {
     const Output r = batch({"--steady", "--hours", "480", "--every", "240"});
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> shown;
-    for (const auto& row : rowsOf(r.out)) shown.push_back(dayHour(row));
-    EXPECT_EQ(shown, (std::vector<std::string>{"1 6", "11 6", "21 6"}));
+    EXPECT_EQ(clocksOf(r.out), (std::vector<std::string>{"1 6", "11 6", "21 6"}));
 }
 
 TEST(BatchScenario, BadActionsWriteOneLineAndRunNothing) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "batch_run.h"
 #include "model/clock.h"
 #include "model/limits.h"
 #include "model/run_model.h"
@@ -20,27 +21,9 @@
 namespace hydral {
 namespace {
 
-struct BatchResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-BatchResult batch(std::vector<std::string> args) {
-    args.insert(args.begin(), "--batch");
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runBatch(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator)) parts.push_back(part);
-    return parts;
-}
+using testing::batch;
+using testing::BatchResult;
+using testing::split;
 
 struct Row {
     int day, hour, minute, status;
