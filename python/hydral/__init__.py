@@ -3,12 +3,12 @@
 The same model as the program, bit for bit: a patient is built, changed and run as the program's
 dialogue does it, and its runs come back as pandas DataFrames.
 
-    >>> import hydral
-    >>> patient = hydral.Patient()
-    >>> patient["contractility_factor"] = 60          # cardiac 'contractility', % normal
-    >>> patient.give_fluid("isotonic_saline", 2000, hours=4)
-    >>> table = patient.run(48)
-    >>> table["V48"].iloc[-1]                          # mean arterial pressure, mm Hg
+    import hydral
+    patient = hydral.Patient()
+    patient["contractility_factor"] = 60          # cardiac 'contractility', % normal
+    patient.give_fluid("isotonic_saline", 2000, hours=4)
+    table = patient.run(48)
+    table["V48"].iloc[-1]                         # mean arterial pressure, mm Hg
 
 ``hydral.variables`` describes the 120 variables (code, key, name, units, kind, limits and both
 reference values); ``hydral.fluids`` the eleven standard parenteral fluids; ``hydral.population``

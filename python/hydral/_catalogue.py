@@ -31,13 +31,13 @@ for _code, _key, _name, *_ in _CATALOGUE:
         _BY_TEXT[_name.lower()] = _code
 
 
-def _is_whole_number(value: object) -> bool:
+def is_whole_number(value: object) -> bool:
     return isinstance(value, numbers.Integral) and not isinstance(value, bool)
 
 
 def code_of(variable: VariableKey) -> int:
     """The code 1..120 of a variable named by code, "V<code>", key or catalogue name."""
-    if _is_whole_number(variable):
+    if is_whole_number(variable):
         code = int(variable)  # type: ignore[arg-type]
         if 1 <= code <= _core.VARIABLE_COUNT:
             return code
@@ -60,7 +60,7 @@ def label_of(variable: VariableKey) -> str:
 
 def fluid_code_of(fluid: FluidKey) -> int:
     """The code 1..11 of a fluid named by code, key or name."""
-    if _is_whole_number(fluid):
+    if is_whole_number(fluid):
         code = int(fluid)  # type: ignore[arg-type]
         if 1 <= code <= len(_FLUIDS):
             return code

@@ -14,6 +14,7 @@ from ._catalogue import (
     VariableKey,
     code_of,
     fluid_code_of,
+    is_whole_number,
     number,
 )
 
@@ -49,11 +50,11 @@ class Patient:
     def __init__(self, diurnal: bool = True, preset: Optional[int] = None) -> None:
         if not isinstance(diurnal, (bool, np.bool_)):
             raise TypeError(f"diurnal is True or False, not {type(diurnal).__name__}")
-        if preset is not None and (isinstance(preset, bool) or not isinstance(preset, int)):
+        if preset is not None and not is_whole_number(preset):
             raise TypeError(f"preset is None or an int 1..4, not {type(preset).__name__}")
-        if preset is not None and preset not in PRESETS:
+        if preset is not None and int(preset) not in PRESETS:
             raise ValueError(f"the preset must be a whole number between 1 and 4, not {preset}")
-        self._simulation = _core.Simulation(bool(diurnal), preset or 0)
+        self._simulation = _core.Simulation(bool(diurnal), int(preset or 0))
 
     @classmethod
     def _wrapping(cls, simulation: _core.Simulation) -> "Patient":

@@ -12,7 +12,7 @@ import pandas as pd
 
 from . import _core
 from ._catalogue import VariableKey, code_of, number
-from ._patient import PRESETS
+from ._patient import Patient
 
 # Every worker gets a few chunks, so one slow chunk does not hold up the rest.
 _CHUNKS_PER_WORKER = 4
@@ -101,10 +101,8 @@ def population(
     run = (number(hours, "hours"), number(interval_minutes, "interval_minutes"))
     _core.check_run(run[0], run[1], 1.0)
     outcome_codes, labels = _outcome_labels(outcomes)
-    if preset is not None and preset not in PRESETS:
-        raise ValueError(f"the preset must be a whole number between 1 and 4, not {preset}")
 
-    start = _core.Simulation(bool(diurnal), preset or 0).save()
+    start = Patient(diurnal, preset).save()
     args = (int(run[0]), int(run[1]), outcome_codes)
     if client is None:
         workers = max_workers or os.cpu_count() or 1

@@ -7,7 +7,6 @@ import pickle
 import sys
 import threading
 
-import numpy as np
 import pandas as pd
 import pytest
 
