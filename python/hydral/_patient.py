@@ -43,6 +43,9 @@ class Patient:
     Variables are read and set by code (``p[48]``), column label (``p["V48"]``), key
     (``p["mean_arterial_pressure"]``) or catalogue name, within the limits of the program's
     change option; a refused value raises ValueError and leaves the patient unchanged.
+
+    The model runs without the interpreter lock, so patients run side by side on threads; one
+    patient belongs to one thread at a time.
     """
 
     __slots__ = ("_simulation",)
