@@ -168,7 +168,7 @@ void Simulation::start(const SubjectChoice& subject) {
     ModelState& s = patient_.state;
     s.V(kIterationInterval) = kOneHourInDays;
     s.V(kUnitSet) = 0.0f;  // the model's own g and mg units
-    s.V(kDiurnalRhythm) = subject.diurnal ? 1.0f : 2.0f;
+    s.V(kDiurnalRhythm) = subject.diurnal ? 1.0f : kRhythmSuppressed;
     std::int16_t iterationsThisRun = 0;
     buildSubject(patient_, linesSinceOutput_, iterationsThisRun);
     status_ = PatientStatus::Alive;

@@ -1,9 +1,8 @@
-// A simulation as bytes: every record the model reads, word by word in little-endian order, so the
-// bytes are the same on every machine and a loaded simulation runs on exactly as the saved one
-// would have. Nothing but words the records hold: no padding, no pointers.
+// A simulation as bytes: every record the model reads, field by field in little-endian order, so
+// the bytes are the same on every machine and a loaded simulation runs on exactly as the saved one
+// would have. Nothing but the fields the records hold: no padding, no pointers.
 #include <array>
 #include <bit>
-#include <type_traits>
 
 #include "model/scenario.h"
 
@@ -33,13 +32,6 @@ class ByteWriter {
     template <std::size_t N>
     void floats(const std::array<float, N>& values) {
         for (const float v : values) f32(v);
-    }
-    // A record of 16-bit words only, without padding (RunSettings), in field order.
-    template <typename Words>
-    void words(const Words& record) {
-        static_assert(std::has_unique_object_representations_v<Words>);
-        using Array = std::array<std::int16_t, sizeof(Words) / sizeof(std::int16_t)>;
-        for (const std::int16_t v : std::bit_cast<Array>(record)) i16(v);
     }
 
   private:
@@ -75,12 +67,6 @@ class ByteReader {
     void floats(std::array<float, N>& values) {
         for (float& v : values) v = f32();
     }
-    template <typename Words>
-    void words(Words& record) {
-        std::array<std::int16_t, sizeof(Words) / sizeof(std::int16_t)> w{};
-        for (std::int16_t& v : w) v = i16();
-        record = std::bit_cast<Words>(w);
-    }
 
   private:
     std::span<const std::uint8_t> bytes_;
@@ -88,8 +74,43 @@ class ByteReader {
     bool good_ = true;
 };
 
-static_assert(std::is_trivially_copyable_v<RunSettings> &&
-              std::is_trivially_copyable_v<RunControl>);
+// The records are saved field by field (a flag as one byte): a new field must be saved too.
+static_assert(sizeof(RunSettings) == 17 * sizeof(std::int16_t) + 2 * sizeof(bool));
+static_assert(sizeof(RunControl) == 6);
+
+void writeSettings(ByteWriter& w, const RunSettings& s) {
+    for (const std::int16_t word :
+         {s.day, s.hour, s.minute, s.printCode, s.iterationsPerRun, s.presetHistory, s.displayMode})
+        w.i16(word);
+    for (const std::int16_t code : s.selectedCodes) w.i16(code);
+    w.u8(s.lastSevere ? 1 : 0);
+    w.u8(s.lastMild ? 1 : 0);
+    w.i16(s.tableLineCount);
+    w.i16(s.newDay);
+}
+
+void readSettings(ByteReader& r, RunSettings& s) {
+    for (std::int16_t* word : {&s.day, &s.hour, &s.minute, &s.printCode, &s.iterationsPerRun,
+                               &s.presetHistory, &s.displayMode})
+        *word = r.i16();
+    for (std::int16_t& code : s.selectedCodes) code = r.i16();
+    s.lastSevere = r.u8() != 0;
+    s.lastMild = r.u8() != 0;
+    s.tableLineCount = r.i16();
+    s.newDay = r.i16();
+}
+
+void writeControl(ByteWriter& w, const RunControl& c) {
+    w.u8(c.textScreenActive ? 1 : 0);
+    w.i16(c.messageLevel);
+    w.u8(c.silentRun ? 1 : 0);
+}
+
+void readControl(ByteReader& r, RunControl& c) {
+    c.textScreenActive = r.u8() != 0;
+    c.messageLevel = r.i16();
+    c.silentRun = r.u8() != 0;
+}
 
 }  // namespace
 
@@ -101,17 +122,17 @@ std::vector<std::uint8_t> Simulation::save() const {
     w.floats(patient_.state.values);
     w.floats(patient_.references.diurnal.values);
     w.floats(patient_.references.steady.values);
-    w.floats(patient_.hourly.activity);
-    w.floats(patient_.hourly.intake);
-    w.words(patient_.settings);
-    w.u8(patient_.control.textScreenActive ? 1 : 0);
-    w.i16(patient_.control.messageLevel);
-    w.u8(patient_.control.silentRun ? 1 : 0);
+    for (const HourPattern& hour : patient_.hourly.hours) {
+        w.f32(hour.activity);
+        w.f32(hour.intake);
+    }
+    writeSettings(w, patient_.settings);
+    writeControl(w, patient_.control);
     w.i16(static_cast<std::int16_t>(status_));
     w.i16(linesSinceOutput_);
     w.u8(static_cast<std::uint8_t>(findings_.count));
     for (const DeathCause cause : findings_.causes) w.u8(static_cast<std::uint8_t>(cause));
-    w.words(stored_.settings);
+    writeSettings(w, stored_.settings);
     w.floats(stored_.state.values);
     return bytes;
 }
@@ -126,12 +147,12 @@ std::optional<Simulation> Simulation::load(std::span<const std::uint8_t> bytes) 
     r.floats(s.patient_.state.values);
     r.floats(s.patient_.references.diurnal.values);
     r.floats(s.patient_.references.steady.values);
-    r.floats(s.patient_.hourly.activity);
-    r.floats(s.patient_.hourly.intake);
-    r.words(s.patient_.settings);
-    s.patient_.control.textScreenActive = r.u8() != 0;
-    s.patient_.control.messageLevel = r.i16();
-    s.patient_.control.silentRun = r.u8() != 0;
+    for (HourPattern& hour : s.patient_.hourly.hours) {
+        hour.activity = r.f32();
+        hour.intake = r.f32();
+    }
+    readSettings(r, s.patient_.settings);
+    readControl(r, s.patient_.control);
     const std::int16_t status = r.i16();
     s.linesSinceOutput_ = r.i16();
     const std::size_t count = r.u8();
@@ -141,7 +162,7 @@ std::optional<Simulation> Simulation::load(std::span<const std::uint8_t> bytes) 
         causesKnown = causesKnown && value < kDeathCauseCount;
         cause = static_cast<DeathCause>(value);
     }
-    r.words(s.stored_.settings);
+    readSettings(r, s.stored_.settings);
     r.floats(s.stored_.state.values);
 
     const bool statusKnown = status == static_cast<std::int16_t>(PatientStatus::Alive) ||

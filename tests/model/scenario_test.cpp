@@ -316,9 +316,9 @@ TEST(Simulation, LoadRefusesBytesItDidNotWrite) {
         bytes[at] = value;
         return bytes;
     };
-    // The status word follows the records: 4 + 2 bytes of header, 408 floats, the 25 words of
-    // the settings and the 4 bytes of the control record.
-    const std::size_t statusAt = 6 + 408 * 4 + 25 * 2 + 4;
+    // The status word follows the records: 4 + 2 bytes of header, 408 floats, the 36 bytes of
+    // the settings and the 4 of the control record.
+    const std::size_t statusAt = 6 + 408 * 4 + 36 + 4;
     const std::vector<std::uint8_t> cases[] = {
         {},
         {good.begin(), good.end() - 1},
