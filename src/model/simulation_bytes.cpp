@@ -2,13 +2,26 @@
 // the bytes are the same on every machine and a loaded simulation runs on exactly as the saved one
 // would have. Nothing but the fields the records hold: no padding, no pointers.
 #include <array>
-#include <bit>
+#include <cstring>
 
 #include "model/scenario.h"
 
 namespace hydral {
 
 namespace {
+
+// A float's bits as a word and back (std::bit_cast, which the web edition's library lacks).
+std::uint32_t bitsOf(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float floatOf(std::uint32_t bits) {
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 constexpr std::array<std::uint8_t, 4> kMagic{'H', 'Y', 'D', 'S'};
 constexpr std::uint16_t kFormatVersion = 1;
@@ -27,7 +40,7 @@ class ByteWriter {
         u16(static_cast<std::uint16_t>(value >> 16));
     }
     void i16(std::int16_t value) { u16(static_cast<std::uint16_t>(value)); }
-    void f32(float value) { u32(std::bit_cast<std::uint32_t>(value)); }
+    void f32(float value) { u32(bitsOf(value)); }
 
     template <std::size_t N>
     void floats(const std::array<float, N>& values) {
@@ -61,7 +74,7 @@ class ByteReader {
         return low | (std::uint32_t{u16()} << 16);
     }
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
-    float f32() { return std::bit_cast<float>(u32()); }
+    float f32() { return floatOf(u32()); }
 
     template <std::size_t N>
     void floats(std::array<float, N>& values) {
