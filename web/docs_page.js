@@ -9,6 +9,8 @@
 (function () {
   const content = document.getElementById('content');
 
+  const LESSON_LINK = '../?keys=lessons/';
+
   function slug(text) {
     return text.toLowerCase().replace(/[^\p{L}\p{N}\s-]/gu, '').trim().replace(/\s/g, '-');
   }
@@ -17,22 +19,25 @@
   // but relative addresses and the web's own schemes.
   function linkTarget(href) {
     const lesson = /^\.\.\/lessons\/([A-Za-z0-9_-]+\.keys)$/.exec(href);
-    if (lesson) return `../?keys=lessons/${lesson[1]}`;
+    if (lesson) return `${LESSON_LINK}${lesson[1]}`;
+    if (href.startsWith('../')) return null;  // the repository's, not the site's
     const document = /^([A-Za-z0-9_-]+\.md)(#[^\s]*)?$/.exec(href);
     if (document) return `?${document[1]}${document[2] ?? ''}`;
     if (/^(https?:|#)/.test(href) || !/^[a-z][a-z0-9+.-]*:/i.test(href)) return href;
     return null;
   }
 
-  const INLINE = /(`+)([^`]+?)\1|!\[([^\]]*)\]\(([^)\s]+)\)|\[([^\]]+)\]\(([^)\s]+)\)|\*\*(.+?)\*\*|\*([^*\s][^*]*?)\*|(?<![\w])_([^_\s][^_]*?)_(?![\w])/g;
+  const INLINE = /\\([\\`*_{}[\]()#+.!|<>-])|(`+)([^`]+?)\2|!\[([^\]]*)\]\(([^)\s]+)\)|\[([^\]]+)\]\(([^)\s]+)\)|\*\*(.+?)\*\*|\*([^*\s][^*]*?)\*|(?<![\w])_([^_\s][^_]*?)_(?![\w])/g;
 
   function appendInline(parent, text) {
     let at = 0;
     for (const match of text.matchAll(INLINE)) {
       if (match.index > at) parent.append(text.slice(at, match.index));
       at = match.index + match[0].length;
-      const [, ticks, code, alt, source, label, href, bold, em, em2] = match;
-      if (ticks) {
+      const [, escaped, ticks, code, alt, source, label, href, bold, em, em2] = match;
+      if (escaped) {
+        parent.append(escaped);
+      } else if (ticks) {
         const element = document.createElement('code');
         element.textContent = code;
         parent.append(element);
@@ -45,6 +50,10 @@
         const target = linkTarget(href);
         const link = document.createElement(target === null ? 'span' : 'a');
         if (target !== null) link.href = target;
+        if (target?.startsWith(LESSON_LINK)) {
+          link.className = 'lesson';
+          link.title = 'Open this lesson in the program';
+        }
         appendInline(link, label);
         parent.append(link);
       } else {
@@ -62,7 +71,9 @@
     return element;
   }
 
-  const cells = (line) => line.trim().replace(/^\||\|$/g, '').split('|').map((cell) => cell.trim());
+  // A row's cells, split at the bars that are not escaped (\| is a bar in a cell).
+  const cells = (line) => line.trim().replace(/^\||(?<!\\)\|$/g, '').split(/(?<!\\)\|/)
+    .map((cell) => cell.trim());
   const LIST_ITEM = /^\s*([-*+]|\d+\.)\s+(.*)$/;
 
   function render(markdown) {

@@ -205,3 +205,46 @@ test('Open session resumes a file; one that does not replay says where in one li
     await page.close();
   }
 });
+
+test('the handbook and the lessons are read beside the page, and a lesson opens with one click', { timeout: 60000 }, async () => {
+  const page = await openPage();
+  const [docs] = await Promise.all([page.waitForEvent('popup'), page.click('text=Lessons')]);
+  docs.errors = [];
+  docs.on('pageerror', (error) => docs.errors.push(error.message));
+  await docs.waitForSelector('h1');
+  const lessons = await docs.locator('a.lesson').evaluateAll((links) => links.map((link) => link.getAttribute('href')));
+  assert.deepEqual(lessons.map((href) => href.replace('../?keys=', '')),
+                   ['salt_loading', 'haemorrhage', 'acute_renal_failure', 'heart_failure', 'water_load',
+                    'nephrotic_oedema'].map((name) => `lessons/${name}.keys`));
+  // The pictures come with the pages.
+  await docs.waitForFunction(() => [...document.images].every((image) => image.complete && image.naturalWidth > 0));
+  assert.ok(await docs.locator('img').count() >= 6);
+
+  // One click: the page plays the lesson to where it stops, as the native program does.
+  const native = runNativeIn({ 'lesson.keys': readFileSync(path.join(sourceDir, 'lessons/haemorrhage.keys'), 'utf8') },
+                             ['--keys', 'lesson.keys']);
+  await docs.click('a.lesson[href$="haemorrhage.keys"]');
+  await waitForKeyWait(docs, 1);
+  assert.equal(await textRows(docs), native.blocks.at(-1));
+
+  // The handbook's tables keep a bar written in a cell; a link into another page finds its heading.
+  const handbook = await openPage(`${browser.url}docs/?handbook.md`);
+  await handbook.waitForSelector('h1');
+  assert.match(await handbook.locator('th').allTextContents().then((cells) => cells.join(' ')), /06:00 \| steady/);
+  assert.ok(await handbook.locator('a[href^="?lessons.md#"]').count() > 0);
+
+  // Markup in a document is shown as text, never made into elements.
+  const shown = await handbook.evaluate(() => {
+    const blocks = window.hydralDocs.render('# <b>Title</b>\n\n<img src=x onerror="window.ran=1"> [x](javascript:alert(1)) `<i>`\n');
+    const holder = document.createElement('div');
+    holder.append(...blocks);
+    return { html: holder.innerHTML, links: holder.querySelectorAll('a').length, text: holder.textContent };
+  });
+  assert.equal(shown.links, 0);
+  assert.doesNotMatch(shown.html, /<(b|img|i)[ >]/);
+  assert.match(shown.text, /<img src=x onerror="window.ran=1">/);
+  for (const opened of [page, docs, handbook]) {
+    assert.deepEqual(opened.errors, []);
+    await opened.close();
+  }
+});
