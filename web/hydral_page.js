@@ -294,7 +294,8 @@
     focusScreen();
   });
   buttons.saveSession.addEventListener('click', () => {
-    download(new Blob([currentSessionText()], { type: 'text/plain' }), sessionFile);
+    const name = sessionFile === SESSION_FILE ? 'hydral-session.keys' : sessionFile;
+    download(new Blob([currentSessionText()], { type: 'text/plain' }), name);
     focusScreen();
   });
   buttons.openSession.addEventListener('click', () => element('session-file').click());
@@ -477,9 +478,9 @@
 
   function setRunning(running) {
     sessionRunning = running;
-    for (const button of [buttons.saveSession, buttons.copyLink, buttons.results]) {
-      button.disabled = sessionsStarted === 0 && keptText() === '';
-    }
+    // Before any session only a kept one has keys to save or link, and none has results yet.
+    buttons.saveSession.disabled = buttons.copyLink.disabled = sessionsStarted === 0 && keptText() === '';
+    buttons.results.disabled = sessionsStarted === 0;
     buttons.endSession.disabled = !running;
     buttons.startAgain.disabled = running;
     document.body.classList.toggle('ended', !running);
