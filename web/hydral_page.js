@@ -447,9 +447,10 @@
 
   screen.onKeyWait = () => keep(moduleFileText(sessionFile));
 
-  // Reopened with a session kept: resume it, or begin a new one.
+  // Reopened with a session kept: resume it, or begin a new one (with the link's key script).
   function offerResume() {
     const offer = element('resume-offer');
+    if (keyScript !== null) element('new-session').textContent = 'New session with this link\'s keys';
     offer.hidden = false;
     element('resume').focus();
     const choose = (session) => {
@@ -486,7 +487,8 @@
     document.body.classList.toggle('ended', !running);
   }
 
-  // session: { name, text } of the keys to replay first; null for a new session.
+  // session: { name, text } of the keys to replay first; null for a new session, which the
+  // keys= script starts (a session replayed holds the keys its script typed).
   function startSession(session = null) {
     runningSession = runSession(session);
     return runningSession;
@@ -494,7 +496,8 @@
 
   async function runSession(session) {
     const args = [];
-    if (keyScript !== null && playScript) {
+    const replayed = session !== null && session.text !== '';
+    if (keyScript !== null && playScript && !replayed) {
       writeKeyScript();
       args.push('--keys', keyScript.name);
     }
@@ -521,7 +524,7 @@
     const started = screen.frames !== framesBefore || screen.keyWaits !== keyWaitsBefore;
     if (started) {
       keep(moduleFileText(sessionFile));  // a Stop takes back the line that chose it
-    } else if (status === 2 && args.includes('--keys')) {
+    } else if (status === 2 && args.includes('--keys')) {  // the script, not a session, was refused
       playScript = false;
       panel.note('Start again begins without the key script.');
     }
@@ -563,7 +566,7 @@
       keyScript = await fetchKeyScript();
       focusScreen();
       const linked = linkedSession();
-      if (linked !== null || keyScript !== null || keptText() === '') {
+      if (linked !== null || keptText() === '') {
         startSession(linked);
       } else {
         offerResume();

@@ -80,33 +80,45 @@ async function downloaded(page, button) {
 
 const output = (page) => page.evaluate(() => window.hydralPage.output());
 
-test('a session typed in the page is kept, and resumed on reopening at the same screen', { timeout: 60000 }, async () => {
-  const page = await openPage();
-  await typeKeys(page, toTheMenu);
-  await waitForKeyWait(page, toTheMenu.length + 1);
-  const before = await textRows(page);
-  assert.equal(await page.evaluate(() => localStorage.getItem('hydral.session')), keyScript(toTheMenu));
+test('a session typed in the page is kept, and resumed on reopening at the same screen', { timeout: 90000 }, async () => {
+  const lessonText = readFileSync(path.join(sourceDir, 'lessons/water_load.keys'), 'utf8');
+  // what, the page's query, the keys typed there, the kept text they make (the native --session's)
+  const cases = [
+    ['typed', '', toTheMenu, keyScript(toTheMenu)],
+    ['a lesson link typed on', '?keys=lessons/water_load.keys', ['Space'],
+     nativeKept(lessonText + keyScript(['Space'])).session],
+  ];
+  for (const [what, query, keys, kept] of cases) {
+    const page = await openPage(browser.url + query);
+    await typeKeys(page, keys);
+    await waitForKeyWait(page, keys.length + 1);
+    const before = await textRows(page);
+    assert.equal(await page.evaluate(() => localStorage.getItem('hydral.session')), kept, what);
 
-  await page.reload();
-  await page.locator('#resume-offer').waitFor({ state: 'visible' });
-  await page.click('#resume');
-  // The kept keys are replayed hidden: the first wait the page sees is where the session was.
-  await waitForKeyWait(page, 1);
-  assert.equal(await textRows(page), before);
-  assert.equal(await page.evaluate(() => window.hydralPage.frames()), 1, 'the replay was shown');
-  // Typed on, the kept session grows from there.
-  await press(page, '2');
-  await waitForKeyWait(page, 2);
-  assert.equal(await page.evaluate(() => localStorage.getItem('hydral.session')), keyScript([...toTheMenu, '2']));
+    await page.reload();
+    await page.locator('#resume-offer').waitFor({ state: 'visible' });
+    await page.click('#resume');
+    // The kept keys are replayed hidden: the first wait the page sees is where the session was.
+    await waitForKeyWait(page, 1);
+    assert.equal(await textRows(page), before, what);
+    assert.equal(await page.evaluate(() => window.hydralPage.frames()), 1, `${what}: the replay was shown`);
+    // Typed on, the kept session grows from there.
+    await press(page, '2');
+    await waitForKeyWait(page, 2);
+    assert.equal(await page.evaluate(() => localStorage.getItem('hydral.session')), kept + '2', what);
+    assert.deepEqual(page.errors, [], what);
+    await page.close();
+  }
 
   // A new session instead starts at the title page and keeps only its own keys.
+  const page = await openPage();
+  await typeKeys(page, toTheMenu);
   await page.reload();
   await page.locator('#resume-offer').waitFor({ state: 'visible' });
   await page.click('#new-session');
   await typeKeys(page, ['Space']);
   await waitForKeyWait(page, 2);
   assert.equal(await page.evaluate(() => localStorage.getItem('hydral.session')), ' ');
-  assert.deepEqual(page.errors, []);
   await page.close();
 });
 
