@@ -82,17 +82,23 @@ const output = (page) => page.evaluate(() => window.hydralPage.output());
 
 test('a session typed in the page is kept, and resumed on reopening at the same screen', { timeout: 90000 }, async () => {
   const lessonText = readFileSync(path.join(sourceDir, 'lessons/water_load.keys'), 'utf8');
-  // what, the page's query, the keys typed there, the kept text they make (the native --session's)
+  // what, the page's query, the keys typed there, the kept text they make (the native --session's),
+  // and whether Stop is chosen then (which the kept session takes back: it resumes at the menu)
   const cases = [
-    ['typed', '', toTheMenu, keyScript(toTheMenu)],
+    ['typed', '', toTheMenu, keyScript(toTheMenu), false],
     ['a lesson link typed on', '?keys=lessons/water_load.keys', ['Space'],
-     nativeKept(lessonText + keyScript(['Space'])).session],
+     nativeKept(lessonText + keyScript(['Space'])).session, false],
+    ['ended by Stop', '', toTheMenu, nativeKept(keyScript(toStop)).session, true],
   ];
-  for (const [what, query, keys, kept] of cases) {
+  for (const [what, query, keys, kept, stop] of cases) {
     const page = await openPage(browser.url + query);
     await typeKeys(page, keys);
     await waitForKeyWait(page, keys.length + 1);
     const before = await textRows(page);
+    if (stop) {
+      await typeKeys(page, toStop.slice(keys.length), keys.length + 1);
+      await page.waitForFunction(() => !window.hydralPage.sessionRunning());
+    }
     assert.equal(await page.evaluate(() => localStorage.getItem('hydral.session')), kept, what);
 
     await page.reload();
