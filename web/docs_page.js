@@ -12,7 +12,7 @@
   const LESSON_LINK = '../?keys=lessons/';
 
   function slug(text) {
-    return text.toLowerCase().replace(/[^\p{L}\p{N}\s-]/gu, '').trim().replace(/\s/g, '-');
+    return text.toLowerCase().replace(/[^\p{L}\p{N}\s_-]/gu, '').trim().replace(/\s/g, '-');
   }
 
   // A link as the site holds it: documents in this viewer, lesson scripts in the page, nothing
