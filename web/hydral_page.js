@@ -5,7 +5,10 @@
 //
 // The URL's query is the program's environment (?HYDMODE=E&HYDFORE=14), except keys=, a key
 // script typed before the keyboard: the relative URL of a .keys file, or the script itself,
-// URL-encoded.
+// URL-encoded. A fragment #session=... is a session to replay (what Copy link makes).
+//
+// Every session is a saved session (--session) in the module's file system, mirrored into the
+// browser's local storage at every key wait, and keeps its results (--results) beside it.
 'use strict';
 
 (function () {
@@ -28,6 +31,10 @@
     endSession: element('end-session'),
     startAgain: element('start-again'),
     keysHelp: element('keys-help-button'),
+    saveSession: element('save-session'),
+    openSession: element('open-session'),
+    copyLink: element('copy-link'),
+    results: element('results'),
   };
 
   function showMessage(text) {
@@ -112,6 +119,7 @@
     queue: [],
     waiter: null,
     resumeAfterYield: null,
+    onKeyWait: null,
 
     paint(rgba, width, height, text) {
       if (canvas.width !== width || canvas.height !== height || this.image === null) {
@@ -132,6 +140,7 @@
     waitKey(wakeUp) {
       this.keyWaits += 1;
       this.lastBusyMs = performance.now() - this.resumedAt;
+      if (this.onKeyWait) this.onKeyWait();
       if (this.queue.length > 0) {
         this.resume(wakeUp, this.queue.shift());
       } else {
@@ -260,14 +269,16 @@
 
   // --- the toolbar ---------------------------------------------------------------------------
 
+  function download(blob, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  }
+
   function savePicture() {
-    canvas.toBlob((blob) => {
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = 'hydral-screen.png';
-      link.click();
-      setTimeout(() => URL.revokeObjectURL(link.href), 0);
-    }, 'image/png');
+    canvas.toBlob((blob) => download(blob, 'hydral-screen.png'), 'image/png');
   }
 
   buttons.picture.addEventListener('click', () => {
@@ -280,6 +291,34 @@
   });
   buttons.startAgain.addEventListener('click', () => {
     if (!sessionRunning) startSession();
+    focusScreen();
+  });
+  buttons.saveSession.addEventListener('click', () => {
+    const name = sessionFile === SESSION_FILE ? 'hydral-session.keys' : sessionFile;
+    download(new Blob([currentSessionText()], { type: 'text/plain' }), name);
+    focusScreen();
+  });
+  buttons.openSession.addEventListener('click', () => element('session-file').click());
+  element('session-file').addEventListener('change', async (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (!file) return;
+    const text = await file.text();
+    await replaceSession({ name: sessionFileName(file.name), text });
+    focusScreen();
+  });
+  buttons.copyLink.addEventListener('click', async () => {
+    lastLink = sessionLink(currentSessionText());
+    try {
+      await navigator.clipboard.writeText(lastLink);
+      statusLine.textContent = 'The link to this session is copied.';
+    } catch (error) {
+      panel.note(`The link to this session (the clipboard refused it): ${lastLink}`);
+    }
+    focusScreen();
+  });
+  buttons.results.addEventListener('click', () => {
+    download(new Blob([moduleFileText(RESULTS_FILE)], { type: 'text/csv' }), 'hydral-results.csv');
     focusScreen();
   });
   buttons.keysHelp.addEventListener('click', () => {
@@ -322,6 +361,31 @@
     }
   }
 
+  // The session of a Copy-link URL, or null. The fragment is outside input: it is only ever
+  // key-script text for the program, which reads it as any session file.
+  function linkedSession() {
+    const hash = window.location.hash;
+    if (!hash.startsWith(SESSION_FRAGMENT)) return null;
+    // Taken once: a reload then offers the session as typed on from the link.
+    history.replaceState(null, '', window.location.href.split('#')[0]);
+    try {
+      return { name: SESSION_FILE, text: decodeURIComponent(hash.slice(SESSION_FRAGMENT.length)) };
+    } catch (error) {
+      panel.note('The session in this link could not be read (it is cut or damaged).');
+      return null;
+    }
+  }
+
+  // The page's address with the environment of its query, but no key script (the session holds
+  // the keys it typed), and the session in the fragment, which the browser never sends.
+  function sessionLink(text) {
+    const address = window.location.href.split('#')[0].split('?')[0];
+    const environment = new URLSearchParams(window.location.search);
+    environment.delete('keys');
+    const search = environment.toString();
+    return `${address}${search ? `?${search}` : ''}${SESSION_FRAGMENT}${encodeURIComponent(text)}`;
+  }
+
   let keyScript = null;
   let playScript = true;  // a script the program refused is not played again
 
@@ -332,21 +396,116 @@
     Module.FS.writeFile(keyScript.name, keyScript.text);
   }
 
+  // --- the kept session ----------------------------------------------------------------------
+
+  const STORAGE_KEY = 'hydral.session';
+  const SESSION_FILE = 'session.keys';
+  const RESULTS_FILE = 'results.csv';
+  const SESSION_FRAGMENT = '#session=';
+  let sessionFile = SESSION_FILE;  // the running session's file in the module's file system
+  let lastLink = '';
+  let storageRefused = false;
+
+  function keptText() {
+    try {
+      return window.localStorage.getItem(STORAGE_KEY) ?? '';
+    } catch (error) {
+      return '';
+    }
+  }
+
+  function keep(text) {
+    try {
+      window.localStorage.setItem(STORAGE_KEY, text);
+    } catch (error) {
+      if (!storageRefused) {
+        panel.note('The browser does not keep this session (its storage refused it); ' +
+                   'Save session still downloads it.');
+      }
+      storageRefused = true;
+    }
+  }
+
+  function moduleFileText(name) {
+    try {
+      return Module.FS.readFile(name, { encoding: 'utf8' });
+    } catch (error) {
+      return '';
+    }
+  }
+
+  // The keys of the session: the running (or last) one's file, or before any, the kept one.
+  function currentSessionText() {
+    return sessionsStarted > 0 ? moduleFileText(sessionFile) : keptText();
+  }
+
+  // An opened file's name, as the program's messages will name it: a plain name of the module's
+  // working directory, beside nothing of the program's own.
+  function sessionFileName(name) {
+    return /^[A-Za-z0-9_][A-Za-z0-9_.-]*\.keys$/.test(name) ? name : SESSION_FILE;
+  }
+
+  screen.onKeyWait = () => keep(moduleFileText(sessionFile));
+
+  // Reopened with a session kept: resume it, or begin a new one (with the link's key script).
+  function offerResume() {
+    const offer = element('resume-offer');
+    if (keyScript !== null) element('new-session').textContent = 'New session with this link\'s keys';
+    offer.hidden = false;
+    element('resume').focus();
+    const choose = (session) => {
+      offer.hidden = true;
+      focusScreen();
+      startSession(session);
+    };
+    element('resume').onclick = () => choose({ name: SESSION_FILE, text: keptText() });
+    element('new-session').onclick = () => choose(null);
+  }
+
   // --- sessions ------------------------------------------------------------------------------
+
+  let sessionsStarted = 0;
+  let runningSession = null;  // the promise of the running session
+
+  // Ends the running session (by the interrupt, which it does not keep) and starts session.
+  async function replaceSession(session) {
+    element('resume-offer').hidden = true;
+    if (sessionRunning) {
+      screen.interrupt();
+      await runningSession;
+    }
+    startSession(session);
+  }
 
   function setRunning(running) {
     sessionRunning = running;
+    // Before any session only a kept one has keys to save or link, and none has results yet.
+    buttons.saveSession.disabled = buttons.copyLink.disabled = sessionsStarted === 0 && keptText() === '';
+    buttons.results.disabled = sessionsStarted === 0;
     buttons.endSession.disabled = !running;
     buttons.startAgain.disabled = running;
     document.body.classList.toggle('ended', !running);
   }
 
-  async function startSession() {
+  // session: { name, text } of the keys to replay first; null for a new session, which the
+  // keys= script starts (a session replayed holds the keys its script typed).
+  function startSession(session = null) {
+    runningSession = runSession(session);
+    return runningSession;
+  }
+
+  async function runSession(session) {
     const args = [];
-    if (keyScript !== null && playScript) {
+    const replayed = session !== null && session.text !== '';
+    if (keyScript !== null && playScript && !replayed) {
       writeKeyScript();
       args.push('--keys', keyScript.name);
     }
+    sessionFile = session ? session.name : SESSION_FILE;
+    Module.FS.writeFile(sessionFile, session ? session.text : '');
+    args.push('--session', sessionFile, '--results', RESULTS_FILE);
+    sessionsStarted += 1;
+    const keyWaitsBefore = screen.keyWaits;
     screen.queue = [];
     screen.waiter = null;
     const framesBefore = screen.frames;
@@ -362,7 +521,10 @@
       setRunning(false);
       throw error;
     }
-    if (status === 2 && screen.frames === framesBefore && args.includes('--keys')) {
+    const started = screen.frames !== framesBefore || screen.keyWaits !== keyWaitsBefore;
+    if (started) {
+      keep(moduleFileText(sessionFile));  // a Stop takes back the line that chose it
+    } else if (status === 2 && args.includes('--keys')) {  // the script, not a session, was refused
       playScript = false;
       panel.note('Start again begins without the key script.');
     }
@@ -387,6 +549,7 @@
     waitingForKey: () => screen.waiter !== null,
     sessionRunning: () => sessionRunning,
     output: () => panel.text(),
+    lastLink: () => lastLink,
   };
 
   window.Module = {
@@ -402,7 +565,12 @@
       layout();
       keyScript = await fetchKeyScript();
       focusScreen();
-      startSession();
+      const linked = linkedSession();
+      if (linked !== null || keptText() === '') {
+        startSession(linked);
+      } else {
+        offerResume();
+      }
     },
   };
 

@@ -19,6 +19,7 @@ const contentTypes = {
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.keys': 'text/plain; charset=utf-8',
+  '.md': 'text/markdown; charset=utf-8',
   '.txt': 'text/plain; charset=utf-8',
 };
 

@@ -1,0 +1,156 @@
+// The handbook and the lessons, read beside the page: docs/?NAME.md shows docs/NAME.md. The
+// markdown is turned into elements with the text always set as text, never as HTML, so nothing
+// in a document can run or inject markup. Only what the documents use is understood: headings,
+// paragraphs, lists, tables, fenced code, and code spans, bold, emphasis, links and pictures
+// inline. A lesson's script opens in the page with one click: ../lessons/NAME.keys links go to
+// the page with ?keys=lessons/NAME.keys.
+'use strict';
+
+(function () {
+  const content = document.getElementById('content');
+
+  const LESSON_LINK = '../?keys=lessons/';
+
+  function slug(text) {
+    return text.toLowerCase().replace(/[^\p{L}\p{N}\s_-]/gu, '').trim().replace(/\s/g, '-');
+  }
+
+  // A link as the site holds it: documents in this viewer, lesson scripts in the page, nothing
+  // but relative addresses and the web's own schemes.
+  function linkTarget(href) {
+    const lesson = /^\.\.\/lessons\/([A-Za-z0-9_-]+\.keys)$/.exec(href);
+    if (lesson) return `${LESSON_LINK}${lesson[1]}`;
+    if (href.startsWith('../')) return null;  // the repository's, not the site's
+    const document = /^([A-Za-z0-9_-]+\.md)(#[^\s]*)?$/.exec(href);
+    if (document) return `?${document[1]}${document[2] ?? ''}`;
+    if (/^(https?:|#)/.test(href) || !/^[a-z][a-z0-9+.-]*:/i.test(href)) return href;
+    return null;
+  }
+
+  const INLINE = /\\([\\`*_{}[\]()#+.!|<>-])|(`+)([^`]+?)\2|!\[([^\]]*)\]\(([^)\s]+)\)|\[([^\]]+)\]\(([^)\s]+)\)|\*\*(.+?)\*\*|\*([^*\s][^*]*?)\*|(?<![\w])_([^_\s][^_]*?)_(?![\w])/g;
+
+  function appendInline(parent, text) {
+    let at = 0;
+    for (const match of text.matchAll(INLINE)) {
+      if (match.index > at) parent.append(text.slice(at, match.index));
+      at = match.index + match[0].length;
+      const [, escaped, ticks, code, alt, source, label, href, bold, em, em2] = match;
+      if (escaped) {
+        parent.append(escaped);
+      } else if (ticks) {
+        const element = document.createElement('code');
+        element.textContent = code;
+        parent.append(element);
+      } else if (source !== undefined) {
+        const image = document.createElement('img');
+        image.alt = alt;
+        if (!/^[a-z][a-z0-9+.-]*:/i.test(source)) image.src = source;
+        parent.append(image);
+      } else if (label !== undefined) {
+        const target = linkTarget(href);
+        const link = document.createElement(target === null ? 'span' : 'a');
+        if (target !== null) link.href = target;
+        if (target?.startsWith(LESSON_LINK)) {
+          link.className = 'lesson';
+          link.title = 'Open this lesson in the program';
+        }
+        appendInline(link, label);
+        parent.append(link);
+      } else {
+        const element = document.createElement(bold !== undefined ? 'strong' : 'em');
+        appendInline(element, bold ?? em ?? em2);
+        parent.append(element);
+      }
+    }
+    if (at < text.length) parent.append(text.slice(at));
+  }
+
+  function block(tag, text) {
+    const element = document.createElement(tag);
+    appendInline(element, text);
+    return element;
+  }
+
+  // A row's cells, split at the bars that are not escaped (\| is a bar in a cell).
+  const cells = (line) => line.trim().replace(/^\||(?<!\\)\|$/g, '').split(/(?<!\\)\|/)
+    .map((cell) => cell.trim());
+  const LIST_ITEM = /^\s*([-*+]|\d+\.)\s+(.*)$/;
+
+  function render(markdown) {
+    const lines = markdown.replace(/\r\n/g, '\n').split('\n');
+    const blocks = [];
+    let i = 0;
+    while (i < lines.length) {
+      const line = lines[i];
+      if (line.trim() === '') {
+        i += 1;
+      } else if (line.startsWith('```')) {
+        const code = [];
+        for (i += 1; i < lines.length && !lines[i].startsWith('```'); i += 1) code.push(lines[i]);
+        i += 1;
+        const pre = document.createElement('pre');
+        pre.textContent = code.join('\n');
+        blocks.push(pre);
+      } else if (/^#{1,6}\s/.test(line)) {
+        const [, hashes, title] = /^(#+)\s+(.*)$/.exec(line);
+        const heading = block(`h${hashes.length}`, title);
+        heading.id = slug(heading.textContent);
+        blocks.push(heading);
+        i += 1;
+      } else if (line.trim().startsWith('|') && /^\s*\|?[\s:|-]+\|?\s*$/.test(lines[i + 1] ?? '')) {
+        const table = document.createElement('table');
+        const head = table.createTHead().insertRow();
+        for (const cell of cells(line)) head.append(block('th', cell));
+        const body = table.createTBody();
+        for (i += 2; i < lines.length && lines[i].trim().startsWith('|'); i += 1) {
+          const row = body.insertRow();
+          for (const cell of cells(lines[i])) row.append(block('td', cell));
+        }
+        blocks.push(table);
+      } else if (LIST_ITEM.test(line)) {
+        const list = document.createElement(/^\s*\d/.test(line) ? 'ol' : 'ul');
+        const items = [];  // the text of each item, its continuation lines joined
+        for (; i < lines.length && lines[i].trim() !== ''; i += 1) {
+          const match = LIST_ITEM.exec(lines[i]);
+          if (match) {
+            items.push(match[2]);
+          } else {
+            items[items.length - 1] += ` ${lines[i].trim()}`;
+          }
+        }
+        for (const text of items) list.append(block('li', text));
+        blocks.push(list);
+      } else {
+        const paragraph = [];
+        for (; i < lines.length && lines[i].trim() !== '' && !/^(#{1,6}\s|```)/.test(lines[i]) &&
+               !(paragraph.length > 0 && LIST_ITEM.test(lines[i])); i += 1) {
+          paragraph.push(lines[i].trim());
+        }
+        blocks.push(block('p', paragraph.join(' ')));
+      }
+    }
+    return blocks;
+  }
+
+  async function show() {
+    const name = window.location.search.slice(1);
+    if (!/^[A-Za-z0-9_-]+\.md$/.test(name)) {
+      content.textContent = 'Which document? The handbook is ?handbook.md, the lessons ?lessons.md.';
+      return;
+    }
+    try {
+      const response = await fetch(name);
+      if (!response.ok) throw new Error(`HTTP ${response.status}`);
+      content.replaceChildren(...render(await response.text()));
+      const first = content.querySelector('h1');
+      if (first) document.title = first.textContent;
+      const wanted = window.location.hash && document.getElementById(decodeURIComponent(window.location.hash.slice(1)));
+      if (wanted) wanted.scrollIntoView();
+    } catch (error) {
+      content.textContent = `The document '${name}' could not be fetched (${error.message}).`;
+    }
+  }
+
+  window.hydralDocs = { render };
+  show();
+})();
