@@ -1,9 +1,11 @@
 // Debian's Chromium, headless, driven by playwright-core, on the page served from 127.0.0.1.
 // Playwright starts it on a fresh profile of its own each time. No request may leave the
 // machine: anything not for the local server is refused and listed.
-import { cpSync, mkdtempSync } from 'node:fs';
+import assert from 'node:assert/strict';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 
 import { chromium } from 'playwright-core';
 
@@ -74,4 +76,21 @@ export async function openBrowser(siteRoot) {
       await new Promise((resolve) => server.close(resolve));
     },
   };
+}
+
+// One site and one browser for all the tests of a file: made before the first test, ended after
+// the last, and the file fails when a page asked for anything off this machine. Read site and
+// browser from the returned object once the tests run.
+export function sharedBrowser() {
+  const shared = { site: undefined, browser: undefined };
+  before(async () => {
+    shared.site = makeSite();
+    shared.browser = await openBrowser(shared.site);
+  });
+  after(async () => {
+    await shared.browser?.close();
+    if (shared.site) rmSync(shared.site, { recursive: true, force: true });
+    assert.deepEqual(shared.browser?.refusedRequests ?? [], [], 'the page asked for something off this machine');
+  });
+  return shared;
 }

@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { makeSite, openBrowser } from './browser.mjs';
+import { sharedBrowser } from './browser.mjs';
 import { runNative, sourceDir } from './programs.mjs';
 import { keyScript, keysOfText, press, screenLogBlocks, textRows, waitForKeyWait } from './sessions.mjs';
 
@@ -16,19 +16,7 @@ const toTheMenu = keysOfText('  1\n2<BS>1\n1\n   ');
 // ... and Stop, which the kept session takes back.
 const toStop = [...toTheMenu, ...keysOfText('6\n')];
 
-let site;
-let browser;
-
-before(async () => {
-  site = makeSite();
-  browser = await openBrowser(site);
-});
-
-after(async () => {
-  await browser?.close();
-  if (site) rmSync(site, { recursive: true, force: true });
-  assert.deepEqual(browser?.refusedRequests ?? [], [], 'the page asked for something off this machine');
-});
+const shared = sharedBrowser();
 
 // The native program, headless, in a folder of its own: files maps names to the texts written
 // there first, args may name them. Returns the run, the texts of the files it left (null where
@@ -60,8 +48,8 @@ function nativeKept(script) {
   return { ...run, session: run.texts['kept.keys'], results: run.texts['kept.csv'] };
 }
 
-async function openPage(address = browser.url) {
-  const page = await browser.newPage();
+async function openPage(address = shared.browser.url) {
+  const page = await shared.browser.newPage();
   await page.goto(address);
   return page;
 }
@@ -91,7 +79,7 @@ test('a session typed in the page is kept, and resumed on reopening at the same 
     ['ended by Stop', '', toTheMenu, nativeKept(keyScript(toStop)).session, true],
   ];
   for (const [what, query, keys, kept, stop] of cases) {
-    const page = await openPage(browser.url + query);
+    const page = await openPage(shared.browser.url + query);
     await typeKeys(page, keys);
     await waitForKeyWait(page, keys.length + 1);
     const before = await textRows(page);
@@ -140,7 +128,7 @@ test('Save session downloads the native --session file, and Results the native -
   for (const [what, query, keys, script, rows] of cases) {
     const native = nativeKept(script);
     assert.notEqual(native.session, null, what);
-    const page = await openPage(browser.url + query);
+    const page = await openPage(shared.browser.url + query);
     // A lesson's script is typed before the keyboard: its end is the first wait the page sees.
     await typeKeys(page, keys);
     if (native.session.length < script.length) {  // Stop took its line back
@@ -161,7 +149,7 @@ test('Save session downloads the native --session file, and Results the native -
 
 test('a Copy-link URL opened in a fresh browser reaches the same screen, and is only ever keys', { timeout: 60000 }, async () => {
   // Started from a lesson link, typed on: the link holds the lesson's keys and the typed ones.
-  const page = await openPage(`${browser.url}?HYDMODE=E&keys=lessons/salt_loading.keys`);
+  const page = await openPage(`${shared.browser.url}?HYDMODE=E&keys=lessons/salt_loading.keys`);
   await waitForKeyWait(page, 1);
   await typeKeys(page, ['Space', 'Space'], 1);
   await waitForKeyWait(page, 3);
@@ -181,7 +169,7 @@ test('a Copy-link URL opened in a fresh browser reaches the same screen, and is 
   // Markup in the fragment is key-script text, and a damaged one is said to be.
   for (const [fragment, said] of [['%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E', /img src=x/],
                                   ['%E0%A4%A', /could not be read/]]) {
-    const hostile = await openPage(`${browser.url}#session=${fragment}`);
+    const hostile = await openPage(`${shared.browser.url}#session=${fragment}`);
     await hostile.waitForFunction((pattern) => new RegExp(pattern).test(window.hydralPage.output()),
                                   said.source);
     assert.equal(await hostile.locator('img').count(), 0);
@@ -246,7 +234,7 @@ test('the handbook and the lessons are read beside the page, and a lesson opens 
   assert.equal(await textRows(docs), native.blocks.at(-1));
 
   // The handbook's tables keep a bar written in a cell; a link into another page finds its heading.
-  const handbook = await openPage(`${browser.url}docs/?handbook.md`);
+  const handbook = await openPage(`${shared.browser.url}docs/?handbook.md`);
   await handbook.waitForSelector('h1');
   assert.match(await handbook.locator('th').allTextContents().then((cells) => cells.join(' ')), /06:00 \| steady/);
   assert.ok(await handbook.locator('a[href^="?lessons.md#"]').count() > 0);

@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { desktop, makeSite, openBrowser, phone } from './browser.mjs';
+import { desktop, phone, sharedBrowser } from './browser.mjs';
 import { runNative, sourceDir } from './programs.mjs';
 import {
   comparePictures, keyScript, keysOfText, press, runNativeSession, screenLogBlocks, textRows,
@@ -32,23 +32,11 @@ function nativeInterruptOutput() {
   return native.stdout.toString() + native.stderr.toString();
 }
 
-let site;
-let browser;
-
-before(async () => {
-  site = makeSite();
-  browser = await openBrowser(site);
-});
-
-after(async () => {
-  await browser?.close();
-  if (site) rmSync(site, { recursive: true, force: true });
-  assert.deepEqual(browser?.refusedRequests ?? [], [], 'the page asked for something off this machine');
-});
+const shared = sharedBrowser();
 
 async function openPage(query = '', device = desktop) {
-  const page = await browser.newPage(device);
-  await page.goto(browser.url + query);
+  const page = await shared.browser.newPage(device);
+  await page.goto(shared.browser.url + query);
   return page;
 }
 
@@ -66,7 +54,7 @@ async function typeKeys(page, keys, firstWait = 1) {
 test('a typed session shows the native screen at every wait and ends on its last frame', { timeout: 120000 }, async () => {
   const native = runNativeSession(typedSession);
   assert.equal(native.blocks.length, typedSession.length + 1);
-  writeFileSync(path.join(site, 'typed-session.png'), native.png);
+  writeFileSync(path.join(shared.site, 'typed-session.png'), native.png);
 
   const page = await openPage();
   for (const [index, key] of typedSession.entries()) {
@@ -83,7 +71,7 @@ test('a typed session shows the native screen at every wait and ends on its last
   // The toolbar's Picture is the same picture, as a PNG file.
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#picture')]);
   assert.match(download.suggestedFilename(), /\.png$/);
-  await download.saveAs(path.join(site, 'picture-button.png'));
+  await download.saveAs(path.join(shared.site, 'picture-button.png'));
   const saved = await comparePictures(page, 'picture-button.png', 'typed-session.png');
   assert.deepEqual(saved.size, saved.expectedSize, 'Picture and screenshot sizes');
   assert.equal(saved.differing, 0, `Picture differs from the native screenshot: ${JSON.stringify(saved.first)}`);
@@ -126,8 +114,8 @@ test('every scripted session of the native tests shows the native screens, typed
 test('opened from a file, the page runs the program all the same', { timeout: 60000 }, async () => {
   const keys = keysOfText('  1\n');
   const native = runNativeSession(keys);
-  const page = await browser.newPage();
-  await page.goto(`file://${path.join(site, 'index.html')}`);
+  const page = await shared.browser.newPage();
+  await page.goto(`file://${path.join(shared.site, 'index.html')}`);
   await typeKeys(page, keys);
   await waitForKeyWait(page, keys.length + 1);
   assert.equal(await textRows(page), native.blocks[keys.length]);
@@ -140,7 +128,7 @@ test('the environment in the URL reaches the program', { timeout: 60000 }, async
   const environment = { HYDMODE: 'E', HYDFORE: '14', HYDBACK: '4' };
   const keys = keysOfText('  1\n');
   const native = runNativeSession(keys, environment);
-  writeFileSync(path.join(site, 'environment.png'), native.png);
+  writeFileSync(path.join(shared.site, 'environment.png'), native.png);
 
   const page = await openPage(`?${new URLSearchParams(environment)}&unknown=1`);
   await typeKeys(page, keys);
@@ -180,9 +168,9 @@ test('the screen follows the window: crisp whole multiples where they fill it, e
 });
 
 test('a browser without WebAssembly gets a plain message', { timeout: 30000 }, async () => {
-  const page = await browser.newPage();
+  const page = await shared.browser.newPage();
   await page.addInitScript(() => { delete window.WebAssembly; });
-  await page.goto(browser.url);
+  await page.goto(shared.browser.url);
   await page.waitForSelector('#message:not([hidden])');
   assert.match(await page.locator('#message').textContent(), /cannot run WebAssembly/);
   assert.equal(await page.locator('#end-session').isDisabled(), true);
@@ -267,9 +255,9 @@ test('a keys= link plays its script: a ready lesson, or the script itself', { ti
   // The lesson as the native program plays it from the same file.
   const lesson = 'lessons/haemorrhage.keys';
   const native = runNative(['--display', 'headless', '--keys', path.join(sourceDir, lesson),
-                            '--screen-log', path.join(site, 'lesson.log')]);
+                            '--screen-log', path.join(shared.site, 'lesson.log')]);
   assert.equal(native.status, 0);
-  const lessonBlocks = screenLogBlocks(readFileSync(path.join(site, 'lesson.log'), 'utf8'));
+  const lessonBlocks = screenLogBlocks(readFileSync(path.join(shared.site, 'lesson.log'), 'utf8'));
   const keys = keysOfText('  1\n1\n');
   const typed = runNativeSession(keys);
   for (const [query, atTheEnd] of [[`?keys=${lesson}`, lessonBlocks.at(-1)],
