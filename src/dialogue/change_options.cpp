@@ -160,11 +160,7 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
 
     settings.iterationsPerRun = setRunLength(state, static_cast<float>(hours), minutes);
 
-    if (input.questionsShown()) {
-        RecordWriter(lines).text(kPrintCodeQuestion);
-        showQuestion(input, 1);
-    }
-    const Answer printCode = input.askResponse(kHelpPrintCode, 1, 3);
+    const Answer printCode = askQuestion(input, kPrintCodeQuestion, kHelpPrintCode, 1, 3);
     if (printCode.isMenu()) return;
     settings.printCode = printCode.whole;
 

@@ -78,13 +78,9 @@ void showQuestion(AnswerReader& input, int row, const RecordWriter& writer) {
 
 // A refusal on row 24 in the warning colour, held until a key is pressed.
 void showWarning(AnswerReader& input, std::string_view text) {
-    TextRows& rows = input.rows();
-    rows.openTextWindow(kMessageRow);
-    RecordWriter(rows.lines()).text(text);
-    rows.setTextColour(input.colours().warning);
-    rows.showLines(1, 1);
-    rows.setTextColour(input.colours().foreground);
-    rows.pressAnyKey(kWarningKeyRow);
+    RecordWriter(input.rows().lines()).text(text);
+    showNotice(input, kMessageRow, input.colours().warning, 1);
+    input.rows().pressAnyKey(kWarningKeyRow);
 }
 
 // Step 1 of an axis: the code of a stored quantity, until one names something stored. False when

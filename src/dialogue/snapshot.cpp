@@ -1,6 +1,7 @@
 #include "dialogue/snapshot.h"
 
 #include "dialogue/change_options.h"
+#include "dialogue/questions.h"
 #include "model/clock.h"
 #include "model/subject.h"
 #include "model/unit_round_trip.h"
@@ -58,12 +59,8 @@ void tellRestored(const SnapshotRecords& records) {
     for (RunListener* listener : records.listeners) listener->timelineRestored(restored);
 }
 
-void showMessage(AnswerReader& input, RecordWriter& writer) {
-    TextRows& rows = input.rows();
-    rows.openTextWindow(kReportRow);
-    rows.setTextColour(input.colours().help);
-    rows.showLines(1, writer.records());
-    rows.setTextColour(input.colours().foreground);
+void showMessage(AnswerReader& input, const RecordWriter& writer) {
+    showNotice(input, kReportRow, input.colours().help, writer.records());
 }
 
 void showStoredMessage(AnswerReader& input, const RunSettings& clock) {
