@@ -30,6 +30,26 @@ struct SnapshotDialogue : InterventionFixture {
     void run(std::int16_t iterations) {
         runModel(patient, status, linesSinceOutput, iterations, nullptr);
     }
+    float shownUnitSet = 0.0f;  // V100 of the dialogue: 1 for SI
+
+    // A new subject for a dialogue that shows the unit set `unitSet`, stored silently as the main
+    // program stores it. Returns the iterations of its settling run.
+    std::int16_t storeNewSubject(float unitSet) {
+        shownUnitSet = unitSet;
+        state().V(kUnitSet) = unitSet;
+        std::int16_t iterations = 0;
+        buildSubject(patient, linesSinceOutput, iterations);
+        std::int16_t mode = kStoreSilently;
+        storeOrBacktrack(store, mode, status, linesSinceOutput);
+        return iterations;
+    }
+    // The model runs in g and mg; the dialogue shows the set chosen.
+    void toDialogueUnits() {
+        if (shownUnitSet == 1.0f) convertUnits(patient, UnitDirection::ToSi);
+    }
+    void toModelUnits() {
+        if (shownUnitSet == 1.0f) convertUnits(patient, UnitDirection::ToGramsAndMilligrams);
+    }
     // The point the chart stores after a displayed iteration.
     void storeChartPoint() {
         SeriesPoint point;
@@ -231,20 +251,15 @@ TEST(SnapshotUnits, RoundTripInBothUnitSets) {
     for (const float unitSet : {0.0f, 1.0f}) {
         SCOPED_TRACE(unitSet == 0.0f ? "g and mg" : "SI");
         SnapshotDialogue f;
-        f.state().V(100) = unitSet;
-        std::int16_t iterations = 0;
-        buildSubject(f.patient, f.linesSinceOutput, iterations);
-        std::int16_t mode = kStoreSilently;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
-        f.run(iterations);  // the settling iteration
+        f.run(f.storeNewSubject(unitSet));  // the settling iteration
         const ModelState newSubject = f.state();
 
         // A run, then the dialogue in the unit set chosen, and a backtrack from it.
         f.run(30);
-        if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToSi);
-        mode = kRestore;
+        f.toDialogueUnits();
+        std::int16_t mode = kRestore;
         storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
-        if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToGramsAndMilligrams);
+        f.toModelUnits();
 
         for (int code = 1; code <= kVariableCount; ++code) {
             SCOPED_TRACE("V" + std::to_string(code));
@@ -255,13 +270,13 @@ TEST(SnapshotUnits, RoundTripInBothUnitSets) {
         }
 
         // A store made in the dialogue is restored exactly as the dialogue showed it.
-        if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToSi);
+        f.toDialogueUnits();
         const ModelState shown = f.state();
         mode = kStoreWithMessage;
         storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
-        if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToGramsAndMilligrams);
+        f.toModelUnits();
         f.run(10);
-        if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToSi);
+        f.toDialogueUnits();
         mode = kRestore;
         storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
         EXPECT_EQ(f.state(), shown);
@@ -275,33 +290,21 @@ TEST(SnapshotOfANewSubject, IsTheSubjectAsItsSettlingIterationLeavesIt) {
     for (const float unitSet : {0.0f, 1.0f}) {
         SCOPED_TRACE(unitSet == 0.0f ? "g and mg" : "SI");
         SnapshotDialogue f;
-        f.state().V(100) = unitSet;
-        std::int16_t iterations = 0;
-        buildSubject(f.patient, f.linesSinceOutput, iterations);
-        std::int16_t mode = kStoreSilently;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
-        const auto toDialogue = [&f, unitSet] {
-            if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToSi);
-        };
-        const auto toModel = [&f, unitSet] {
-            if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToGramsAndMilligrams);
-        };
-
-        f.run(iterations);  // the settling iteration, as the main program runs it
-        toDialogue();
+        f.run(f.storeNewSubject(unitSet));  // the settling iteration, as the main program runs it
+        f.toDialogueUnits();
         EXPECT_EQ(f.snapshot.settings, f.settings());
         EXPECT_EQ(f.snapshot.state, f.state());
 
-        toModel();
+        f.toModelUnits();
         f.run(24);
         const RunSettings dayOneSettings = f.settings();
         const ModelState dayOne = f.state();
         expectClock(dayOneSettings, 2, 6, 0);
 
-        toDialogue();
-        mode = kRestore;
+        f.toDialogueUnits();
+        std::int16_t mode = kRestore;
         storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
-        toModel();
+        f.toModelUnits();
         f.run(24);
         expectClock(f.settings(), 2, 6, 0);
         EXPECT_EQ(f.settings(), dayOneSettings);
