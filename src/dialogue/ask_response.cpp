@@ -210,13 +210,11 @@ Answer AnswerReader::askResponse(std::int16_t helpCode, std::int16_t low, std::i
         Answer answer{AnswerKind::Number, 0.0f, 0, helpShown, chartReplaced};
         if (!parseNumber(line_, position_, answer.value, answer.whole)) {
             showEnterResponse();
-            questionHold_ = 0;
             continue;
         }
         // A number too long for a float is not a number within any bounds.
         if (!std::isfinite(answer.value) || answer.value < lowBound || answer.value > highBound) {
-            showBounds(low, high);
-            questionHold_ = 0;
+            refuseOutOfBounds(low, high);
             continue;
         }
         if (position_ > 0) {
