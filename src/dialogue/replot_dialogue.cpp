@@ -215,11 +215,8 @@ bool askStyle(AnswerReader& input, PlotWindow& window, char& symbol) {
 
     // The symbol is one key typed into a field of one cell: always asked, type-ahead or not.
     TextRows& rows = input.rows();
-    rows.openTextWindow(kQuestionRow);
     RecordWriter(rows.lines()).text(kSymbolQuestion);
-    rows.setTextColour(input.colours().prompt);
-    rows.showLines(1, 1);
-    rows.setTextColour(input.colours().foreground);
+    showNotice(input, kQuestionRow, input.colours().prompt, 1);
     rows.setTextCursor(1, kSymbolRow);
     LineBuffer typed;
     typed.fill(' ');
