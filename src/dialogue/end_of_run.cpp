@@ -152,7 +152,7 @@ MenuOutcome deathMenu(Session& s, RunChoice choice) {
 
 void showVariableListing(Session& s) {
     const RunSettings& clock = s.patient.settings;
-    s.rows.openTextWindow(1);
+    s.rows.openTextWindow(kTopRow);
     RecordWriter writer(s.lines);
     writer.text(kVariableListingHeading)
         .i(3, clock.day)

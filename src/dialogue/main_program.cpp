@@ -115,7 +115,7 @@ void runMainProgram(Session& s) {
     s.rows.initTextScreen();
     s.rows.setTextColour(s.colours.foreground);
     s.rows.setBackgroundColour(s.colours.background);
-    s.rows.openTextWindow(1);
+    s.rows.openTextWindow(kTopRow);
     s.patient.settings = RunSettings{};
     s.V(kIterationInterval) = kOneHourInDays;
     askStartupQuestions(s);

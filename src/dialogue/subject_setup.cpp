@@ -22,7 +22,7 @@ void settleSilently(Session& s) {
 }
 
 void showPresetMenu(Session& s) {
-    s.rows.openTextWindow(1);
+    s.rows.openTextWindow(kTopRow);
     RecordWriter writer(s.lines);
     writer.text(kPresetHeading).next();
     for (const char* line : kPresetMenuLines) writer.next().text(line);

@@ -12,8 +12,6 @@ namespace hydral {
 
 namespace {
 
-// Opening the text window at the top row clears the whole screen.
-constexpr int kTopRow = 1;
 constexpr int kValuesPerLine = 10;
 static_assert(kVariableLines * kValuesPerLine == kVariableCount);
 

@@ -298,8 +298,6 @@ constexpr char kPromptArrow[] = "->";
 
 // --- the screen rows -------------------------------------------------------------------------
 
-// Opening the text window at the top row clears the whole screen.
-constexpr int kPageTopRow = 1;
 // A page under its group's heading, whose first three rows stay while the user pages through
 // the group.
 constexpr int kPageBodyRow = 4;
@@ -495,13 +493,13 @@ class Pages {
     void draw(bool entering) {
         switch (place.group) {
             case Group::SelectedValuesIntro:
-                drawLines(kPageTopRow, kPageTopRow, screen_.texts.selectedValuesHelp);
+                drawLines(kTopRow, kTopRow, screen_.texts.selectedValuesHelp);
                 break;
             case Group::StoredResultsIntro:
                 drawStoredResultsIntro();
                 break;
             case Group::FactorDescriptions: {
-                const int top = place.page == 1 ? kPageTopRow : kPageBodyRow;
+                const int top = place.page == 1 ? kTopRow : kPageBodyRow;
                 drawLines(top, top, screen_.texts.factorDescriptions[pageIndex()]);
                 break;
             }
@@ -532,21 +530,21 @@ class Pages {
     }
 
     void drawStoredResultsIntro() {
-        rows_.clearRows(kPageTopRow, kPageBottom);
+        rows_.clearRows(kTopRow, kPageBottom);
         PageText text(rows_.lines());
         text.lines(kStoredResultsHelp);
         text.lines(kStoredResultsInspection);
-        showAt(kPageTopRow, text);
+        showAt(kTopRow, text);
     }
 
     void drawFactorList(bool entering) {
         if (entering) {
-            rows_.clearRows(kPageTopRow, kPageBottom);
+            rows_.clearRows(kTopRow, kPageBottom);
             PageText heading(rows_.lines());
             heading.headedLine(kFactorListTitle);
             heading.line("");
             heading.line("");
-            showAt(kPageTopRow, heading);
+            showAt(kTopRow, heading);
         }
         rows_.clearRows(kPageBodyRow, kPageBottom);
         PageText text(rows_.lines());
@@ -556,10 +554,10 @@ class Pages {
 
     void drawGroupedTable(bool entering) {
         if (entering) {
-            rows_.clearRows(kPageTopRow, kPageBottom);
+            rows_.clearRows(kTopRow, kPageBottom);
             PageText heading(rows_.lines());
             heading.headedLine(kGroupedTablesTitle);
-            showAt(kPageTopRow, heading);
+            showAt(kTopRow, heading);
         }
         const GroupedTable table = groupedTable(place.page);
         rows_.clearRows(kTallTableRow, kPageBottom);
@@ -573,12 +571,12 @@ class Pages {
     void drawVariables() {
         PageText text(rows_.lines());
         if (place.page == 1) {
-            rows_.clearRows(kPageTopRow, kPageBottom);
+            rows_.clearRows(kTopRow, kPageBottom);
             text.line(kVariablesListTitle);
             text.line("");
             text.line("");
             text.lines(variablesPage(1));
-            showAt(kPageTopRow, text);
+            showAt(kTopRow, text);
             return;
         }
         rows_.clearRows(kPageBodyRow, kPageBottom);
@@ -639,13 +637,13 @@ void leavePages(InspectionScreen& screen, std::int16_t entryCode, Group leftFrom
         const std::span<const std::string_view> help = screen.texts.selectedValuesHelp;
         const std::size_t shortLines = static_cast<std::size_t>(
             std::clamp(screen.texts.selectedValuesShortLines, 0, static_cast<int>(help.size())));
-        rows.openTextWindow(kPageTopRow);
+        rows.openTextWindow(kTopRow);
         PageText text(rows.lines());
         text.lines(help.first(shortLines));
         rows.showLines(1, text.count());
         code = kChartDrawnOver;
     } else if (entryCode == kHelpStoredResults && !fromIntro) {
-        rows.openTextWindow(kPageTopRow);
+        rows.openTextWindow(kTopRow);
         PageText text(rows.lines());
         text.lines(kStoredResultsHelp);
         rows.showLines(1, text.count());

@@ -14,6 +14,8 @@ namespace hydral {
 
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
+// Opening the text window at the top row clears the whole screen.
+inline constexpr int kTopRow = 1;
 
 // The dialogue's rows: confirmations, reports, complaints and help pages from row 18, above the
 // question from row 21; the answer is typed on row 23, and what went wrong with it shows on row 24.
