@@ -28,8 +28,6 @@ namespace hydral {
 
 namespace {
 
-// A preset is one of four.
-constexpr int kPresetCount = static_cast<int>(kPresetPatients.size());
 constexpr long kHighestEvery = 32767;
 
 struct BatchOptions {
@@ -117,7 +115,8 @@ std::string parseChange(std::string_view text, int at, std::vector<TimedAction>&
     const auto code =
         equals == std::string_view::npos ? std::nullopt : parseWhole(text.substr(0, equals));
     if (!code || *code < 1 || *code > kVariableCount) {
-        return refusal("--set", text, "CODE=VALUE with a code between 1 and 120");
+        return refusal("--set", text,
+                       "CODE=VALUE with a code between 1 and " + std::to_string(kVariableCount));
     }
     const VariableChange change{static_cast<int>(*code), numberOrNan(text.substr(equals + 1))};
     if (const Refusal r = checkAction(change)) return refusal("--set", text, r.reason);

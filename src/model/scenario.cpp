@@ -14,8 +14,6 @@ namespace hydral {
 
 namespace {
 
-constexpr int kPresetCount = static_cast<int>(kPresetPatients.size());
-
 std::string number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.10g", value);
@@ -39,6 +37,17 @@ bool withinAsFloat(double value, double low, double high) {
 
 bool wholeWithin(double value, double low, double high) {
     return isWhole(value) && value >= low && value <= high;
+}
+
+// 1..10 fluids, each a standard fluid with a volume within the bounds, and the period.
+Refusal checkOrder(std::span<const FluidVolume> volumes, double periodHours) {
+    if (volumes.empty() || volumes.size() > static_cast<std::size_t>(kMostFluidsInOrder))
+        return {"an order holds " + between(1, kMostFluidsInOrder) + " fluids"};
+    for (const FluidVolume& fluid : volumes) {
+        if (Refusal r = checkFluid(fluid.code)) return r;
+        if (Refusal r = checkFluidVolume(fluid.ml)) return r;
+    }
+    return checkOrderPeriod(periodHours);
 }
 
 // Sets the interval V81 of `state` for iterations of `minutes` and returns how many of them the
@@ -143,16 +152,8 @@ std::int64_t iterationsInRun(int hours, int minutes) {
 Refusal checkAction(const Action& action) {
     if (const auto* change = std::get_if<VariableChange>(&action))
         return checkVariable(change->code, change->value);
-    if (const auto* order = std::get_if<FluidOrder>(&action)) {
-        if (order->volumes.empty() ||
-            order->volumes.size() > static_cast<std::size_t>(kMostFluidsInOrder))
-            return {"an order holds " + between(1, kMostFluidsInOrder) + " fluids"};
-        for (const FluidVolume& fluid : order->volumes) {
-            if (Refusal r = checkFluid(fluid.code)) return r;
-            if (Refusal r = checkFluidVolume(fluid.ml)) return r;
-        }
-        return checkOrderPeriod(order->periodHours);
-    }
+    if (const auto* order = std::get_if<FluidOrder>(&action))
+        return checkOrder(order->volumes, order->periodHours);
     return {};
 }
 
@@ -202,8 +203,7 @@ Refusal Simulation::setVariable(int code, double value) {
 }
 
 Refusal Simulation::orderFluids(std::span<const FluidVolume> volumes, double periodHours) {
-    FluidOrder order{{volumes.begin(), volumes.end()}, periodHours};
-    if (Refusal r = checkAction(order)) return r;
+    if (Refusal r = checkOrder(volumes, periodHours)) return r;
     ModelState& s = patient_.state;
     cancelOrder(s);
     for (const FluidVolume& fluid : volumes)
@@ -230,8 +230,8 @@ void Simulation::restore() {
     findings_ = {};
 }
 
+// The actions that take values check them themselves.
 Refusal Simulation::apply(const Action& action) {
-    if (Refusal r = checkAction(action)) return r;
     if (const auto* change = std::get_if<VariableChange>(&action))
         return setVariable(change->code, change->value);
     if (const auto* order = std::get_if<FluidOrder>(&action))

@@ -66,6 +66,7 @@ inline constexpr std::array<PresetPatient, 4> kPresetPatients{{
     {{{{kContractilityFactor, 60.0f}, {0, 0.0f}}}, 1, 240},
     {{{{kKidneyProteinLoss, 40.0f}, {0, 0.0f}}}, 1, 240},
 }};
+inline constexpr int kPresetCount = static_cast<int>(kPresetPatients.size());
 
 // Arms a preset's history on a freshly settled subject: its factors, its run length,
 // presetHistory = 2, the 60-minute interval and print code 2.
