@@ -246,8 +246,8 @@ class Kit {
     bool strokeFontCurrent_ = false;
     int textWidth_ = 8;
     int textHeight_ = 8;
-    int alignH_ = 0;
-    int alignV_ = 0;
+    int alignH_ = kAlignLeft;
+    int alignV_ = kAlignBaseline;
 
     std::deque<KeyInput> script_;
     std::deque<KeyInput> typedAhead_;  // keys the display delivered while a paced run waited

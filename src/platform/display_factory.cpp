@@ -13,27 +13,6 @@ constexpr const char* kNoDisplay =
     "(use --display headless)";
 }  // namespace
 
-std::optional<DisplayKind> parseDisplayKind(std::string_view name) {
-    if (name == "window") return DisplayKind::Window;
-    if (name == "terminal") return DisplayKind::Terminal;
-    if (name == "headless") return DisplayKind::Headless;
-    return std::nullopt;
-}
-
-const char* displayKindName(DisplayKind kind) {
-    switch (kind) {
-        case DisplayKind::Window:
-            return "window";
-        case DisplayKind::Terminal:
-            return "terminal";
-        case DisplayKind::Headless:
-            return "headless";
-        case DisplayKind::Canvas:
-            return "canvas";
-    }
-    return "headless";
-}
-
 std::optional<DisplayKind> chooseDefaultDisplay(bool scriptOnStandardInput, std::string& error) {
     if (canvasDisplayAvailable()) return DisplayKind::Canvas;
     if (windowDisplayAvailable()) return DisplayKind::Window;

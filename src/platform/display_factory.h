@@ -3,17 +3,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/display.h"
 
 namespace hydral {
 
 enum class DisplayKind { Window, Terminal, Headless, Canvas };
-
-// "window", "terminal" or "headless"; nullopt for anything else.
-std::optional<DisplayKind> parseDisplayKind(std::string_view name);
-const char* displayKindName(DisplayKind kind);
 
 // The display to use when none is asked for: in a web page its canvas; else the window when one
 // can be opened, else the terminal when standard input and output are terminals. Standard input

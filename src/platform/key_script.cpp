@@ -192,6 +192,10 @@ bool readScriptText(const std::string& path, std::string& text, std::string& err
     return false;
 }
 
+void appendInputs(const std::vector<ScriptKey>& placed, std::deque<KeyInput>& keys) {
+    for (const ScriptKey& key : placed) keys.push_back(key.input);
+}
+
 }  // namespace
 
 bool parseKeyScript(std::string_view text, std::vector<ScriptKey>& keys, KeyScriptError& error) {
@@ -201,7 +205,7 @@ bool parseKeyScript(std::string_view text, std::vector<ScriptKey>& keys, KeyScri
 bool parseKeyScript(std::string_view text, std::deque<KeyInput>& keys, KeyScriptError& error) {
     std::vector<ScriptKey> placed;
     if (!parseKeyScript(text, placed, error)) return false;
-    for (const ScriptKey& key : placed) keys.push_back(key.input);
+    appendInputs(placed, keys);
     return true;
 }
 
@@ -219,7 +223,7 @@ bool readKeyScript(const std::string& path, std::vector<ScriptKey>& keys, std::s
 bool readKeyScript(const std::string& path, std::deque<KeyInput>& keys, std::string& error) {
     std::vector<ScriptKey> placed;
     if (!readKeyScript(path, placed, error)) return false;
-    for (const ScriptKey& key : placed) keys.push_back(key.input);
+    appendInputs(placed, keys);
     return true;
 }
 

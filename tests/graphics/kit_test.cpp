@@ -353,6 +353,20 @@ TEST(KitKeyboard, ScriptFirstThenTheDisplayAndEveryWaitPresentsAndIsObserved) {
     EXPECT_TRUE(display.closed);
 }
 
+// Drawing asks for a present only now and then; a key wait shows the frame as it stands, however
+// few were asked for since the last one was handed over.
+TEST(KitKeyboard, AKeyWaitShowsTheLastDrawing) {
+    takeInterruptRequest();
+    TypingDisplay display({testing::key('k')});
+    Kit kit(display);
+    kit.initDisplay(-0x232);
+    for (const Rect& rect : {Rect{0, 0, 5, 5}, Rect{10, 0, 15, 5}, Rect{20, 0, 25, 5}})
+        kit.fillRect(rect, 1);
+    KeyEvent event;
+    ASSERT_TRUE(kit.keyEvent(true, event));
+    EXPECT_EQ(kit.lastShownFrame().pixels, kit.frame().pixels);
+}
+
 // The kept text of a saved session, in memory.
 struct KeptText final : TextStore {
     bool append(std::string_view piece) override {
