@@ -23,8 +23,18 @@
     if (href.startsWith('../')) return null;  // the repository's, not the site's
     const document = /^([A-Za-z0-9_-]+\.md)(#[^\s]*)?$/.exec(href);
     if (document) return `?${document[1]}${document[2] ?? ''}`;
-    if (/^(https?:|#)/.test(href) || !/^[a-z][a-z0-9+.-]*:/i.test(href)) return href;
-    return null;
+    return isWebAddress(href) ? href : null;
+  }
+
+  // Whether an address, read as the browser reads it (which drops leading control characters,
+  // for one), leads to a web page and not to a script or other scheme.
+  function isWebAddress(address) {
+    try {
+      return ['http:', 'https:', window.location.protocol]
+        .includes(new URL(address, window.location.href).protocol);
+    } catch {
+      return false;
+    }
   }
 
   const INLINE = /\\([\\`*_{}[\]()#+.!|<>-])|(`+)([^`]+?)\2|!\[([^\]]*)\]\(([^)\s]+)\)|\[([^\]]+)\]\(([^)\s]+)\)|\*\*(.+?)\*\*|\*([^*\s][^*]*?)\*|(?<![\w])_([^_\s][^_]*?)_(?![\w])/g;
@@ -44,7 +54,7 @@
       } else if (source !== undefined) {
         const image = document.createElement('img');
         image.alt = alt;
-        if (!/^[a-z][a-z0-9+.-]*:/i.test(source)) image.src = source;
+        if (isWebAddress(source)) image.src = source;
         parent.append(image);
       } else if (label !== undefined) {
         const target = linkTarget(href);
@@ -132,6 +142,15 @@
     return blocks;
   }
 
+  // The element a fragment names; null for none, or for a fragment cut inside a character.
+  function headingOf(hash) {
+    try {
+      return hash ? document.getElementById(decodeURIComponent(hash.slice(1))) : null;
+    } catch {
+      return null;
+    }
+  }
+
   async function show() {
     const name = window.location.search.slice(1);
     if (!/^[A-Za-z0-9_-]+\.md$/.test(name)) {
@@ -144,8 +163,7 @@
       content.replaceChildren(...render(await response.text()));
       const first = content.querySelector('h1');
       if (first) document.title = first.textContent;
-      const wanted = window.location.hash && document.getElementById(decodeURIComponent(window.location.hash.slice(1)));
-      if (wanted) wanted.scrollIntoView();
+      headingOf(window.location.hash)?.scrollIntoView();
     } catch (error) {
       content.textContent = `The document '${name}' could not be fetched (${error.message}).`;
     }

@@ -342,7 +342,7 @@
   }
 
   function isScriptUrl(value) {
-    return /^[^\s<>:?#]+\.keys$/.test(value) && !value.startsWith('/');
+    return /^[^\s<>:?#\\]+\.keys$/.test(value) && !value.startsWith('/');
   }
 
   // { name, text } of the keys= script; text null when the file could not be fetched, so the

@@ -241,7 +241,7 @@ test('the handbook and the lessons are read beside the page, and a lesson opens 
 
   // Markup in a document is shown as text, never made into elements.
   const shown = await handbook.evaluate(() => {
-    const blocks = window.hydralDocs.render('# <b>Title</b>\n\n<img src=x onerror="window.ran=1"> [x](javascript:alert(1)) `<i>`\n');
+    const blocks = window.hydralDocs.render('# <b>Title</b>\n\n<img src=x onerror="window.ran=1"> [x](javascript:alert(1)) [y](\u0001javascript:alert(1)) `<i>`\n');
     const holder = document.createElement('div');
     holder.append(...blocks);
     return { html: holder.innerHTML, links: holder.querySelectorAll('a').length, text: holder.textContent };
