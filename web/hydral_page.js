@@ -223,24 +223,95 @@
     return true;
   }
 
+  // The keyboard is invisible: the screen shows a ring while it has a focus that keys brought
+  // there (a click or a tap shows where the keys go by itself).
+  let focusMovedByKeys = false;
+
+  // Tab and Shift+Tab move the focus, as on any page: the program has no use for Tab that
+  // another key lacks. The screen has the keys while it has the focus (or nothing has).
   function onKeyDown(event) {
-    if (event.isComposing || event.target.closest('button, a, #panel')) return;
-    if (pressKey(event.key, modifiersOf(event))) event.preventDefault();
+    if (event.isComposing) return;
+    if (event.key === 'Tab') {
+      focusMovedByKeys = true;
+      return;
+    }
+    const control = event.target.closest('button, a, #panel');
+    if (control === null) {
+      if (pressKey(event.key, modifiersOf(event))) event.preventDefault();
+    } else {
+      onControlKey(event, control);
+    }
   }
 
-  // Soft keyboards send their characters as text input, not as key presses.
-  function onTextInput() {
-    for (const character of keyboard.value) pressKey(character, 0);
+  // A key pressed on one of the page's controls or in the Output panel. Escape goes back to the
+  // screen; on a toolbar control, a key the control has no use for (Enter and Space press it,
+  // Ctrl, Alt and Meta are the browser's) is typed on the screen, which then has the keys. The
+  // resume offer waits for its answer.
+  function onControlKey(event, control) {
+    if (control.closest('#resume-offer')) return;
+    if (event.key === 'Escape') {
+      focusMovedByKeys = true;
+      focusScreen();
+      event.preventDefault();
+      return;
+    }
+    const controlsOwn = event.key === 'Enter' || event.key === ' ' || event.ctrlKey ||
+                        event.altKey || event.metaKey;
+    if (!control.closest('.toolbar') || controlsOwn) return;
+    if (pressKey(event.key, modifiersOf(event))) {
+      focusScreen();
+      event.preventDefault();
+    }
+  }
+
+  // Soft keyboards send their characters as text input, not as key presses, and many compose
+  // a word before they commit it (each step of the composition is an input event of its own):
+  // the text is taken once committed, and the keyboard emptied, never while it is composed.
+  let composing = false;
+
+  function takeCommittedText() {
+    const text = keyboard.value;
     keyboard.value = '';
+    for (const character of text) pressKey(character, 0);
+  }
+
+  function onTextInput(event) {
+    if (!composing && !event.isComposing) takeCommittedText();
+  }
+
+  function onCompositionStart() {
+    composing = true;
+  }
+
+  function onCompositionEnd() {
+    composing = false;
+    takeCommittedText();
   }
 
   function focusScreen() {
     keyboard.focus({ preventScroll: true });
   }
 
+  function markScreenFocus(event) {
+    screenArea.classList.toggle('keyboard-focus', event.type === 'focus' && focusMovedByKeys);
+  }
+
+  function onPointerDown() {
+    focusMovedByKeys = false;
+  }
+
   document.addEventListener('keydown', onKeyDown);
   keyboard.addEventListener('input', onTextInput);
+  keyboard.addEventListener('compositionstart', onCompositionStart);
+  keyboard.addEventListener('compositionend', onCompositionEnd);
   screenArea.addEventListener('click', focusScreen);
+  keyboard.addEventListener('focus', markScreenFocus);
+  keyboard.addEventListener('blur', markScreenFocus);
+  document.addEventListener('pointerdown', onPointerDown, true);
+  // A click on a toolbar button leaves the focus where it was, as the row of keys does.
+  for (const button of document.querySelectorAll('.toolbar button')) {
+    button.addEventListener('pointerdown', (event) => event.preventDefault());
+  }
   for (const button of document.querySelectorAll('#touch-keys button')) {
     // Keeping the focus where it is keeps the soft keyboard up.
     button.addEventListener('pointerdown', (event) => event.preventDefault());
@@ -281,22 +352,16 @@
     canvas.toBlob((blob) => download(blob, 'hydral-screen.png'), 'image/png');
   }
 
-  buttons.picture.addEventListener('click', () => {
-    savePicture();
-    focusScreen();
-  });
+  buttons.picture.addEventListener('click', savePicture);
   buttons.endSession.addEventListener('click', () => {
     if (sessionRunning) screen.interrupt();
-    focusScreen();
   });
   buttons.startAgain.addEventListener('click', () => {
     if (!sessionRunning) startSession();
-    focusScreen();
   });
   buttons.saveSession.addEventListener('click', () => {
     const name = sessionFile === SESSION_FILE ? 'hydral-session.keys' : sessionFile;
     download(new Blob([currentSessionText()], { type: 'text/plain' }), name);
-    focusScreen();
   });
   buttons.openSession.addEventListener('click', () => element('session-file').click());
   element('session-file').addEventListener('change', async (event) => {
@@ -315,11 +380,9 @@
     } catch (error) {
       panel.note(`The link to this session (the clipboard refused it): ${lastLink}`);
     }
-    focusScreen();
   });
   buttons.results.addEventListener('click', () => {
     download(new Blob([moduleFileText(RESULTS_FILE)], { type: 'text/csv' }), 'hydral-results.csv');
-    focusScreen();
   });
   buttons.keysHelp.addEventListener('click', () => {
     const help = element('keys-help');
@@ -341,23 +404,62 @@
     return environment;
   }
 
-  function isScriptUrl(value) {
-    return /^[^\s<>:?#\\]+\.keys$/.test(value) && !value.startsWith('/');
+  // A keys= value is an address when, read as the browser's URL parser reads it (without the
+  // blanks and control characters around it, and the tabs and line ends inside it), it is one
+  // word, with no named key in it, that names a .keys file or a host. Anything else is the script
+  // itself.
+  function looksLikeAddress(value) {
+    const word = value.replace(/^[\x00-\x20]+|[\x00-\x20]+$/g, '').replace(/[\t\n\r]/g, '');
+    if (/[\x00-\x20<>]/.test(word)) return false;
+    return /\.keys(?:[?#].*)?$/.test(word) || /^(?:[A-Za-z][A-Za-z0-9+.-]*:)?[\\/]{2}/.test(word);
   }
 
-  // { name, text } of the keys= script; text null when the file could not be fetched, so the
-  // program reports the missing script itself.
+  // The key script at an address of the page's own site: the address resolved as the browser
+  // resolves it, and the script's name for the program's messages (its path from the page's
+  // folder, as a relative address gives it). Null for an address anywhere else, and for every
+  // address of a page opened from a file, which has no site of its own.
+  function ownSiteScript(value) {
+    let url;
+    try {
+      url = new URL(value, window.location.href);
+    } catch (error) {
+      return null;
+    }
+    const origin = window.location.origin;
+    if (origin === 'null' || url.origin !== origin || !url.pathname.endsWith('.keys')) return null;
+    const folder = new URL('.', window.location.href).pathname;
+    const name = url.pathname.startsWith(folder) ? url.pathname.slice(folder.length) : url.pathname;
+    return { url, name };
+  }
+
+  // A value as it stood in the address, for a message of one line.
+  function shownValue(value) {
+    return value.replace(/[\x00-\x1f\x7f]/g,
+                         (character) => `%${character.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`);
+  }
+
+  // { name, text } of the keys= script, or null for none; text null when the file could not be
+  // fetched, so the program reports the missing script itself. The script at an address of
+  // another site is never fetched: the session starts without it.
   async function fetchKeyScript() {
     const value = query.get('keys');
     if (value === null || value === '') return null;
-    if (!isScriptUrl(value)) return { name: INLINE_SCRIPT_NAME, text: value };
+    if (!looksLikeAddress(value)) return { name: INLINE_SCRIPT_NAME, text: value };
+    const script = ownSiteScript(value);
+    if (script === null) {
+      panel.note(window.location.origin === 'null'
+        ? `A page opened from a file cannot fetch the key script '${shownValue(value)}': the session starts without it.`
+        : `The key script '${shownValue(value)}' is not a .keys file of this page's site: the session starts without it.`);
+      return null;
+    }
     try {
-      const response = await fetch(value);
+      // A redirect to another site fails as well.
+      const response = await fetch(script.url, { mode: 'same-origin' });
       if (!response.ok) throw new Error(`HTTP ${response.status}`);
-      return { name: value, text: await response.text() };
+      return { name: script.name, text: await response.text() };
     } catch (error) {
-      panel.note(`The key script '${value}' could not be fetched (${error.message}).`);
-      return { name: value, text: null };
+      panel.note(`The key script '${shownValue(value)}' could not be fetched (${error.message}).`);
+      return { name: script.name, text: null };
     }
   }
 
