@@ -414,6 +414,11 @@
     return /\.keys(?:[?#].*)?$/.test(word) || /^(?:[A-Za-z][A-Za-z0-9+.-]*:)?[\\/]{2}/.test(word);
   }
 
+  // A page opened from a file (whose origin browsers give differently) has no site of its own.
+  function pageHasSite() {
+    return /^https?:$/.test(window.location.protocol);
+  }
+
   // The key script at an address of the page's own site: the address resolved as the browser
   // resolves it, and the script's name for the program's messages (its path from the page's
   // folder, as a relative address gives it). Null for an address anywhere else, and for every
@@ -425,8 +430,9 @@
     } catch (error) {
       return null;
     }
-    const origin = window.location.origin;
-    if (origin === 'null' || url.origin !== origin || !url.pathname.endsWith('.keys')) return null;
+    if (!pageHasSite() || url.origin !== window.location.origin || !url.pathname.endsWith('.keys')) {
+      return null;
+    }
     const folder = new URL('.', window.location.href).pathname;
     const name = url.pathname.startsWith(folder) ? url.pathname.slice(folder.length) : url.pathname;
     return { url, name };
@@ -434,8 +440,15 @@
 
   // A value as it stood in the address, for a message of one line.
   function shownValue(value) {
-    return value.replace(/[\x00-\x1f\x7f]/g,
-                         (character) => `%${character.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`);
+    const escaped = (character) => `%${character.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`;
+    return value.replace(/[\x00-\x1f\x7f]/g, escaped);
+  }
+
+  function refusedScriptNote(value) {
+    const where = pageHasSite()
+      ? `The key script '${shownValue(value)}' is not a .keys file of this page's site`
+      : `A page opened from a file cannot fetch the key script '${shownValue(value)}'`;
+    return `${where}: the session starts without it.`;
   }
 
   // { name, text } of the keys= script, or null for none; text null when the file could not be
@@ -447,9 +460,7 @@
     if (!looksLikeAddress(value)) return { name: INLINE_SCRIPT_NAME, text: value };
     const script = ownSiteScript(value);
     if (script === null) {
-      panel.note(window.location.origin === 'null'
-        ? `A page opened from a file cannot fetch the key script '${shownValue(value)}': the session starts without it.`
-        : `The key script '${shownValue(value)}' is not a .keys file of this page's site: the session starts without it.`);
+      panel.note(refusedScriptNote(value));
       return null;
     }
     try {

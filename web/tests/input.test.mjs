@@ -7,13 +7,13 @@ import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { phone, sharedBrowser } from './browser.mjs';
+import { desktop, phone, sharedBrowser } from './browser.mjs';
 import { runNative, sourceDir } from './programs.mjs';
 import { press, runNativeSession, screenLogBlocks, textRows, waitForKeyWait } from './sessions.mjs';
 
 const shared = sharedBrowser();
 
-async function openPage(query = '', device = undefined) {
+async function openPage(query = '', device = desktop) {
   const page = await shared.browser.newPage(device);
   await page.goto(shared.browser.url + query);
   return page;
@@ -40,9 +40,11 @@ test('a composing soft keyboard types its text once, when it is committed', { ti
   // and any plain text after it; keys are what the program must have been typed after the two
   // title pages.
   const cases = [
-    { name: 'digits composed one by one', steps: ['2', '25', '250'], commit: '250', keys: ['2', '5', '0'] },
+    { name: 'digits composed one by one', steps: ['2', '25', '250'], commit: '250',
+      keys: ['2', '5', '0'] },
     { name: 'a letter composed', steps: ['q'], commit: 'Q', keys: ['Q'] },
-    { name: 'a composition undone, then text', steps: ['7', '77'], commit: '', after: '1', keys: ['1'] },
+    { name: 'a composition undone, then text', steps: ['7', '77'], commit: '', after: '1',
+      keys: ['1'] },
   ];
   for (const { name, steps, commit, after, keys } of cases) {
     const native = runNativeSession(['Space', 'Space', ...keys]);
@@ -54,11 +56,11 @@ test('a composing soft keyboard types its text once, when it is committed', { ti
     await press(page, 'Space');
     await waitForKeyWait(page, 3);
     const devtools = await page.context().newCDPSession(page);
-    for (const text of steps) {
-      await devtools.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
-    }
+    const compose = (text) => devtools.send('Input.imeSetComposition',
+                                            { text, selectionStart: text.length, selectionEnd: text.length });
+    for (const text of steps) await compose(text);
     if (commit === '') {
-      await devtools.send('Input.imeSetComposition', { text: '', selectionStart: 0, selectionEnd: 0 });
+      await compose('');
     } else {
       await devtools.send('Input.insertText', { text: commit });
     }
@@ -85,8 +87,8 @@ test('Tab and Shift+Tab move the focus as on any page, and Esc gives the keys ba
     await press(page, 'Shift+Tab');
     visited.push(await activeName(page));
   }
-  assert.deepEqual(visited, ['Lessons', 'Handbook', 'keys-help-button', 'results', 'copy-link', 'open-session',
-                             'save-session', 'end-session', 'picture']);
+  assert.deepEqual(visited, ['Lessons', 'Handbook', 'keys-help-button', 'results', 'copy-link',
+                             'open-session', 'save-session', 'end-session', 'picture']);
   // Forwards again to Save session, pressed with Enter: the focus stays on it.
   await press(page, 'Tab');
   await press(page, 'Tab');
@@ -97,14 +99,15 @@ test('Tab and Shift+Tab move the focus as on any page, and Esc gives the keys ba
 
   await press(page, 'Escape');
   assert.equal(await activeName(page), 'keyboard');
-  assert.equal(await page.locator('#screen-area.keyboard-focus').count(), 1, 'the screen shows it has the keys');
+  const ringShown = () => page.locator('#screen-area.keyboard-focus').count();
+  assert.equal(await ringShown(), 1, 'the screen shows it has the keys');
   await press(page, 'Space');
   await waitForKeyWait(page, 2);
   // Tab leaves the screen forwards too, and nothing reached the program on the way.
   await press(page, 'Tab');
   assert.notEqual(await activeName(page), 'keyboard');
   await page.click('#screen-area');
-  assert.equal(await page.locator('#screen-area.keyboard-focus').count(), 0, 'a click shows the keys by itself');
+  assert.equal(await ringShown(), 0, 'a click shows the keys by itself');
   assert.equal(await downloaded(page, () => page.click('#save-session')), ' ');
   assert.deepEqual(page.errors, []);
   await page.close();
@@ -157,7 +160,8 @@ function runNativeScript(script) {
   const folder = mkdtempSync(path.join(os.tmpdir(), 'hydral-keys-'));
   try {
     writeFileSync(path.join(folder, 'keys='), script);
-    const run = runNative(['--display', 'headless', '--keys', 'keys=', '--screen-log', 'screen.log'], { cwd: folder });
+    const run = runNative(['--display', 'headless', '--keys', 'keys=', '--screen-log', 'screen.log'],
+                          { cwd: folder });
     let log = '';
     try {
       log = readFileSync(path.join(folder, 'screen.log'), 'utf8');
@@ -175,11 +179,13 @@ test('keys= fetches a script only from the page\'s own site, and types a script 
   const lessonRun = runNative(['--display', 'headless', '--keys', path.join(sourceDir, lesson),
                                '--screen-log', path.join(shared.site, 'lesson.log')]);
   assert.equal(lessonRun.status, 0);
-  const lessonEnd = screenLogBlocks(readFileSync(path.join(shared.site, 'lesson.log'), 'utf8')).at(-1);
+  const lessonLog = readFileSync(path.join(shared.site, 'lesson.log'), 'utf8');
+  const lessonEnd = screenLogBlocks(lessonLog).at(-1);
   const firstTitle = runNativeSession([]).blocks[0];
   const own = new URL(shared.browser.url);
   const elsewhere = `127.0.0.2:${own.port}`;
-  const refused = /^The key script '.*' is not a \.keys file of this page's site: the session starts without it\.\n$/;
+  const refused =
+    /^The key script '.*' is not a \.keys file of this page's site: the session starts without it\.\n$/;
 
   // The value as it stands in the query, and what the page does with it: plays the lesson, starts
   // without a script (saying so), or types the value as the script itself.
@@ -223,4 +229,13 @@ test('keys= fetches a script only from the page\'s own site, and types a script 
     assert.deepEqual(page.errors, [], value);
     await page.close();
   }
+
+  // A page opened from a file has no site to fetch from: it says so, and starts without.
+  const page = await shared.browser.newPage();
+  await page.goto(`file://${path.join(shared.site, 'index.html')}?keys=${lesson}`);
+  await waitForKeyWait(page, 1);
+  assert.equal(await textRows(page), firstTitle);
+  assert.equal(await output(page), 'A page opened from a file cannot fetch the key script ' +
+                                   `'${lesson}': the session starts without it.\n`);
+  await page.close();
 });
