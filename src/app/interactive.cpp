@@ -212,7 +212,9 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         const bool recorded = recorder.record();
         display->close();
         notices.release();
-        return {kept && recorded ? 0 : kOutputError, true};
+        // Ended by the signal, the process could not say that something asked for was lost.
+        if (!kept || !recorded) return {kOutputError};
+        return {0, true};
     }
     if (failure != StartupFailure::None) {
         keeping.finish(false);

@@ -152,6 +152,10 @@ TEST(SavedSession, AFileThatDoesNotFitStopsAtItsFirstMisfitAndIsLeftAlone) {
          "line 5, column 5: a session never holds an interrupt"},
         {"keys after Stop", kToTheMenu + kStop + "2\n", "", kToTheMenu + kStop,
          "line 5, column 1: the session had reached Stop before this key"},
+        // Interrupted at a title page, the program would end by the signal; the misfit still
+        // says in its status that the session was not kept.
+        {"an interrupt at a title page", "<C-C>", "", "",
+         "line 1, column 1: a session never holds an interrupt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
