@@ -42,10 +42,12 @@ class Notices {
 class KeptFile final : public TextStore {
   public:
     explicit KeptFile(Notices& notices) : notices_(notices) {}
-    bool open(const std::string& path, AppendFile::Start start, const std::string& what,
-              std::string& error) {
-        return file_.open(path, start, what, error);
+    bool open(const std::string& path, const std::string& what, std::string& error) {
+        return file_.open(path, what, error);
     }
+    // The file starts again empty.
+    void empty();
+    void abandon() { file_.abandon(); }
     bool append(std::string_view text) override;
     bool truncate(std::size_t size) override;
     bool failed() const { return failed_; }
@@ -91,9 +93,15 @@ class SessionKeeping {
           resultsFile_(notices),
           results_(resultsFile_) {}
 
-    // Reads the session's kept keys and opens both files, before anything runs. On failure, error
-    // is the one line to say.
+    // Opens both files, each for this program alone, and reads the session's kept keys, before
+    // anything runs; nothing is written to either yet. On failure, error is the one line to say,
+    // and both files are as they were.
     bool open(std::string& error);
+    // Another part of the start failed after open(): both files are left as they were.
+    void abandon();
+    // Everything has started: the results table starts empty with its header, and the session
+    // replays its kept keys and is kept.
+    void start();
     // The kept keys come first; the rest of the session is added to them.
     void attachTo(Kit& kit);
     // The runs of the session are kept and paced.
@@ -110,6 +118,8 @@ class SessionKeeping {
     KeptFile sessionFile_;
     KeptFile resultsFile_;
     ResultsTable results_;
+    std::vector<ScriptKey> kept_;  // read at open(), replayed from start() on
+    std::size_t keptSize_ = 0;
     std::optional<SessionRecording> recording_;
     std::optional<KitPaceClock> paceClock_;
     std::optional<PacedRun> pace_;

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,126 @@ TEST(ProgramFiles, ClosedStandardDescriptorsNeverCarryASessionFile) {
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(readFile(session), typed);
     }
+}
+
+// The files of a folder with their texts.
+std::map<std::string, std::string> filesIn(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        files[entry.path().lexically_relative(dir).string()] =
+            entry.is_regular_file() ? readFile(entry.path()) : "(not a plain file)";
+    return files;
+}
+
+// A start that fails, whatever fails, leaves every file as it was and makes none: a results
+// table keeps its rows, a session its keys, and a new session file is not left behind empty.
+// Two options naming one file are refused, by any spelling of its name and before it is there.
+TEST(ProgramFiles, AFailedStartLeavesEveryFileAsItWas) {
+    Scratch scratch("failed-start");
+    const std::string good = scratch.file("good.csv", "day,hour\n1,2\n");
+    const std::string kept = scratch.file("s.keys", "  1\n");
+    const std::string fresh = scratch.path("new.keys");
+    const std::string noFolder = scratch.path("none/out");
+    const auto sameFile = [](const char* a, const std::string& pa, const char* b,
+                             const std::string& pb) {
+        return std::string("hydral: ") + a + " '" + pa + "' and " + b + " '" + pb +
+               "' name the same file\n";
+    };
+    const std::string enoent = "': No such file or directory\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string message;  // empty: any one line
+    };
+    const Case cases[] = {
+        {"screen log in no folder",
+         {"--results", good, "--session", fresh, "--screen-log", noFolder},
+         "cannot write screen log '" + noFolder + enoent},
+        {"screenshot in no folder",
+         {"--results", good, "--session", kept, "--screenshot", noFolder},
+         "cannot write screenshot '" + noFolder + enoent},
+        {"results in no folder",
+         {"--session", fresh, "--results", "/nonexistent/r.csv"},
+         "cannot write results file '/nonexistent/r.csv" + enoent},
+        {"no window system", {"--display", "window", "--results", good, "--session", fresh}, ""},
+        {"session and results",
+         {"--session", kept, "--results", kept},
+         sameFile("--session", kept, "--results", kept)},
+        {"one file by two spellings",
+         {"--results", good, "--screen-log", "./good.csv"},
+         sameFile("--results", good, "--screen-log", "./good.csv")},
+        {"a key script that is an output",
+         {"--keys", kept, "--session", kept},
+         sameFile("--keys", kept, "--session", kept)},
+        {"a screenshot over the session",
+         {"--session", kept, "--screenshot", kept},
+         sameFile("--session", kept, "--screenshot", kept)},
+        {"one new file twice", {"--session", fresh, "--results", "none/../new.keys"}, ""},
+    };
+    const auto before = filesIn(scratch.dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"--display", "headless"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProgramResult r =
+            runProgram(hydralPath(), args, scratch.dir, {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        if (!c.message.empty()) {
+            EXPECT_EQ(r.err, c.message);
+        }
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(filesIn(scratch.dir), before);
+    }
+}
+
+// A second program on a session or results file that a running session keeps is refused at its
+// start, in one line naming the file: it runs nothing and writes nothing, neither there nor in
+// its other files. The first session's file stays a session that replays.
+TEST(ProgramFiles, ASecondProgramOnAKeptFileIsRefused) {
+    Scratch scratch("two-writers");
+    const std::string session = scratch.path("shared.keys");
+    const std::string results = scratch.path("shared.csv");
+    const std::string kToADaysRun = "  1\n1\n1\n   2\n";
+    RunningSession first(scratch, kToADaysRun, session, results);
+    ASSERT_TRUE(first.awaitRow("\n1,9,0,"));
+    const std::string other = scratch.file("other.csv", "day,hour\n1,2\n");
+    const std::string otherKeys = scratch.path("other.keys");
+    const std::string inUse = "': it is in use by another program\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the session file",
+         {"--session", session, "--results", other},
+         "cannot write session file '" + session + inUse},
+        {"the results file",
+         {"--session", otherKeys, "--results", results},
+         "cannot write results file '" + results + inUse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string keptBefore = readFile(session);
+        const std::string log = scratch.path("second.log");
+        std::vector<std::string> args{
+            "--display",    "headless", "--keys", scratch.file("second.keys", "  1\n1\n1\n   6\n"),
+            "--screen-log", log};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProgramResult r = runProgram(hydralPath(), args, scratch.dir);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_FALSE(fs::exists(log)) << "the second program ran";
+        EXPECT_EQ(readFile(session), keptBefore);
+        EXPECT_EQ(readFile(other), "day,hour\n1,2\n");
+        EXPECT_FALSE(fs::exists(otherKeys));
+    }
+    ASSERT_TRUE(first.kill()) << "the first session ended before the test was done with it";
+    // The first session was killed in its run: it kept every key but the Enter that started it.
+    const std::string kept = readFile(session);
+    EXPECT_EQ(kept, kToADaysRun.substr(0, kept.size()));
+    EXPECT_GE(kept.size(), kToADaysRun.size() - 1);
 }
 
 }  // namespace
