@@ -170,5 +170,69 @@ TEST(ProgramFiles, ASecondProgramOnAKeptFileIsRefused) {
     EXPECT_GE(kept.size(), kToADaysRun.size() - 1);
 }
 
+// The program with its files limited to size bytes (RLIMIT_FSIZE, with SIGXFSZ ignored, so a
+// write past it fails as on a full disk, on a plain file); standard output thrown away.
+ProgramResult runWithFileSizeLimit(const Scratch& scratch, rlim_t size,
+                                   const std::vector<std::string>& args) {
+    int errPipe[2];
+    ProgramResult r;
+    if (::pipe(errPipe) != 0) return r;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit limit{size, size};
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::chdir(scratch.dir.c_str()) != 0 || null < 0)
+            ::_exit(126);
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(errPipe[1], STDERR_FILENO);
+        std::vector<std::string> argv{hydralPath()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> raw;
+        for (std::string& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+    ::close(errPipe[1]);
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(errPipe[0], chunk, sizeof chunk)) > 0;)
+        r.err.append(chunk, static_cast<std::size_t>(n));
+    ::close(errPipe[0]);
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        r.status = WEXITSTATUS(status);
+    return r;
+}
+
+// A disk that fills up in the middle of a piece (a key name, a line): the failure is said once,
+// the session goes on to its Stop, the status says something was lost, and the session file
+// keeps only whole keys, so it replays.
+TEST(ProgramFiles, AFileSizeLimitCutsTheSessionFileOnlyBetweenKeys) {
+    // The title pages, the notes, g and mg, the rhythm, the settling run; a change of factor 1
+    // typed with corrections; a day's run; Stop.
+    const std::string typed = "  1\n1\n1\n   1\n1\n1 5<BS><BS><BS><Left>1\n1.2\n4\n2\n   2\n   6\n";
+    const std::string kept = typed.substr(0, typed.rfind("6\n"));
+    for (const rlim_t limit : {rlim_t{3}, rlim_t{25}, rlim_t{30}, rlim_t{33}}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        Scratch scratch("fsize");
+        const std::string keys = scratch.file("typed.keys", typed);
+        const std::string session = scratch.path("saved.keys");
+        const ProgramResult r = runWithFileSizeLimit(
+            scratch, limit, {"--display", "headless", "--keys", keys, "--session", session});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "cannot write session file '" + session +
+                             "': File too large (the session goes on; nothing more is kept in "
+                             "it)\n");
+        const std::string saved = readFile(session);
+        EXPECT_LE(saved.size(), limit);
+        EXPECT_EQ(saved, kept.substr(0, saved.size()));
+        const ProgramResult replay =
+            runProgram(hydralPath(), {"--display", "headless", "--session", session}, scratch.dir);
+        EXPECT_EQ(replay.status, 0) << replay.err;
+        EXPECT_EQ(readFile(session), saved) << "the replay added to it";
+    }
+}
+
 }  // namespace
 }  // namespace hydral::testing
