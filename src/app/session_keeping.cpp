@@ -40,18 +40,13 @@ bool KeptFile::refuse() {
     return false;
 }
 
-bool readSessionKeys(const std::string& path, std::vector<ScriptKey>& kept, std::size_t& size,
-                     std::string& error) {
+bool readSessionKeys(const std::string& path, std::string& kept, std::string& error) {
     kept.clear();
-    size = 0;
     // No file yet: a new session. What is not a plain file (a device, a pipe) holds no session
     // to replay; it is only written to.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return true;
-    if (!readKeyScript(path, kept, error)) return false;
-    // Every byte of a key script belongs to one of its keys.
-    size = kept.empty() ? 0 : kept.back().end;
-    return true;
+    return readKeyScriptText(path, kept, error);
 }
 
 std::string misfitMessage(const std::string& path, const ScriptKey& key, bool atStop) {
@@ -70,7 +65,7 @@ bool SessionKeeping::open(std::string& error) {
         return false;
     }
     // Read once the file is this program's alone, so no other writer is halfway through it.
-    if (options_.sessionFile && !readSessionKeys(*options_.sessionFile, kept_, keptSize_, error)) {
+    if (options_.sessionFile && !readSessionKeys(*options_.sessionFile, kept_, error)) {
         abandon();
         return false;
     }
@@ -87,7 +82,7 @@ void SessionKeeping::start() {
         resultsFile_.empty();
         results_.start();  // a write that fails is said once, as any later one
     }
-    if (options_.sessionFile) recording_.emplace(std::move(kept_), keptSize_, &sessionFile_);
+    if (options_.sessionFile) recording_.emplace(std::move(kept_), &sessionFile_);
 }
 
 void SessionKeeping::attachTo(Kit& kit) {

@@ -60,11 +60,10 @@ class KeptFile final : public TextStore {
     bool failed_ = false;
 };
 
-// The keys kept in a session file: none when there is no file yet, or when it is not a plain file
-// (a device, a pipe: written to only). On failure, error is the
+// The text kept in a session file, checked to be a key script: empty when there is no file yet,
+// or when it is not a plain file (a device, a pipe: written to only). On failure, error is the
 // message --keys gives for a script that cannot be read or is not a key script.
-bool readSessionKeys(const std::string& path, std::vector<ScriptKey>& kept, std::size_t& size,
-                     std::string& error);
+bool readSessionKeys(const std::string& path, std::string& kept, std::string& error);
 
 // The line that says a session file does not replay from the key kept there. atStop: the program
 // reached Stop with that key unread (else the key is an interrupt, which no session records).
@@ -118,8 +117,7 @@ class SessionKeeping {
     KeptFile sessionFile_;
     KeptFile resultsFile_;
     ResultsTable results_;
-    std::vector<ScriptKey> kept_;  // read at open(), replayed from start() on
-    std::size_t keptSize_ = 0;
+    std::string kept_;  // read at open(), replayed from start() on
     std::optional<SessionRecording> recording_;
     std::optional<KitPaceClock> paceClock_;
     std::optional<PacedRun> pace_;
