@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/option_files.h"
 #include "app/session_keeping.h"
 #include "dialogue/main_program.h"
 #include "dialogue/session.h"
@@ -177,6 +178,12 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         err << error << '\n';
         return {kUsageError};
     }
+    // Every start-up check comes before any file is made or emptied: a start that fails leaves
+    // every file as it was.
+    if (!checkOptionFiles(options, error)) {
+        err << error << '\n';
+        return {kUsageError};
+    }
     Notices notices(err, *kind == DisplayKind::Terminal && standardErrorIsATerminal());
     SessionKeeping keeping(options, notices);
     if (!keeping.open(error)) {
@@ -185,6 +192,7 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
     }
     std::unique_ptr<Display> display = makeDisplay(*kind, error);
     if (!display) {
+        keeping.abandon();
         err << error << '\n';
         return {kUsageError};
     }
@@ -194,9 +202,11 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
     ExitRecorder recorder(options, kit, err);
     if (!recorder.openLog(error)) {
         display->close();
+        keeping.abandon();
         err << error << '\n';
         return {kUsageError};
     }
+    keeping.start();
     keeping.attachTo(kit);
     kit.setKeyWaitObserver([&recorder, &keeping](const Framebuffer& frame) {
         recorder.logWait(frame);
@@ -212,7 +222,9 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         const bool recorded = recorder.record();
         display->close();
         notices.release();
-        return {kept && recorded ? 0 : kOutputError, true};
+        // Ended by the signal, the process could not say that something asked for was lost.
+        if (!kept || !recorded) return {kOutputError};
+        return {0, true};
     }
     if (failure != StartupFailure::None) {
         keeping.finish(false);

@@ -6,8 +6,13 @@
 #include "app/command_line.h"
 #include "app/interactive.h"
 #include "platform/interrupt.h"
+#include "platform/standard_descriptors.h"
 
 int main(int argc, char** argv) {
+    if (!hydral::openStandardDescriptors()) {
+        std::cerr << "hydral: a standard descriptor is closed and /dev/null cannot be opened\n";
+        return 2;
+    }
     const std::vector<std::string> args(argv + 1, argv + argc);
     const hydral::ParseResult parsed = hydral::parseCommandLine(args);
     if (parsed.options.batch) return hydral::runBatch(args, std::cout, std::cerr);

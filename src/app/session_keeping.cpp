@@ -25,6 +25,10 @@ bool KeptFile::append(std::string_view text) {
     return file_.append(text) || refuse();
 }
 
+void KeptFile::empty() {
+    if (!failed_ && !file_.empty()) refuse();
+}
+
 bool KeptFile::truncate(std::size_t size) {
     if (failed_) return false;
     return file_.truncate(size) || refuse();
@@ -36,18 +40,13 @@ bool KeptFile::refuse() {
     return false;
 }
 
-bool readSessionKeys(const std::string& path, std::vector<ScriptKey>& kept, std::size_t& size,
-                     std::string& error) {
+bool readSessionKeys(const std::string& path, std::string& kept, std::string& error) {
     kept.clear();
-    size = 0;
     // No file yet: a new session. What is not a plain file (a device, a pipe) holds no session
     // to replay; it is only written to.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return true;
-    if (!readKeyScript(path, kept, error)) return false;
-    // Every byte of a key script belongs to one of its keys.
-    size = kept.empty() ? 0 : kept.back().end;
-    return true;
+    return readKeyScriptText(path, kept, error);
 }
 
 std::string misfitMessage(const std::string& path, const ScriptKey& key, bool atStop) {
@@ -59,22 +58,31 @@ std::string misfitMessage(const std::string& path, const ScriptKey& key, bool at
 }
 
 bool SessionKeeping::open(std::string& error) {
-    std::vector<ScriptKey> kept;
-    std::size_t keptSize = 0;
-    if (options_.sessionFile) {
-        if (!readSessionKeys(*options_.sessionFile, kept, keptSize, error)) return false;
-        if (!sessionFile_.open(*options_.sessionFile, AppendFile::Start::Keep, "session file",
-                               error))
-            return false;
+    if (options_.sessionFile && !sessionFile_.open(*options_.sessionFile, "session file", error))
+        return false;
+    if (options_.resultsFile && !resultsFile_.open(*options_.resultsFile, "results file", error)) {
+        abandon();
+        return false;
     }
+    // Read once the file is this program's alone, so no other writer is halfway through it.
+    if (options_.sessionFile && !readSessionKeys(*options_.sessionFile, kept_, error)) {
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+void SessionKeeping::abandon() {
+    sessionFile_.abandon();
+    resultsFile_.abandon();
+}
+
+void SessionKeeping::start() {
     if (options_.resultsFile) {
-        if (!resultsFile_.open(*options_.resultsFile, AppendFile::Start::Empty, "results file",
-                               error))
-            return false;
+        resultsFile_.empty();
         results_.start();  // a write that fails is said once, as any later one
     }
-    if (options_.sessionFile) recording_.emplace(std::move(kept), keptSize, &sessionFile_);
-    return true;
+    if (options_.sessionFile) recording_.emplace(std::move(kept_), &sessionFile_);
 }
 
 void SessionKeeping::attachTo(Kit& kit) {

@@ -42,10 +42,12 @@ class Notices {
 class KeptFile final : public TextStore {
   public:
     explicit KeptFile(Notices& notices) : notices_(notices) {}
-    bool open(const std::string& path, AppendFile::Start start, const std::string& what,
-              std::string& error) {
-        return file_.open(path, start, what, error);
+    bool open(const std::string& path, const std::string& what, std::string& error) {
+        return file_.open(path, what, error);
     }
+    // The file starts again empty.
+    void empty();
+    void abandon() { file_.abandon(); }
     bool append(std::string_view text) override;
     bool truncate(std::size_t size) override;
     bool failed() const { return failed_; }
@@ -58,11 +60,10 @@ class KeptFile final : public TextStore {
     bool failed_ = false;
 };
 
-// The keys kept in a session file: none when there is no file yet, or when it is not a plain file
-// (a device, a pipe: written to only). On failure, error is the
+// The text kept in a session file, checked to be a key script: empty when there is no file yet,
+// or when it is not a plain file (a device, a pipe: written to only). On failure, error is the
 // message --keys gives for a script that cannot be read or is not a key script.
-bool readSessionKeys(const std::string& path, std::vector<ScriptKey>& kept, std::size_t& size,
-                     std::string& error);
+bool readSessionKeys(const std::string& path, std::string& kept, std::string& error);
 
 // The line that says a session file does not replay from the key kept there. atStop: the program
 // reached Stop with that key unread (else the key is an interrupt, which no session records).
@@ -91,9 +92,15 @@ class SessionKeeping {
           resultsFile_(notices),
           results_(resultsFile_) {}
 
-    // Reads the session's kept keys and opens both files, before anything runs. On failure, error
-    // is the one line to say.
+    // Opens both files, each for this program alone, and reads the session's kept keys, before
+    // anything runs; nothing is written to either yet. On failure, error is the one line to say,
+    // and both files are as they were.
     bool open(std::string& error);
+    // Another part of the start failed after open(): both files are left as they were.
+    void abandon();
+    // Everything has started: the results table starts empty with its header, and the session
+    // replays its kept keys and is kept.
+    void start();
     // The kept keys come first; the rest of the session is added to them.
     void attachTo(Kit& kit);
     // The runs of the session are kept and paced.
@@ -110,6 +117,7 @@ class SessionKeeping {
     KeptFile sessionFile_;
     KeptFile resultsFile_;
     ResultsTable results_;
+    std::string kept_;  // read at open(), replayed from start() on
     std::optional<SessionRecording> recording_;
     std::optional<KitPaceClock> paceClock_;
     std::optional<PacedRun> pace_;

@@ -62,93 +62,6 @@ std::string hexByte(unsigned char byte) {
     return text;
 }
 
-// Walks the script once, tracking the position of every key for messages and for a session's
-// replay.
-class ScriptParser {
-  public:
-    explicit ScriptParser(std::string_view text) : text_(text) {}
-
-    bool run(std::vector<ScriptKey>& keys, KeyScriptError& error) {
-        while (at_ < text_.size()) {
-            if (!parseOne(error)) return false;
-        }
-        keys.insert(keys.end(), parsed_.begin(), parsed_.end());
-        return true;
-    }
-
-  private:
-    bool parseOne(KeyScriptError& error) {
-        const auto byte = static_cast<unsigned char>(text_[at_]);
-        if (byte == '\n') return takeLineEnd(1);
-        if (byte == '\r') return takeLineEnd(next(1) == '\n' ? 2 : 1);
-        if (byte == '<') return parseAngle(error);
-        if (byte == 0 || byte > 127) {
-            return fail(error, column(), "not an ASCII character (byte " + hexByte(byte) + ")");
-        }
-        take(characterKey(byte), 1);
-        return true;
-    }
-
-    bool takeLineEnd(std::size_t length) {
-        take(characterKey(charcode::kEnter), length);
-        ++line_;
-        lineStart_ = at_;
-        return true;
-    }
-
-    bool parseAngle(KeyScriptError& error) {
-        if (next(1) == '<') {
-            take(characterKey('<'), 2);
-            return true;
-        }
-        const std::size_t close = text_.find_first_of(">\r\n", at_ + 1);
-        if (close == std::string_view::npos || text_[close] != '>') {
-            return fail(error, column(), "'<' without a closing '>' (write << for a literal <)");
-        }
-        const std::string_view name = text_.substr(at_ + 1, close - at_ - 1);
-        const NamedKey* key = findNamedKey(name);
-        if (key == nullptr) {
-            return fail(error, column(),
-                        "unknown key name <" + printable(name) + "> (write << for a literal <)");
-        }
-        take(key->input, close + 1 - at_);
-        return true;
-    }
-
-    void take(const KeyInput& input, std::size_t length) {
-        parsed_.push_back(ScriptKey{input, at_, at_ + length, line_, column()});
-        at_ += length;
-    }
-
-    // Names are quoted back in messages; keep them on one readable line.
-    static std::string printable(std::string_view name) {
-        std::string out;
-        for (const char c : name) {
-            const auto byte = static_cast<unsigned char>(c);
-            out += (byte >= 32 && byte < 127) ? c : '?';
-        }
-        return out;
-    }
-
-    char next(std::size_t offset) const {
-        return at_ + offset < text_.size() ? text_[at_ + offset] : '\0';
-    }
-    int column() const { return static_cast<int>(at_ - lineStart_) + 1; }
-
-    bool fail(KeyScriptError& error, int atColumn, std::string message) const {
-        error.line = line_;
-        error.column = atColumn;
-        error.message = std::move(message);
-        return false;
-    }
-
-    std::string_view text_;
-    std::size_t at_ = 0;
-    std::size_t lineStart_ = 0;
-    int line_ = 1;
-    std::vector<ScriptKey> parsed_;
-};
-
 // Far more than any lesson's script; the bound keeps an endless source (a device, a pipe that
 // never closes) from filling the memory before the first key is typed.
 constexpr std::size_t kMostScriptBytes = std::size_t{16} << 20;
@@ -192,28 +105,106 @@ bool readScriptText(const std::string& path, std::string& text, std::string& err
     return false;
 }
 
-void appendInputs(const std::vector<ScriptKey>& placed, std::deque<KeyInput>& keys) {
-    for (const ScriptKey& key : placed) keys.push_back(key.input);
+// Names are quoted back in messages; keep them on one readable line.
+std::string printable(std::string_view name) {
+    std::string out;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += (byte >= 32 && byte < 127) ? c : '?';
+    }
+    return out;
+}
+
+// Every key of the text, each as what(key), added to keys; on an error keys is left unchanged.
+template <typename Keys, typename What>
+bool parseInto(std::string_view text, Keys& keys, KeyScriptError& error, What what) {
+    KeyScriptReader reader(text);
+    Keys parsed;
+    ScriptKey key;
+    while (reader.next(key, error)) parsed.push_back(what(key));
+    if (reader.failed()) return false;
+    keys.insert(keys.end(), parsed.begin(), parsed.end());
+    return true;
 }
 
 }  // namespace
 
-bool parseKeyScript(std::string_view text, std::vector<ScriptKey>& keys, KeyScriptError& error) {
-    return ScriptParser(text).run(keys, error);
-}
-
-bool parseKeyScript(std::string_view text, std::deque<KeyInput>& keys, KeyScriptError& error) {
-    std::vector<ScriptKey> placed;
-    if (!parseKeyScript(text, placed, error)) return false;
-    appendInputs(placed, keys);
+bool KeyScriptReader::next(ScriptKey& key, KeyScriptError& error) {
+    if (at_ >= text_.size()) return false;
+    const auto byte = static_cast<unsigned char>(text_[at_]);
+    if (byte == '\n') return takeLineEnd(key, 1);
+    if (byte == '\r') return takeLineEnd(key, peek(1) == '\n' ? 2 : 1);
+    if (byte == '<') return takeAngle(key, error);
+    if (byte == 0 || byte > 127)
+        return fail(error, "not an ASCII character (byte " + hexByte(byte) + ")");
+    take(key, characterKey(byte), 1);
     return true;
 }
 
-bool readKeyScript(const std::string& path, std::vector<ScriptKey>& keys, std::string& error) {
-    std::string text;
+bool KeyScriptReader::takeLineEnd(ScriptKey& key, std::size_t length) {
+    take(key, characterKey(charcode::kEnter), length);
+    ++line_;
+    lineStart_ = at_;
+    return true;
+}
+
+bool KeyScriptReader::takeAngle(ScriptKey& key, KeyScriptError& error) {
+    if (peek(1) == '<') {
+        take(key, characterKey('<'), 2);
+        return true;
+    }
+    const std::size_t close = text_.find_first_of(">\r\n", at_ + 1);
+    if (close == std::string_view::npos || text_[close] != '>')
+        return fail(error, "'<' without a closing '>' (write << for a literal <)");
+    const std::string_view name = text_.substr(at_ + 1, close - at_ - 1);
+    const NamedKey* named = findNamedKey(name);
+    if (named == nullptr)
+        return fail(error, "unknown key name <" + printable(name) + "> (write << for a literal <)");
+    take(key, named->input, close + 1 - at_);
+    return true;
+}
+
+void KeyScriptReader::take(ScriptKey& key, const KeyInput& input, std::size_t length) {
+    key = ScriptKey{input, at_, at_ + length, line_, column()};
+    at_ += length;
+}
+
+char KeyScriptReader::peek(std::size_t offset) const {
+    return at_ + offset < text_.size() ? text_[at_ + offset] : '\0';
+}
+
+int KeyScriptReader::column() const {
+    return static_cast<int>(at_ - lineStart_) + 1;
+}
+
+bool KeyScriptReader::fail(KeyScriptError& error, std::string message) {
+    error.line = line_;
+    error.column = column();
+    error.message = std::move(message);
+    failed_ = true;
+    return false;
+}
+
+bool parseKeyScript(std::string_view text, std::vector<ScriptKey>& keys, KeyScriptError& error) {
+    return parseInto(text, keys, error, [](const ScriptKey& key) { return key; });
+}
+
+bool parseKeyScript(std::string_view text, std::deque<KeyInput>& keys, KeyScriptError& error) {
+    return parseInto(text, keys, error, [](const ScriptKey& key) { return key.input; });
+}
+
+bool checkKeyScript(std::string_view text, KeyScriptError& error) {
+    KeyScriptReader reader(text);
+    ScriptKey key;
+    while (reader.next(key, error)) {
+    }
+    return !reader.failed();
+}
+
+bool readKeyScriptText(const std::string& path, std::string& text, std::string& error) {
     if (!readScriptText(path, text, error)) return false;
     KeyScriptError syntax;
-    if (parseKeyScript(text, keys, syntax)) return true;
+    if (checkKeyScript(text, syntax)) return true;
     const std::string where = path == "-" ? std::string("standard input") : "'" + path + "'";
     error = "key script " + where + ", line " + std::to_string(syntax.line) + ", column " +
             std::to_string(syntax.column) + ": " + syntax.message;
@@ -221,10 +212,10 @@ bool readKeyScript(const std::string& path, std::vector<ScriptKey>& keys, std::s
 }
 
 bool readKeyScript(const std::string& path, std::deque<KeyInput>& keys, std::string& error) {
-    std::vector<ScriptKey> placed;
-    if (!readKeyScript(path, placed, error)) return false;
-    appendInputs(placed, keys);
-    return true;
+    std::string text;
+    if (!readKeyScriptText(path, text, error)) return false;
+    KeyScriptError checked;
+    return parseKeyScript(text, keys, checked);
 }
 
 // The program tells keys apart as the line editor reads them: an extended key (character byte 0

@@ -1,23 +1,43 @@
 #include "platform/session_recording.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace hydral {
 
-SessionRecording::SessionRecording(std::vector<ScriptKey> kept, std::size_t keptSize,
-                                   TextStore* store)
-    : kept_(std::move(kept)), keptSize_(keptSize), store_(store) {
-    const auto interrupt = std::find_if(kept_.begin(), kept_.end(), [](const ScriptKey& key) {
-        return key.input.kind == InputKind::Interrupt;
-    });
-    replayEnd_ = static_cast<std::size_t>(interrupt - kept_.begin());
-    misfit_ = interrupt == kept_.end() ? kept_.size() : replayEnd_;
-    if (misfit_ < kept_.size()) store_ = nullptr;
+SessionRecording::SessionRecording(std::string kept, TextStore* store)
+    : kept_(std::move(kept)), keptSize_(kept_.size()), replay_(kept_), store_(store) {
+    findMisfit();
+    if (misfit_) store_ = nullptr;
+    if (!replaying()) kept_ = std::string();
+}
+
+// The kept keys replay up to the first interrupt, which no session records. A text that is no
+// key script (never, once it has been read as one) replays up to where it goes wrong.
+void SessionRecording::findMisfit() {
+    KeyScriptReader scan(kept_);
+    ScriptKey key;
+    KeyScriptError error;
+    while (scan.next(key, error)) {
+        if (key.input.kind == InputKind::Interrupt) {
+            misfit_ = key;
+            return;
+        }
+        ++replayEnd_;
+    }
 }
 
 KeyInput SessionRecording::nextReplayed() {
-    return kept_[next_++].input;
+    ScriptKey key;
+    KeyScriptError error;
+    replay_.next(key, error);
+    ++replayed_;
+    replayedEnd_ = key.end;
+    const KeyInput input = key.input;
+    if (!replaying()) {
+        replay_ = KeyScriptReader({});
+        kept_ = std::string();
+    }
+    return input;
 }
 
 void SessionRecording::keyRead(const KeyInput& key) {
@@ -27,7 +47,7 @@ void SessionRecording::keyRead(const KeyInput& key) {
 // Where the text of the keys read so far ends: in the kept text while the replay runs, then after
 // what has been added to it.
 std::size_t SessionRecording::endOfRead() const {
-    if (replaying()) return next_ == 0 ? 0 : kept_[next_ - 1].end;
+    if (replaying()) return replayedEnd_;
     return keptSize_ + written_ + pending_.size();
 }
 
@@ -51,16 +71,15 @@ void SessionRecording::write() {
 
 void SessionRecording::stopped() {
     if (replaying()) {
-        misfit_ = std::min(misfit_, next_);
+        // The key the replay would have given next was still unread at Stop.
+        ScriptKey next;
+        KeyScriptError error;
+        if (replay_.next(next, error)) misfit_ = next;
         store_ = nullptr;
         return;
     }
     write();
     if (recording() && !store_->truncate(lineStart_)) failed_ = true;
-}
-
-const ScriptKey* SessionRecording::misfit() const {
-    return misfit_ < kept_.size() ? &kept_[misfit_] : nullptr;
 }
 
 }  // namespace hydral

@@ -17,8 +17,8 @@
 //
 // Over the key stream only: what it writes goes to a TextStore (a file, a page's storage).
 #include <cstddef>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/key_script.h"
 #include "platform/keys.h"
@@ -28,12 +28,15 @@ namespace hydral {
 
 class SessionRecording {
   public:
-    // kept: the keys parsed from the kept text of keptSize bytes (empty for a new session).
+    // kept: the kept text, a key script (empty for a new session); it is read key by key as the
+    // replay goes, so a long session takes little more memory than its text.
     // store: where the kept text is, to be added to; null records nothing (the replay only).
-    SessionRecording(std::vector<ScriptKey> kept, std::size_t keptSize, TextStore* store);
+    SessionRecording(std::string kept, TextStore* store);
+    SessionRecording(const SessionRecording&) = delete;
+    SessionRecording& operator=(const SessionRecording&) = delete;
 
     // --- the replay ---------------------------------------------------------------------
-    bool replaying() const { return next_ < replayEnd_; }
+    bool replaying() const { return replayed_ < replayEnd_; }
     // The next kept key. Only while replaying.
     KeyInput nextReplayed();
 
@@ -48,21 +51,24 @@ class SessionRecording {
     void stopped();
 
     // The first kept key that did not fit, or null.
-    const ScriptKey* misfit() const;
+    const ScriptKey* misfit() const { return misfit_ ? &*misfit_ : nullptr; }
     // Whether the store refused a write; nothing more is recorded after that.
     bool failed() const { return failed_; }
     // Whether keys read now are added to the kept text.
     bool recording() const { return store_ != nullptr && !failed_; }
 
   private:
+    void findMisfit();
     std::size_t endOfRead() const;
     void write();
 
-    std::vector<ScriptKey> kept_;
+    std::string kept_;  // let go once the replay is over
     std::size_t keptSize_ = 0;
-    std::size_t next_ = 0;
-    std::size_t replayEnd_ = 0;
-    std::size_t misfit_;  // index into kept_, or kept_.size() for none
+    KeyScriptReader replay_;
+    std::size_t replayEnd_ = 0;  // the number of kept keys before the first that does not fit
+    std::size_t replayed_ = 0;
+    std::size_t replayedEnd_ = 0;  // where the text of the keys replayed so far ends
+    std::optional<ScriptKey> misfit_;
     TextStore* store_ = nullptr;
     std::size_t written_ = 0;  // bytes added to the kept text so far
     std::string pending_;      // keys read since the last key wait

@@ -198,9 +198,8 @@ TEST(Robustness, TitleFontsThatCannotBeUsed) {
     }
 }
 
-// A screen log on a full disk, a screenshot into a folder that is not there: the session runs its
-// course, and the lost output is reported in one line and in the exit status instead of passing
-// for complete.
+// A screen log and a screenshot on a full disk: the session runs its course, and the lost output
+// is reported in one line and in the exit status instead of passing for complete.
 TEST(Robustness, OutputsThatCannotBeWrittenAreReported) {
     struct Case {
         const char* option;
@@ -210,16 +209,16 @@ TEST(Robustness, OutputsThatCannotBeWrittenAreReported) {
     const Case cases[] = {
         {"--screen-log", "/dev/full",
          "cannot write screen log '/dev/full': No space left on device\n"},
-        {"--screenshot", "/nonexistent-folder/s.png",
-         "cannot write screenshot '/nonexistent-folder/s.png': No such file or directory\n"},
+        {"--screenshot", "/dev/full",
+         "cannot write screenshot '/dev/full': No space left on device\n"},
     };
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     Scratch scratch("lostoutput");
     // Ended by the used-up script (the interrupt road) and by Stop (the orderly road).
     const std::string ends[] = {"  a typed line\n", "  0\n1\n1\n 6\n"};
     for (const Case& c : cases) {
         for (const std::string& keys : ends) {
             SCOPED_TRACE(std::string(c.option) + " with keys [" + keys + "]");
-            if (std::string(c.file) == "/dev/full" && !fs::exists("/dev/full")) continue;
             const ProgramResult r = runProgram(hydralPath(),
                                                {"--display", "headless", "--keys",
                                                 scratch.file("keys.txt", keys), c.option, c.file},

@@ -1,8 +1,10 @@
 #pragma once
 // Runs the hydral executable as a user would, capturing both output streams and the exit status.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace hydral::testing {
@@ -103,5 +106,54 @@ inline std::string pngSize(const std::string& path) {
     };
     return std::to_string(word(16)) + "x" + std::to_string(word(20));
 }
+
+// A headless session that stays in its run until it is killed: typed keys that start a run,
+// paced at a simulated day in 24 seconds, with its session file and results table kept.
+class RunningSession {
+  public:
+    RunningSession(const Scratch& scratch, const std::string& typed, const std::string& session,
+                   const std::string& results)
+        : results_(results) {
+        const std::string keys = scratch.file("running.keys", typed);
+        pid_ = ::fork();
+        if (pid_ != 0) return;
+        if (::chdir(scratch.dir.c_str()) != 0) ::_exit(126);
+        const std::string exe = hydralPath();
+        ::execl(exe.c_str(), exe.c_str(), "--display", "headless", "--keys", keys.c_str(),
+                "--session", session.c_str(), "--results", results.c_str(), "--pace", "24",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ~RunningSession() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    RunningSession(const RunningSession&) = delete;
+    RunningSession& operator=(const RunningSession&) = delete;
+
+    // Waits until the results table has a row that starts with row (a line end, then the
+    // row's day, hour and minute); false if it never comes.
+    bool awaitRow(const std::string& row) const {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (readFile(results_).find(row) == std::string::npos) {
+            if (pid_ < 0 || std::chrono::steady_clock::now() > giveUp) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    // Kills it: whether it was still running then.
+    bool kill() {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFSIGNALED(status);
+    }
+
+  private:
+    std::string results_;
+    pid_t pid_ = -1;
+};
 
 }  // namespace hydral::testing

@@ -2,15 +2,10 @@
 // would drive them: headless, with key scripts, comparing screen logs, results tables and the
 // session files themselves.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "run_program.h"
@@ -152,6 +147,10 @@ TEST(SavedSession, AFileThatDoesNotFitStopsAtItsFirstMisfitAndIsLeftAlone) {
          "line 5, column 5: a session never holds an interrupt"},
         {"keys after Stop", kToTheMenu + kStop + "2\n", "", kToTheMenu + kStop,
          "line 5, column 1: the session had reached Stop before this key"},
+        // Interrupted at a title page, the program would end by the signal; the misfit still
+        // says in its status that the session was not kept.
+        {"an interrupt at a title page", "<C-C>", "", "",
+         "line 1, column 1: a session never holds an interrupt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,27 +242,10 @@ TEST(SavedSession, AKilledSessionLosesAtMostTheLastLine) {
     Scratch scratch("session-kill");
     // A run paced at 24 seconds a day, killed once it has drawn two hours.
     const std::string typed = kToTheMenu + "2\n";
-    const std::string keys = scratch.file("typed.keys", typed);
     const std::string session = scratch.path("saved.keys");
-    const std::string results = scratch.path("results.csv");
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (::chdir(scratch.dir.c_str()) != 0) ::_exit(126);
-        const std::string exe = hydralPath();
-        ::execl(exe.c_str(), exe.c_str(), "--display", "headless", "--keys", keys.c_str(),
-                "--session", session.c_str(), "--results", results.c_str(), "--pace", "24",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (readFile(results).find("\n1,8,0,") == std::string::npos &&
-           std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
+    RunningSession running(scratch, typed, session, scratch.path("results.csv"));
+    ASSERT_TRUE(running.awaitRow("\n1,8,0,"));
+    ASSERT_TRUE(running.kill()) << "the run ended before it was killed";
 
     const std::string kept = readFile(session);
     EXPECT_EQ(typed.substr(0, kept.size()), kept);

@@ -389,10 +389,7 @@ TEST(KitKeyboard, ASavedSessionReplaysUnseenFirstAndRecordsWhatFollows) {
     kit.initDisplay(-0x232);
     KeptText kept;
     kept.text = "r\n";
-    std::vector<ScriptKey> keys;
-    KeyScriptError error;
-    ASSERT_TRUE(parseKeyScript(kept.text, keys, error));
-    SessionRecording recording(keys, kept.text.size(), &kept);
+    SessionRecording recording(kept.text, &kept);
     kit.setSessionRecording(&recording);
     kit.setKeyScript({testing::key('s')});
 

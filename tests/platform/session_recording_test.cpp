@@ -29,15 +29,7 @@ class MemoryStore final : public TextStore {
 // the kit plays them: at each wait the recording is told, then the next key comes from the
 // replay or, once that is over, from what the user types.
 struct Session {
-    explicit Session(const std::string& keptText)
-        : store(keptText), recording(parse(keptText), keptText.size(), &store) {}
-
-    static std::vector<ScriptKey> parse(const std::string& text) {
-        std::vector<ScriptKey> keys;
-        KeyScriptError error;
-        EXPECT_TRUE(parseKeyScript(text, keys, error)) << error.message;
-        return keys;
-    }
+    explicit Session(const std::string& keptText) : store(keptText), recording(keptText, &store) {}
 
     // One key wait: the replay's next key while it lasts, else the next of typed (recorded).
     KeyInput wait(std::string& typed) {
