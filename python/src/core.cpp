@@ -142,15 +142,17 @@ py::tuple run(Simulation& simulation, int hours, int minutes, std::int64_t every
     TableRecorder table(iterationsInRun(hours, minutes), every, onMainThread());
     if (includeStart) table.keep(simulation);
     bool interrupted = false;
+    Refusal refused;
     {
         py::gil_scoped_release unlocked;
         try {
-            simulation.run({hours, minutes, 1}, &table);
+            refused = simulation.run({hours, minutes, 1}, &table);
         } catch (const RunInterrupted&) {
             interrupted = true;
         }
     }
     if (interrupted) throw py::error_already_set();
+    raiseIf(refused);
     const auto count = static_cast<py::ssize_t>(table.hours.size());
     return py::make_tuple(adopt(std::move(table.hours), {count}),
                           adopt(std::move(table.values), {count, kVariableCount}));
@@ -195,6 +197,7 @@ py::tuple runPopulation(const Simulation& start, const std::vector<int>& codes,
     std::vector<float> outcome(patients * outcomes.size());
     std::vector<bool> alive(patients);
     std::vector<double> endHours(patients);
+    Refusal refused;
     {
         py::gil_scoped_release unlocked;
         for (std::size_t i = 0; i < patients; ++i) {
@@ -202,13 +205,17 @@ py::tuple runPopulation(const Simulation& start, const std::vector<int>& codes,
             Simulation patient = start;
             for (std::size_t j = 0; j < codes.size(); ++j)
                 patient.setVariable(codes[j], values[i * codes.size() + j]);
-            patient.run(plan, nullptr);
+            if (Refusal r = patient.run(plan, nullptr)) {
+                refused = r;
+                break;
+            }
             for (std::size_t k = 0; k < outcomes.size(); ++k)
                 outcome[i * outcomes.size() + k] = patient.state().V(outcomes[k]);
             alive[i] = patient.alive();
             endHours[i] = patient.clockHours();
         }
     }
+    raiseIf(refused);
     const auto n = static_cast<py::ssize_t>(patients);
     py::array_t<bool> living(n);
     std::copy(alive.begin(), alive.end(), living.mutable_data());

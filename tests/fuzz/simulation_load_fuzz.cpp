@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hydral::Simulation& simulation = *loaded.simulation;
     const Bytes saved = simulation.save();
     // Bytes of the first format are saved in the present one.
-    if (bytes[4] == hydral::kSavedFormat) require(saved == bytes, "it saves as the bytes it came from");
+    if (bytes[4] == hydral::kSavedFormat)
+        require(saved == bytes, "it saves as the bytes it came from");
     requireLoadsAsItself(saved, "as loaded");
 
     const int minutes = 5 + (mode >> 1) % 116;
