@@ -1,7 +1,7 @@
 """Makes the figure of the worked example in docs/python.md: ten days of salt loading at five
 levels of cardiac contractility, mean arterial pressure and extracellular volume at the end.
 
-    PYTHONPATH=build/default/python /usr/bin/python3 docs/python/salt_loading.py [OUTPUT.png]
+    PYTHONPATH=build/default/python /usr/bin/python3 docs/python/salt_loading.py [--help] [OUTPUT.png]
 
 The default output is salt_loading.png beside this script. The figure is made from the model
 every time; never edit it by hand.
@@ -9,8 +9,8 @@ every time; never edit it by hand.
 
 from __future__ import annotations
 
+import argparse
 import itertools
-import sys
 from pathlib import Path
 
 import matplotlib
@@ -55,8 +55,17 @@ def draw(table: pd.DataFrame, output: Path) -> None:
     plt.close(figure)
 
 
+def arguments(argv: list[str] | None = None) -> argparse.Namespace:
+    parser = argparse.ArgumentParser(
+        description="Draws the worked example of the Python guide: mean arterial pressure and "
+        "extracellular volume after ten days, by dietary sodium, one line per contractility.")
+    parser.add_argument("output", nargs="?", type=Path, default=Path(__file__).with_suffix(".png"),
+                        help="the PNG file to write (default: salt_loading.png beside this script)")
+    return parser.parse_args(argv)
+
+
 def main() -> None:
-    output = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).with_suffix(".png")
+    output = arguments().output
     draw(dose_response(), output)
 
 

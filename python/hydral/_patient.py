@@ -27,6 +27,23 @@ PRESETS: dict[int, str] = {
 }
 
 
+def yes_or_no(value: object, what: str) -> bool:
+    """A flag given for `what`: True or False (NumPy's too), nothing that merely looks true."""
+    if isinstance(value, (bool, np.bool_)):
+        return bool(value)
+    raise TypeError(f"{what} is True or False, not {value!r}")
+
+
+def _refuse_two_values_for_one_variable(variables: list, codes: list[int]) -> None:
+    first: dict[int, object] = {}
+    for variable, code in zip(variables, codes):
+        if code in first:
+            raise ValueError(
+                f"two values for one variable: {first[code]!r} and {variable!r} both name V{code}"
+            )
+        first[code] = variable
+
+
 class Patient:
     """A simulated patient: the normal 70 kg subject or a preset patient.
 
@@ -51,13 +68,12 @@ class Patient:
     __slots__ = ("_simulation",)
 
     def __init__(self, diurnal: bool = True, preset: Optional[int] = None) -> None:
-        if not isinstance(diurnal, (bool, np.bool_)):
-            raise TypeError(f"diurnal is True or False, not {type(diurnal).__name__}")
+        diurnal = yes_or_no(diurnal, "diurnal")
         if preset is not None and not is_whole_number(preset):
             raise TypeError(f"preset is None or an int 1..4, not {type(preset).__name__}")
         if preset is not None and int(preset) not in PRESETS:
             raise ValueError(f"the preset must be a whole number between 1 and 4, not {preset}")
-        self._simulation = _core.Simulation(bool(diurnal), int(preset or 0))
+        self._simulation = _core.Simulation(diurnal, int(preset or 0))
 
     @classmethod
     def _wrapping(cls, simulation: _core.Simulation) -> "Patient":
@@ -75,14 +91,25 @@ class Patient:
         """Sets a variable within its change limits."""
         self.set({variable: value})
 
-    def set(self, values: Mapping[VariableKey, float]) -> None:
-        """Sets several variables at once: all of them, or none when one is refused."""
-        codes = [code_of(variable) for variable in values]
-        numbers = [number(value, f"V{code}") for code, value in zip(codes, values.values())]
+    def set(self, values: "Mapping[VariableKey, float] | pd.Series") -> None:
+        """Sets several variables at once: all of them, or none when one is refused.
+
+        `values` maps variables to their values: a dict, or a pandas Series whose index names the
+        variables (a row of a population's parameters, for one). Each variable once.
+        """
+        if not isinstance(values, (Mapping, pd.Series)):
+            raise TypeError(
+                "set takes a mapping of variables to values (a dict or a pandas Series), not "
+                f"{type(values).__name__}"
+            )
+        pairs = list(values.items())
+        codes = [code_of(variable) for variable, _ in pairs]
+        _refuse_two_values_for_one_variable([variable for variable, _ in pairs], codes)
+        numbers = [number(value, f"V{code}") for code, (_, value) in zip(codes, pairs)]
         try:
             self._simulation.set(codes, numbers)
         except ValueError as refusal:
-            raise ValueError(f"{refusal} (given {dict(values)!r})") from None
+            raise ValueError(f"{refusal} (given {dict(pairs)!r})") from None
 
     @property
     def state(self) -> np.ndarray:
@@ -150,6 +177,11 @@ class Patient:
         Returns:
             One row per recorded iteration, indexed by the clock in hours since 00:00 of day 1
             (the patient starts at 6.0), one float32 column per variable code ("V1".."V120").
+
+        Raises:
+            KeyboardInterrupt: on Control-C (in the main thread). The patient then stands at the
+                last iteration it completed, as if the run had been that long; the rows of the
+                interrupted run are not returned.
         """
         # Any real number here: the engine refuses what is not whole, naming the bounds.
         values = (
@@ -159,7 +191,7 @@ class Patient:
         )
         _core.check_run(*values)
         times, table = self._simulation.run(
-            int(values[0]), int(values[1]), int(values[2]), bool(include_start)
+            int(values[0]), int(values[1]), int(values[2]), yes_or_no(include_start, "include_start")
         )
         return pd.DataFrame(table, index=pd.Index(times, name="hours"), columns=COLUMNS, copy=False)
 
@@ -194,7 +226,12 @@ class Patient:
 
     @classmethod
     def load(cls, data: bytes) -> "Patient":
-        """A patient from the bytes of :meth:`save`; it runs on exactly as the saved one would."""
+        """A patient from the bytes of :meth:`save`; it runs on exactly as the saved one would.
+
+        Bytes that :meth:`save` did not make are refused with a ValueError that says what is
+        wrong: a checksum that does not match, a format this version cannot read, or a value
+        that no change could have set (a factor outside its limits, a clock past its hours).
+        """
         if not isinstance(data, (bytes, bytearray, memoryview)):
             raise TypeError(f"load takes bytes, not {type(data).__name__}")
         return cls._wrapping(_core.Simulation.load(bytes(data)))

@@ -5,13 +5,13 @@ from __future__ import annotations
 import math
 import os
 from concurrent.futures import ThreadPoolExecutor
-from typing import Any, Optional, Sequence
+from typing import Any, Callable, Optional, Sequence
 
 import numpy as np
 import pandas as pd
 
 from . import _core
-from ._catalogue import VariableKey, code_of, number
+from ._catalogue import VariableKey, code_of, is_whole_number, number
 from ._patient import Patient
 
 # Every worker gets a few chunks, so one slow chunk does not hold up the rest.
@@ -25,11 +25,47 @@ def _run_chunk(
     hours: int,
     minutes: int,
     outcomes: list[int],
+    stop: Optional[_core.StopRequest] = None,
 ) -> tuple[np.ndarray, np.ndarray, np.ndarray]:
     # The same function on a thread and on a Dask worker, fed the same bytes and float32 values:
     # so the same results to the bit either way. The model runs without the interpreter lock.
     return _core.run_population(_core.Simulation.load(start), codes, parameters, hours, minutes,
-                                outcomes)
+                                outcomes, stop)
+
+
+def _optional_count(value: object, what: str, unit: str) -> Optional[int]:
+    if value is None:
+        return None
+    if not is_whole_number(value):
+        raise TypeError(f"{what} is None or a whole number of {unit}, not {value!r}")
+    if int(value) < 1:  # type: ignore[call-overload]
+        raise ValueError(
+            f"{what} must be a whole number of {unit}, 1 or more (None for the default), not {value}"
+        )
+    return int(value)  # type: ignore[call-overload]
+
+
+def _on_threads(workers: int, pieces: list[slice], run: Callable[..., Any]) -> list:
+    # Control-C reaches the thread that waits here: the chunks not yet started are dropped, the
+    # running ones stop after their present patient, and the interrupt goes on up.
+    stop = _core.StopRequest()
+    with ThreadPoolExecutor(max_workers=workers) as pool:
+        futures = [pool.submit(run, rows, stop) for rows in pieces]
+        try:
+            return [future.result() for future in futures]
+        except BaseException:
+            stop.set()
+            pool.shutdown(wait=True, cancel_futures=True)
+            raise
+
+
+def _on_cluster(client: Any, futures: list) -> list:
+    try:
+        return client.gather(futures)
+    except BaseException:
+        # The tasks that have not run are cancelled; a running one finishes on its worker.
+        client.cancel(futures)
+        raise
 
 
 def _chunks(count: int, workers: int, chunk_size: Optional[int]) -> list[slice]:
@@ -78,15 +114,22 @@ def population(
         diurnal, preset: the start patient, as for ``Patient``.
         client: a ``distributed.Client`` to run the chunks on its cluster; by default they run
             on threads of this process.
-        max_workers: threads to use without a client (default: one per core).
-        chunk_size: patients per task (default: a few tasks per worker).
+        max_workers: threads to use without a client, 1 or more (default: one per core).
+        chunk_size: patients per task, 1 or more (default: a few tasks per worker).
 
     Returns:
         One row per patient, with the index of `parameters`: the outcome columns (labelled as
         given, or "V<code>" for codes) at the end of the run or at death, ``alive`` and ``hours``
         (the clock, in hours since 00:00 of day 1, when the patient's run ended). The same numbers
         to the bit on threads and on any cluster.
+
+    Control-C (KeyboardInterrupt) stops a population on threads within a patient's run: every
+    thread finishes the patient it is running and the rest are not run. With a client, the tasks
+    that have not started are cancelled and the running ones finish on their workers. Nothing is
+    returned either way.
     """
+    max_workers = _optional_count(max_workers, "max_workers", "threads")
+    chunk_size = _optional_count(chunk_size, "chunk_size", "patients")
     frame = pd.DataFrame(parameters)
     codes = [code_of(column) for column in frame.columns]
     if len(set(codes)) != len(codes):
@@ -107,16 +150,15 @@ def population(
     if client is None:
         workers = max_workers or os.cpu_count() or 1
         pieces = _chunks(len(frame), workers, chunk_size)
-        with ThreadPoolExecutor(max_workers=workers) as pool:
-            results = list(pool.map(lambda rows: _run_chunk(start, codes, values[rows], *args),
-                                    pieces))
+        results = _on_threads(workers, pieces,
+                              lambda rows, stop: _run_chunk(start, codes, values[rows], *args, stop))
     else:
         workers = max(1, sum(client.nthreads().values()))
         pieces = _chunks(len(frame), workers, chunk_size)
         futures = client.map(_run_chunk, [start] * len(pieces), [codes] * len(pieces),
                              [values[rows] for rows in pieces], *[[a] * len(pieces) for a in args],
                              pure=False)
-        results = client.gather(futures)
+        results = _on_cluster(client, futures)
 
     shape = (0, len(outcome_codes))
     table = np.concatenate([r[0] for r in results]) if results else np.empty(shape, np.float32)

@@ -7,6 +7,8 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -15,6 +17,7 @@
 
 #include "model/parenteral_fluids.h"
 #include "model/scenario.h"
+#include "model/simulation_bytes.h"
 #include "model/variable_catalogue.h"
 #include "model/variable_kind_letter.h"
 
@@ -75,34 +78,81 @@ py::array_t<T> adopt(std::vector<T>&& values, std::vector<py::ssize_t> shape) {
     return py::array_t<T>(shape, owned->data(), release);
 }
 
+// How often a run on the main thread looks for a Control-C: every so many iterations it reads
+// the clock, and when enough time has passed it takes the interpreter lock for the moment it needs
+// to run Python's signal handlers. Taking the lock more often would slow a run on one thread
+// while other threads hold it.
+constexpr std::int64_t kIterationsBetweenClockReads = 1024;
+constexpr auto kTimeBetweenSignalChecks = std::chrono::milliseconds(50);
+
+// Thrown out of a run when a signal handler raised (the Python error is set): the patient stands
+// at the last iteration it completed.
+struct RunInterrupted {};
+
 // The rows of one run, kept as NumPy will hold them: clock hours, and the 120 values of each row
-// side by side.
+// side by side. The engine hands it the patient after every iteration (so that it can look for a
+// Control-C however far apart the rows are); it keeps the rows the engine keeps for `every`:
+// after every `every`-th iteration, after the last, and the row of a death, which ends the run.
 class TableRecorder final : public RunRecorder {
   public:
-    explicit TableRecorder(std::size_t expectedRows) {
-        hours.reserve(expectedRows);
-        values.reserve(expectedRows * kVariableCount);
+    TableRecorder(std::int64_t iterations, std::int64_t every, bool watchSignals)
+        : iterations_(iterations), every_(every), watchSignals_(watchSignals) {
+        const auto rows = static_cast<std::size_t>(iterations / every + 2);
+        hours.reserve(rows);
+        values.reserve(rows * kVariableCount);
     }
     void record(const Simulation& s) override {
+        ++iteration_;
+        if (iteration_ % every_ == 0 || iteration_ == iterations_ || !s.alive()) keep(s);
+        if (watchSignals_ && iteration_ % kIterationsBetweenClockReads == 0) lookForSignals();
+    }
+    void keep(const Simulation& s) {
         hours.push_back(s.clockHours());
         values.insert(values.end(), s.state().values.begin(), s.state().values.end());
     }
     std::vector<double> hours;
     std::vector<float> values;
+
+  private:
+    void lookForSignals() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastLook_ < kTimeBetweenSignalChecks) return;
+        lastLook_ = now;
+        py::gil_scoped_acquire locked;
+        if (PyErr_CheckSignals() != 0) throw RunInterrupted{};
+    }
+
+    std::int64_t iterations_;
+    std::int64_t every_;
+    bool watchSignals_;
+    std::int64_t iteration_ = 0;
+    std::chrono::steady_clock::time_point lastLook_ = std::chrono::steady_clock::now();
 };
+
+// Python runs signal handlers on its main thread only; elsewhere there is nothing to look for.
+bool onMainThread() {
+    const py::module_ threading = py::module_::import("threading");
+    return threading.attr("current_thread")().is(threading.attr("main_thread")());
+}
 
 py::tuple run(Simulation& simulation, int hours, int minutes, std::int64_t every,
               bool includeStart) {
     const RunPlan plan{hours, minutes, every};
     raiseIf(checkRunPlan(plan));
-    const std::int64_t iterations = iterationsInRun(hours, minutes);
-    const std::size_t rows = static_cast<std::size_t>(iterations / every + 2);
-    TableRecorder table(rows);
-    if (includeStart) table.record(simulation);
+    TableRecorder table(iterationsInRun(hours, minutes), every, onMainThread());
+    if (includeStart) table.keep(simulation);
+    bool interrupted = false;
+    Refusal refused;
     {
         py::gil_scoped_release unlocked;
-        simulation.run(plan, &table);
+        try {
+            refused = simulation.run({hours, minutes, 1}, &table);
+        } catch (const RunInterrupted&) {
+            interrupted = true;
+        }
     }
+    if (interrupted) throw py::error_already_set();
+    raiseIf(refused);
     const auto count = static_cast<py::ssize_t>(table.hours.size());
     return py::make_tuple(adopt(std::move(table.hours), {count}),
                           adopt(std::move(table.values), {count, kVariableCount}));
@@ -124,11 +174,18 @@ void checkPopulation(const std::vector<int>& codes, const Parameters& parameters
                 throw py::value_error("patient " + rowNames[i] + ": " + r.reason);
 }
 
+// Set by the thread that waits for a population when it is interrupted: the threads running its
+// chunks stop after the patient they are running.
+struct StopRequest {
+    std::atomic<bool> requested{false};
+};
+
 // Each patient of a population: the start patient with its own values of the parameter codes,
-// run for the plan, and the chosen outcomes at the end (or at death).
+// run for the plan, and the chosen outcomes at the end (or at death). A stop request ends the
+// chunk early; its results are then incomplete and only fit to be thrown away.
 py::tuple runPopulation(const Simulation& start, const std::vector<int>& codes,
                         const Parameters& parameters, int hours, int minutes,
-                        const std::vector<int>& outcomes) {
+                        const std::vector<int>& outcomes, const StopRequest* stop) {
     const RunPlan plan{hours, minutes, kMostIterationsPerRow};
     raiseIf(checkRunPlan(plan));
     for (const int code : outcomes) raiseIf(checkCode(code));
@@ -140,19 +197,25 @@ py::tuple runPopulation(const Simulation& start, const std::vector<int>& codes,
     std::vector<float> outcome(patients * outcomes.size());
     std::vector<bool> alive(patients);
     std::vector<double> endHours(patients);
+    Refusal refused;
     {
         py::gil_scoped_release unlocked;
         for (std::size_t i = 0; i < patients; ++i) {
+            if (stop != nullptr && stop->requested.load(std::memory_order_relaxed)) break;
             Simulation patient = start;
             for (std::size_t j = 0; j < codes.size(); ++j)
                 patient.setVariable(codes[j], values[i * codes.size() + j]);
-            patient.run(plan, nullptr);
+            if (Refusal r = patient.run(plan, nullptr)) {
+                refused = r;
+                break;
+            }
             for (std::size_t k = 0; k < outcomes.size(); ++k)
                 outcome[i * outcomes.size() + k] = patient.state().V(outcomes[k]);
             alive[i] = patient.alive();
             endHours[i] = patient.clockHours();
         }
     }
+    raiseIf(refused);
     const auto n = static_cast<py::ssize_t>(patients);
     py::array_t<bool> living(n);
     std::copy(alive.begin(), alive.end(), living.mutable_data());
@@ -168,9 +231,9 @@ py::bytes save(const Simulation& s) {
 Simulation load(const py::bytes& data) {
     const std::string text = data;
     const auto* first = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::optional<Simulation> loaded = Simulation::load({first, text.size()});
-    if (!loaded) throw py::value_error("these bytes are not a saved hydral patient");
-    return *loaded;
+    LoadedSimulation loaded = loadSimulation({first, text.size()});
+    raiseIf(loaded.refusal);
+    return std::move(*loaded.simulation);
 }
 
 std::vector<std::string> causes(const Simulation& s) {
@@ -256,6 +319,10 @@ PYBIND11_MODULE(_core, m) {
 
     m.def("check_population", &checkPopulation, py::arg("codes"), py::arg("parameters"),
           py::arg("row_names"));
+    py::class_<StopRequest>(m, "StopRequest").def(py::init<>()).def("set", [](StopRequest& r) {
+        r.requested.store(true, std::memory_order_relaxed);
+    });
     m.def("run_population", &runPopulation, py::arg("start"), py::arg("codes"),
-          py::arg("parameters"), py::arg("hours"), py::arg("minutes"), py::arg("outcomes"));
+          py::arg("parameters"), py::arg("hours"), py::arg("minutes"), py::arg("outcomes"),
+          py::arg("stop") = nullptr);
 }

@@ -1,11 +1,15 @@
-"""The example notebook runs from top to bottom, and the guide's figure is what its script makes."""
+"""The example notebook runs from top to bottom, the guide's figure is what its script makes, and
+the guide's examples run as given."""
 
 from __future__ import annotations
 
 import os
+import re
 import subprocess
 import sys
 from pathlib import Path
+
+import pytest
 
 from conftest import ROOT
 
@@ -32,3 +36,37 @@ def test_the_guides_figure_is_the_one_its_script_makes(tmp_path: Path):
     subprocess.run([sys.executable, str(script), str(made)], check=True, env=quiet_environment())
     assert made.read_bytes() == script.with_suffix(".png").read_bytes(), (
         f"the figure is out of date: run {script.relative_to(ROOT)} and commit its picture")
+
+
+def python_blocks(markdown: str) -> list[str]:
+    return re.findall(r"^```python\n(.*?)^```", markdown, flags=re.S | re.M)
+
+
+def test_the_guides_dask_example_runs_as_a_script(tmp_path: Path):
+    # The local cluster's workers are new processes that import the script: without its
+    # `if __name__ == "__main__":` every worker would start a cluster of its own.
+    blocks = [b for b in python_blocks((ROOT / "docs" / "python.md").read_text())
+              if "LocalCluster" in b]
+    assert len(blocks) == 1
+    script = tmp_path / "dask_example.py"
+    script.write_text(blocks[0])
+    done = subprocess.run([sys.executable, str(script)], cwd=tmp_path, capture_output=True,
+                          text=True, env=quiet_environment(), check=False, timeout=600)
+    assert done.returncode == 0, done.stderr[-3000:]
+    assert re.search(r"^count +1000\.0", done.stdout, flags=re.M), done.stdout
+
+
+@pytest.mark.parametrize("arguments, status, says", [
+    (["--help"], 0, "usage: salt_loading.py [-h] [output]"),
+    (["-h"], 0, "the PNG file to write"),
+    (["--width", "3"], 2, "unrecognized arguments: --width"),
+])
+def test_the_figure_script_reads_its_options_and_writes_nothing_else(tmp_path: Path, arguments,
+                                                                      status, says):
+    script = ROOT / "docs" / "python" / "salt_loading.py"
+    before = sorted(script.parent.iterdir())
+    done = subprocess.run([sys.executable, str(script), *arguments], cwd=tmp_path,
+                          capture_output=True, text=True, env=quiet_environment(), check=False)
+    assert done.returncode == status, done.stderr
+    assert says in done.stdout + done.stderr
+    assert list(tmp_path.iterdir()) == [] and sorted(script.parent.iterdir()) == before

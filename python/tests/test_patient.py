@@ -5,6 +5,7 @@ from __future__ import annotations
 import math
 
 import numpy as np
+import pandas as pd
 import pytest
 
 import hydral
@@ -51,6 +52,13 @@ def test_the_variables_frame_describes_every_code():
         (lambda p: p.__setitem__(4, "60"), TypeError, "takes a number"),
         (lambda p: p.__setitem__(4, True), TypeError, "takes a number"),
         (lambda p: p.set({1: 200, 6: 31}), ValueError, "V6 must be"),
+        (lambda p: p.set({4: 50, "V4": 60}), ValueError,
+         "two values for one variable: 4 and 'V4' both name V4"),
+        (lambda p: p.set(pd.Series([50.0, 60.0], index=["V4", "contractility_factor"])),
+         ValueError, "two values for one variable"),
+        (lambda p: p.set([(4, 50)]), TypeError, "a dict or a pandas Series), not list"),
+        (lambda p: p.run(24, include_start="no"), TypeError, "include_start is True or False"),
+        (lambda p: p.run(24, include_start=1), TypeError, "include_start is True or False"),
         (lambda p: p.give_fluid("lemonade", 100, 1), ValueError, "no fluid 'lemonade'"),
         (lambda p: p.give_fluid(12, 100, 1), ValueError, "between 1 and 11"),
         (lambda p: p.give_fluid("isotonic_saline", 32001, 1), ValueError,
@@ -76,6 +84,15 @@ def test_bad_input_is_refused_naming_the_bounds_and_changes_nothing(patient, att
     with pytest.raises(error, match=names.replace("(", r"\(").replace(")", r"\)")):
         attempt(patient)
     assert patient.save() == before
+
+
+def test_a_series_sets_the_variables_its_index_names(patient):
+    # A row of a population's parameters, with the dtypes such a table has.
+    draws = pd.DataFrame({"contractility_factor": [60, 80], "V1": [300.5, 10.0]})
+    patient.set(draws.iloc[0])
+    assert (patient["V4"], patient["V1"]) == (60.0, 300.5)
+    patient.set(pd.Series({6: np.float32(12.0)}))
+    assert patient[6] == 12.0
 
 
 def test_whole_numbers_given_as_floats_are_whole(patient):

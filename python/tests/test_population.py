@@ -71,8 +71,19 @@ def test_bad_parameters_are_refused_before_anything_runs(parameters, error, name
         hydral.population(parameters, 24)
 
 
-def test_bad_runs_and_outcomes_are_refused():
-    with pytest.raises(ValueError, match="whole number of hours"):
-        hydral.population({"V4": [60.0]}, 2.5)
-    with pytest.raises(ValueError, match="between 1 and 120"):
-        hydral.population({"V4": [60.0]}, 24, outcomes=[121])
+@pytest.mark.parametrize(
+    "options, error, names",
+    [
+        ({"hours": 2.5}, ValueError, "whole number of hours"),
+        ({"outcomes": [121]}, ValueError, "between 1 and 120"),
+        ({"chunk_size": -1}, ValueError, "chunk_size must be a whole number of patients, 1 or more"),
+        ({"chunk_size": 0}, ValueError, "chunk_size must be a whole number of patients, 1 or more"),
+        ({"chunk_size": 2.0}, TypeError, "chunk_size is None or a whole number of patients"),
+        ({"max_workers": 0}, ValueError, "max_workers must be a whole number of threads, 1 or more"),
+        ({"max_workers": True}, TypeError, "max_workers is None or a whole number of threads"),
+        ({"diurnal": "no"}, TypeError, "diurnal is True or False"),
+    ],
+)
+def test_bad_runs_and_options_are_refused(options, error, names):
+    with pytest.raises(error, match=names):
+        hydral.population({"V4": [60.0, 70.0]}, **{"hours": 24, **options})

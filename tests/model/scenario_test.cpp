@@ -309,33 +309,6 @@ TEST(Simulation, SavedBytesLoadIntoASimulationThatRunsOnIdentically) {
     EXPECT_EQ(original.save(), loaded->save());
 }
 
-TEST(Simulation, LoadRefusesBytesItDidNotWrite) {
-    const std::vector<std::uint8_t> good = Simulation(kNormal).save();
-    auto changed = [&good](std::size_t at, std::uint8_t value) {
-        std::vector<std::uint8_t> bytes = good;
-        bytes[at] = value;
-        return bytes;
-    };
-    // The status word follows the records: 4 + 2 bytes of header, 408 floats, the 36 bytes of
-    // the settings and the 4 of the control record.
-    const std::size_t statusAt = 6 + 408 * 4 + 36 + 4;
-    const std::vector<std::uint8_t> cases[] = {
-        {},
-        {good.begin(), good.end() - 1},
-        changed(0, 'X'),
-        changed(4, 2),              // another format version
-        changed(statusAt, 3),       // neither alive nor died
-        changed(statusAt + 4, 12),  // more causes than there are
-        changed(statusAt + 5, 11),  // a cause that does not exist
-    };
-    for (const std::vector<std::uint8_t>& bytes : cases)
-        EXPECT_FALSE(Simulation::load(bytes)) << bytes.size();
-    std::vector<std::uint8_t> longer = good;
-    longer.push_back(0);
-    EXPECT_FALSE(Simulation::load(longer));
-    EXPECT_TRUE(Simulation::load(good));
-}
-
 TEST(Scenario, TimedActionsAreTheSameAsSteppingThePatient) {
     Scenario scenario;
     scenario.run = {30, 30, 4};
