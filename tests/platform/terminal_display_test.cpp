@@ -4,9 +4,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/interrupt.h"
@@ -36,10 +39,21 @@ class PseudoTerminal : public ::testing::Test {
         return out;
     }
     void type(const std::string& bytes) { ASSERT_TRUE(pty_.type(bytes)); }
-    tcflag_t localFlags() const {
-        termios settings{};
-        ::tcgetattr(slave_, &settings);
-        return settings.c_lflag;
+    termios settings() const {
+        termios now{};
+        ::tcgetattr(slave_, &now);
+        return now;
+    }
+    tcflag_t localFlags() const { return settings().c_lflag; }
+    // Reads until `expected` has come out after `from` in seen. False when the display's output
+    // ends first (or nothing more comes for a minute: the test then fails, it does not hang).
+    bool awaitOutput(std::string& seen, std::size_t from, const std::string& expected) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (seen.find(expected, from) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            pty_.readInto(seen, 100);
+        }
+        return true;
     }
 
     testing::PseudoTerminalPair pty_;
@@ -59,9 +73,16 @@ TEST_F(PseudoTerminal, RawModeAlternateScreenKeysAndRestore) {
     const tcflag_t before = localFlags();
     ASSERT_TRUE(before & ECHO);
     std::string error;
+    const termios cooked = settings();
     auto display = TerminalDisplay::openOn(slave_, slave_, error);
     ASSERT_NE(display, nullptr) << error;
-    EXPECT_FALSE(localFlags() & (ECHO | ICANON | ISIG));
+    const termios raw = settings();
+    EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON));
+    // Only the suspend key still makes a signal; Control-C and the quit key come as bytes.
+    EXPECT_TRUE(raw.c_lflag & ISIG);
+    EXPECT_EQ(raw.c_cc[VINTR], _POSIX_VDISABLE);
+    EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
+    EXPECT_EQ(raw.c_cc[VSUSP], cooked.c_cc[VSUSP]);
     EXPECT_NE(drain().find("\x1b[?1049h"), std::string::npos) << "the alternate screen";
 
     display->present(textFrame("Hydral"));
@@ -121,6 +142,65 @@ TEST_F(PseudoTerminal, TextOnTheNormalScreenStaysUntilTheNextKey) {
     display->present(textFrame("Press any kez"));
     EXPECT_EQ(drain(), "\x1b[2;13Hz") << "and is the screen the writer knows again";
     display->close();
+}
+
+// A child the test gave up on is not left behind.
+struct ChildReaper {
+    pid_t pid;
+    ~ChildReaper() {
+        if (::waitpid(pid, nullptr, WNOHANG) != 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+// A stop (Ctrl+Z, or SIGTSTP from outside) gives the terminal back as it was, off the alternate
+// screen with the cursor shown, before the process stops; the continue takes raw mode again and
+// draws the whole screen. The display runs in a child in a process group of its own, as a shell
+// starts a job, so that the stop really stops it.
+TEST_F(PseudoTerminal, AStopGivesTheTerminalBackAndTheContinueDrawsTheWholeScreen) {
+    const tcflag_t before = localFlags();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setpgid(0, 0);
+        ::close(pty_.master());  // so the terminal hangs up when the test ends, whatever happened
+        std::string error;
+        auto display = TerminalDisplay::openOn(slave_, slave_, error);
+        if (!display) ::_exit(2);
+        display->present(textFrame("Hydral"));
+        const KeyInput key = display->readKey(true);
+        display->close();
+        ::_exit(key == characterKey('x') ? 0 : 3);
+    }
+    const ChildReaper reaper{child};
+    std::string seen;
+    ASSERT_TRUE(awaitOutput(seen, 0, "Hydral")) << ::testing::PrintToString(seen);
+
+    ::kill(child, SIGTSTP);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    EXPECT_EQ(localFlags(), before) << "the terminal's own settings while stopped";
+    std::size_t from = seen.size();
+    seen += drain();
+    const std::string atStop = seen.substr(from);
+    EXPECT_NE(atStop.find("\x1b[?25h\x1b[?1049l"), std::string::npos)
+        << "the cursor and the normal screen: " << ::testing::PrintToString(atStop);
+
+    from = seen.size();
+    ::kill(child, SIGCONT);
+    ASSERT_TRUE(awaitOutput(seen, from, "\x1b[?1049h")) << ::testing::PrintToString(seen);
+    const std::size_t entered = seen.find("\x1b[?1049h", from);
+    ASSERT_TRUE(awaitOutput(seen, entered, "Hydral")) << "the whole screen drawn again";
+    EXPECT_FALSE(localFlags() & (ECHO | ICANON)) << "raw again";
+    EXPECT_NE(seen.find("\x1b[2;1H", entered), std::string::npos);
+
+    type("x");
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the key typed after the continue was read";
+    EXPECT_EQ(localFlags(), before);
 }
 
 TEST_F(PseudoTerminal, AHangUpEndsAKeyWaitAsAnInterrupt) {
