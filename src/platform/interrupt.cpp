@@ -241,6 +241,13 @@ void requestInterrupt() {
     gInterruptFlag = 1;
 }
 
+void treatBrokenPipesAsWriteFailures() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
 void endByDefaultInterrupt() {
     runTerminalRestore();
     struct sigaction fallback {};
