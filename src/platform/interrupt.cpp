@@ -332,6 +332,12 @@ bool terminalGivenBack() {
     return gRestore.armed != 0 && gRestore.givenBack != 0;
 }
 
+bool takeTerminalInForeground() {
+    const JobControlHeld held;
+    takeTerminalAfterContinue();
+    return !terminalGivenBack();
+}
+
 bool takeRepaintRequest() {
     if (gRepaintRequested == 0) return false;
     gRepaintRequested = 0;

@@ -257,6 +257,13 @@ KeyInput TerminalDisplay::readKey(bool wait) {
 }
 
 void TerminalDisplay::readInput(int timeoutMs) {
+    if (terminalGivenBack() && !takeTerminalInForeground()) {
+        // Continued in the background: what is typed is the shell's. A continue ends the wait
+        // early; a shell that brings a running job to the foreground sends none, so each slice
+        // looks again.
+        ::poll(nullptr, 0, timeoutMs);
+        return;
+    }
     pollfd ready{inputFd_, POLLIN, 0};
     const int result = ::poll(&ready, 1, timeoutMs);
     if (result < 0) {

@@ -43,6 +43,12 @@ void setProgramScreenShown(bool shown);
 // the background, or has not noticed the continue yet): nothing may be drawn on it.
 bool terminalGivenBack();
 
+// A job continued in the background and then brought to the foreground gets no signal: the
+// shell only hands it the terminal. Takes the terminal given back for the stop again, as a
+// continue in the foreground does, once the process is in the foreground; whether the terminal
+// is the program's now.
+bool takeTerminalInForeground();
+
 // Whether the process was continued after a stop since the last call: the screen must be drawn
 // whole. The request is answered with that.
 bool takeRepaintRequest();
