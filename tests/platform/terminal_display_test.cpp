@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/interrupt.h"
 #include "support/pseudo_terminal.h"
@@ -144,43 +147,160 @@ TEST_F(PseudoTerminal, TextOnTheNormalScreenStaysUntilTheNextKey) {
     display->close();
 }
 
-// A child the test gave up on is not left behind.
-struct ChildReaper {
-    pid_t pid;
-    ~ChildReaper() {
-        if (::waitpid(pid, nullptr, WNOHANG) != 0) return;
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+// The display as a shell runs it: in a job (a process group of its own) in the foreground of the
+// pseudo-terminal, which is its controlling terminal. A session leader stands in for the shell:
+// it hands the terminal to the job or takes it back when the test asks, and ends with the job's
+// exit status. The job draws "Hydral", waits for a key and ends with status 0 when it is x.
+class JobOnTerminal {
+  public:
+    JobOnTerminal(const std::string& terminal, int master) {
+        int commands[2];
+        int replies[2];
+        if (::pipe(commands) != 0 || ::pipe(replies) != 0) return;
+        shell_ = ::fork();
+        if (shell_ == 0) {
+            ::close(master);
+            ::close(commands[1]);
+            ::close(replies[0]);
+            runShell(terminal, commands[0], replies[1]);
+        }
+        ::close(commands[0]);
+        ::close(replies[1]);
+        commands_ = commands[1];
+        replies_ = replies[0];
+        if (shell_ < 0 || ::read(replies_, &job_, sizeof job_) != sizeof job_) job_ = -1;
     }
-};
+    ~JobOnTerminal() {
+        if (job_ > 0 && !ended_) {
+            ::kill(job_, SIGKILL);
+            ::kill(shell_, SIGKILL);
+        }
+        ::close(commands_);
+        ::close(replies_);
+        if (shell_ > 0) ::waitpid(shell_, nullptr, 0);
+    }
+    JobOnTerminal(const JobOnTerminal&) = delete;
+    JobOnTerminal& operator=(const JobOnTerminal&) = delete;
 
-// A stop (Ctrl+Z, or SIGTSTP from outside) gives the terminal back as it was, off the alternate
-// screen with the cursor shown, before the process stops; the continue takes raw mode again and
-// draws the whole screen. The display runs in a child in a process group of its own, as a shell
-// starts a job, so that the stop really stops it.
-TEST_F(PseudoTerminal, AStopGivesTheTerminalBackAndTheContinueDrawsTheWholeScreen) {
-    const tcflag_t before = localFlags();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::setpgid(0, 0);
-        ::close(pty_.master());  // so the terminal hangs up when the test ends, whatever happened
+    bool started() const { return job_ > 0; }
+    void signal(int number) const { ::kill(job_, number); }
+    // The shell takes the terminal (as after `bg`) or hands it to the job (`fg`), sending nothing.
+    bool toBackground() const { return ask('b'); }
+    bool toForeground() const { return ask('f'); }
+
+    // Waits until the kernel shows the job stopped; false when a minute passes first.
+    bool awaitStopped() const {
+        return awaitJob([this] { return state() == 'T'; });
+    }
+    // Waits until the job, continued, sleeps in its key wait (poll, as the kernel shows it).
+    bool awaitKeyWait() const {
+        return awaitJob([this] {
+            std::ifstream calls("/proc/" + std::to_string(job_) + "/syscall");
+            long number = -1;
+            if (!(calls >> number)) return false;
+#ifdef SYS_poll
+            if (number == SYS_poll) return true;
+#endif
+            return number == SYS_ppoll;
+        });
+    }
+    // The job's exit status, once it has ended.
+    int finish() {
+        ::close(commands_);
+        commands_ = -1;
+        int status = 0;
+        if (::waitpid(shell_, &status, 0) != shell_) return -1;
+        ended_ = true;
+        shell_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    [[noreturn]] static void runShell(const std::string& terminal, int commands, int replies) {
+        ::setsid();
+        const int fd = ::open(terminal.c_str(), O_RDWR);  // the controlling terminal
+        ::signal(SIGTTOU, SIG_IGN);                       // the shell may take it back
+        int go[2];
+        if (fd < 0 || ::pipe(go) != 0) ::_exit(120);
+        const pid_t job = ::fork();
+        if (job == 0) {
+            ::close(commands);
+            ::close(replies);
+            ::close(go[1]);
+            ::setpgid(0, 0);
+            ::signal(SIGTTOU, SIG_DFL);
+            char ready = 0;
+            if (::read(go[0], &ready, 1) != 1) ::_exit(121);  // in the foreground now
+            runJob(fd);
+        }
+        ::setpgid(job, job);
+        ::tcsetpgrp(fd, job);
+        ::close(go[0]);
+        if (::write(go[1], "g", 1) != 1 || ::write(replies, &job, sizeof job) != sizeof job)
+            ::_exit(122);
+        char command = 0;
+        while (::read(commands, &command, 1) == 1) {
+            ::tcsetpgrp(fd, command == 'f' ? job : ::getpgrp());
+            if (::write(replies, "k", 1) != 1) break;
+        }
+        int status = 0;
+        ::waitpid(job, &status, 0);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 123);
+    }
+
+    [[noreturn]] static void runJob(int fd) {
         std::string error;
-        auto display = TerminalDisplay::openOn(slave_, slave_, error);
+        auto display = TerminalDisplay::openOn(fd, fd, error);
         if (!display) ::_exit(2);
         display->present(textFrame("Hydral"));
         const KeyInput key = display->readKey(true);
         display->close();
         ::_exit(key == characterKey('x') ? 0 : 3);
     }
-    const ChildReaper reaper{child};
+
+    bool ask(char command) const {
+        char reply = 0;
+        return ::write(commands_, &command, 1) == 1 && ::read(replies_, &reply, 1) == 1;
+    }
+
+    char state() const {
+        std::ifstream stat("/proc/" + std::to_string(job_) + "/stat");
+        std::string pid;
+        std::string name;
+        char state = '?';
+        stat >> pid >> name >> state;
+        return state;
+    }
+
+    template <typename Condition>
+    static bool awaitJob(Condition reached) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!reached()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    pid_t shell_ = -1;
+    pid_t job_ = -1;
+    int commands_ = -1;
+    int replies_ = -1;
+    bool ended_ = false;
+};
+
+// A stop (Ctrl+Z, or SIGTSTP from outside) gives the terminal back as it was, off the alternate
+// screen with the cursor shown, before the process stops; the continue takes raw mode again and
+// draws the whole screen, and the program reads its keys on.
+TEST_F(PseudoTerminal, AStopGivesTheTerminalBackAndTheContinueDrawsTheWholeScreen) {
+    const tcflag_t before = localFlags();
+    JobOnTerminal job(pty_.name(), pty_.master());
+    ASSERT_TRUE(job.started());
     std::string seen;
     ASSERT_TRUE(awaitOutput(seen, 0, "Hydral")) << ::testing::PrintToString(seen);
 
-    ::kill(child, SIGTSTP);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    job.signal(SIGTSTP);
+    ASSERT_TRUE(job.awaitStopped());
     EXPECT_EQ(localFlags(), before) << "the terminal's own settings while stopped";
     std::size_t from = seen.size();
     seen += drain();
@@ -189,17 +309,44 @@ TEST_F(PseudoTerminal, AStopGivesTheTerminalBackAndTheContinueDrawsTheWholeScree
         << "the cursor and the normal screen: " << ::testing::PrintToString(atStop);
 
     from = seen.size();
-    ::kill(child, SIGCONT);
+    job.signal(SIGCONT);
     ASSERT_TRUE(awaitOutput(seen, from, "\x1b[?1049h")) << ::testing::PrintToString(seen);
     const std::size_t entered = seen.find("\x1b[?1049h", from);
     ASSERT_TRUE(awaitOutput(seen, entered, "Hydral")) << "the whole screen drawn again";
-    EXPECT_FALSE(localFlags() & (ECHO | ICANON)) << "raw again";
     EXPECT_NE(seen.find("\x1b[2;1H", entered), std::string::npos);
+    EXPECT_FALSE(localFlags() & (ECHO | ICANON)) << "raw again";
 
     type("x");
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the key typed after the continue was read";
+    EXPECT_EQ(job.finish(), 0) << "the key typed after the continue was read";
+    EXPECT_EQ(localFlags(), before);
+}
+
+// Stopped, then continued in the background (`bg`): the terminal stays the shell's, untouched and
+// unread, until the job is in the foreground again (`fg` sends no signal to a running job); then
+// the program takes it and draws the whole screen.
+TEST_F(PseudoTerminal, AJobContinuedInTheBackgroundLeavesTheTerminalUntilItIsInTheForeground) {
+    const tcflag_t before = localFlags();
+    JobOnTerminal job(pty_.name(), pty_.master());
+    ASSERT_TRUE(job.started());
+    std::string seen;
+    ASSERT_TRUE(awaitOutput(seen, 0, "Hydral")) << ::testing::PrintToString(seen);
+    job.signal(SIGTSTP);
+    ASSERT_TRUE(job.awaitStopped());
+    drain();
+
+    ASSERT_TRUE(job.toBackground());
+    job.signal(SIGCONT);
+    ASSERT_TRUE(job.awaitKeyWait());
+    EXPECT_EQ(localFlags(), before);
+    EXPECT_EQ(drain(), "") << "nothing drawn on the shell's screen";
+
+    seen.clear();
+    ASSERT_TRUE(job.toForeground());
+    ASSERT_TRUE(awaitOutput(seen, 0, "\x1b[?1049h")) << ::testing::PrintToString(seen);
+    ASSERT_TRUE(awaitOutput(seen, seen.find("\x1b[?1049h"), "Hydral"));
+    EXPECT_FALSE(localFlags() & (ECHO | ICANON)) << "raw again";
+    type("x");
+    EXPECT_EQ(job.finish(), 0);
     EXPECT_EQ(localFlags(), before);
 }
 
