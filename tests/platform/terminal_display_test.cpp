@@ -58,6 +58,15 @@ class PseudoTerminal : public ::testing::Test {
         }
         return true;
     }
+    // Reads until the program has taken the terminal again after a stop: raw mode, the alternate
+    // screen, and the whole screen drawn after it (from the top-left cell on).
+    void expectTakenAgain(std::string& seen, std::size_t from) const {
+        ASSERT_TRUE(awaitOutput(seen, from, "\x1b[?1049h")) << ::testing::PrintToString(seen);
+        const std::size_t entered = seen.find("\x1b[?1049h", from);
+        ASSERT_TRUE(awaitOutput(seen, entered, "Hydral")) << "the whole screen drawn again";
+        EXPECT_NE(seen.find("\x1b[2;1H", entered), std::string::npos);
+        EXPECT_FALSE(localFlags() & (ECHO | ICANON)) << "raw again";
+    }
 
     testing::PseudoTerminalPair pty_;
     int slave_ = -1;
@@ -310,11 +319,7 @@ TEST_F(PseudoTerminal, AStopGivesTheTerminalBackAndTheContinueDrawsTheWholeScree
 
     from = seen.size();
     job.signal(SIGCONT);
-    ASSERT_TRUE(awaitOutput(seen, from, "\x1b[?1049h")) << ::testing::PrintToString(seen);
-    const std::size_t entered = seen.find("\x1b[?1049h", from);
-    ASSERT_TRUE(awaitOutput(seen, entered, "Hydral")) << "the whole screen drawn again";
-    EXPECT_NE(seen.find("\x1b[2;1H", entered), std::string::npos);
-    EXPECT_FALSE(localFlags() & (ECHO | ICANON)) << "raw again";
+    expectTakenAgain(seen, from);
 
     type("x");
     EXPECT_EQ(job.finish(), 0) << "the key typed after the continue was read";
@@ -342,9 +347,7 @@ TEST_F(PseudoTerminal, AJobContinuedInTheBackgroundLeavesTheTerminalUntilItIsInT
 
     seen.clear();
     ASSERT_TRUE(job.toForeground());
-    ASSERT_TRUE(awaitOutput(seen, 0, "\x1b[?1049h")) << ::testing::PrintToString(seen);
-    ASSERT_TRUE(awaitOutput(seen, seen.find("\x1b[?1049h"), "Hydral"));
-    EXPECT_FALSE(localFlags() & (ECHO | ICANON)) << "raw again";
+    expectTakenAgain(seen, 0);
     type("x");
     EXPECT_EQ(job.finish(), 0);
     EXPECT_EQ(localFlags(), before);
