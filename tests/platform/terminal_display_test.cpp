@@ -326,16 +326,16 @@ TEST_F(PseudoTerminal, AStopGivesTheTerminalBackAndTheContinueDrawsTheWholeScree
     EXPECT_EQ(localFlags(), before);
 }
 
-// Stopped, then continued in the background (`bg`): the terminal stays the shell's, untouched and
-// unread, until the job is in the foreground again (`fg` sends no signal to a running job); then
-// the program takes it and draws the whole screen.
+// Stopped with Ctrl+Z, then continued in the background (`bg`): the terminal stays the shell's,
+// untouched and unread, until the job is in the foreground again (`fg` sends no signal to a
+// running job); then the program takes it and draws the whole screen.
 TEST_F(PseudoTerminal, AJobContinuedInTheBackgroundLeavesTheTerminalUntilItIsInTheForeground) {
     const tcflag_t before = localFlags();
     JobOnTerminal job(pty_.name(), pty_.master());
     ASSERT_TRUE(job.started());
     std::string seen;
     ASSERT_TRUE(awaitOutput(seen, 0, "Hydral")) << ::testing::PrintToString(seen);
-    job.signal(SIGTSTP);
+    type("\x1a");  // Ctrl+Z: the terminal stops its foreground job
     ASSERT_TRUE(job.awaitStopped());
     drain();
 
