@@ -29,8 +29,8 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kStartupError = 1;
-// A screenshot, screen log, session or results file asked for could not be written (or a session
-// file did not replay).
+// A screenshot, screen log, session or results file asked for, or standard output, could not be
+// written (or a session file did not replay).
 constexpr int kOutputError = 1;
 
 std::optional<DisplayKind> displayKindOf(const AppOptions& options, std::string& error) {
@@ -124,11 +124,49 @@ class ListingOnTerminal final : public std::streambuf {
     std::string text_;
 };
 
+// Standard output as the session writes to it (the variable listing, the two lines of an
+// interrupt). Its first failed write (a pipe whose reader has gone, a full disk) is said once;
+// the session goes on, and nothing more is written there.
+class WatchedOutput final : public std::streambuf {
+  public:
+    WatchedOutput(std::ostream& out, Notices& notices) : out_(*out.rdbuf()), notices_(notices) {}
+
+    bool failed() const { return failed_; }
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char character = traits_type::to_char_type(c);
+        xsputn(&character, 1);
+        return c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        if (!failed_ && out_.sputn(text, count) != count) fail();
+        return count;
+    }
+    int sync() override {
+        if (!failed_ && out_.pubsync() != 0) fail();
+        return 0;
+    }
+
+  private:
+    void fail() {
+        failed_ = true;
+        notices_.say(std::string("cannot write standard output: ") + std::strerror(errno));
+    }
+
+    std::streambuf& out_;
+    Notices& notices_;
+    bool failed_ = false;
+};
+
 // The dialogue from the text screen to Stop or an interrupt, then what both roads out must still
 // do. An interrupt has unwound the session to here: every record of it is intact, only spent.
 InteractiveEnd runDialogue(Kit& kit, Display& display, const GraphicsStartup& startup,
                            ExitRecorder& recorder, SessionKeeping& keeping, Notices& notices,
-                           TerminalDisplay* listingTerminal, std::ostream& out) {
+                           TerminalDisplay* listingTerminal, std::ostream& standardOutput) {
+    WatchedOutput watched(standardOutput, notices);
+    std::ostream out(&watched);
     std::optional<ListingOnTerminal> onTerminal;
     std::optional<std::ostream> toTerminal;
     if (listingTerminal != nullptr) toTerminal.emplace(&onTerminal.emplace(*listingTerminal));
@@ -148,6 +186,7 @@ InteractiveEnd runDialogue(Kit& kit, Display& display, const GraphicsStartup& st
         out << onTerminal->unshown() << std::flush;
     }
     if (interrupted) onInterrupt(kit, out);
+    if (watched.failed()) end.status = kOutputError;
     notices.release();  // the display is closed on both roads by now
     return end;
 }

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
         std::cout << hydral::kUsage;
         return 0;
     }
+    hydral::treatBrokenPipesAsWriteFailures();
     const hydral::InteractiveEnd end = hydral::runInteractive(
         parsed.options, hydral::executableDirectory(argv[0]), std::cout, std::cerr);
     if (end.endAsInterruptedProcess) {

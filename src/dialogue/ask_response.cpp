@@ -168,6 +168,9 @@ bool parseNumber(const ResponseLine& line, std::int16_t& position, float& value,
         position = end == 0 ? std::int16_t{0} : nextItem(line, end);
     }
     value = digits * fraction * sign;
+    // A minus with nothing but zeros after it (or nothing at all) reads as zero, never as a
+    // negative zero that the confirmations would echo as "-0.00".
+    if (value == 0.0f) value = 0.0f;
     whole = wholeOf(value);
     return found;
 }

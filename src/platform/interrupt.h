@@ -32,6 +32,11 @@ bool takeInterruptRequest();
 // Sets the flag from ordinary code: a display saw Control-C or its window being closed.
 void requestInterrupt();
 
+// From now on a write into a pipe whose reader has gone (`| head`, a pager quit early) fails with
+// EPIPE, as a write to a full disk fails, instead of killing the process with the terminal still
+// raw: the writer says so and the session goes on.
+void treatBrokenPipesAsWriteFailures();
+
 // Ends the process the way an unanswered SIGINT does (killed by the signal, as the shell expects
 // of Control-C), after giving back a terminal still in raw mode. For an interrupt that came before
 // the program had its own interrupt road in place (a title page).

@@ -101,15 +101,20 @@ bool TerminalDisplay::enterRawMode(std::string& error) {
         error = std::string(kNoTerminal) + ": " + std::strerror(errno);
         return false;
     }
-    // Armed before anything changes, so even a crash in between leaves a usable terminal.
-    armTerminalRestore(inputFd_, outputFd_, saved_->settings, kLeaveScreen);
     termios raw = saved_->settings;
     raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-    // No ISIG: Control-C arrives as a byte and is read as the interrupt like any other key.
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+    // The suspend key (Ctrl+Z) still stops the job, as in the shell; Control-C and the quit key
+    // arrive as bytes, and Control-C is read as the interrupt like any other key. A stop leaves
+    // what is being written alone (NOFLSH), so no escape sequence is cut short.
+    raw.c_lflag |= ISIG | NOFLSH;
+    raw.c_cc[VINTR] = _POSIX_VDISABLE;
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    // Armed before anything changes, so even a crash in between leaves a usable terminal.
+    armTerminalRestore(inputFd_, outputFd_, saved_->settings, raw, kEnterScreen, kLeaveScreen);
     // TCSANOW keeps what was typed before the program started: it is type-ahead too.
     if (::tcsetattr(inputFd_, TCSANOW, &raw) != 0) {
         error = std::string("cannot set up the terminal: ") + std::strerror(errno);
@@ -124,8 +129,7 @@ bool TerminalDisplay::enterRawMode(std::string& error) {
 void TerminalDisplay::close() noexcept {
     if (rawMode_) {
         rawMode_ = false;
-        restoreTerminal(inputFd_, outputFd_, saved_->settings, kLeaveScreen);
-        disarmTerminalRestore();
+        closeTerminalRestore();
     }
     if (ownedFd_ >= 0) ::close(ownedFd_);
     ownedFd_ = -1;
@@ -150,11 +154,16 @@ void TerminalDisplay::terminalSize(int& columns, int& rows) const {
 void TerminalDisplay::present(const Framebuffer& frame) {
     if (!rawMode_) return;
     readInput(0);  // so Control-C is noticed during long runs, and keys typed meanwhile kept
-    if (onNormalScreen_) {
+    if (onNormalScreen_ || terminalGivenBack()) {
         heldCells_ = composeTerminalCells(frame);
         heldColumns_ = frame.columns;
         heldRows_ = frame.rows;
         return;
+    }
+    if (takeRepaintRequest()) {
+        // Continued after a stop: the terminal shows nothing of ours, so this frame goes whole.
+        writer_.forgetTerminal();
+        heldCells_.clear();
     }
     int columns = 0;
     int rows = 0;
@@ -176,7 +185,11 @@ void TerminalDisplay::repaintIfResized() {
 
 void TerminalDisplay::showOnNormalScreen(std::string_view text) {
     if (!rawMode_ || text.empty()) return;
-    if (!onNormalScreen_) writeOut(std::string(kLeaveScreen));
+    if (!onNormalScreen_) {
+        const JobControlHeld held;
+        writeOut(std::string(kLeaveScreen));
+        setProgramScreenShown(false);
+    }
     onNormalScreen_ = true;
     // Raw mode leaves the output settings as the user had them: line ends come out as on the
     // normal screen at any other time.
@@ -185,7 +198,20 @@ void TerminalDisplay::showOnNormalScreen(std::string_view text) {
 
 void TerminalDisplay::backToProgramScreen() {
     onNormalScreen_ = false;
-    writeOut(std::string(kEnterScreen));
+    {
+        const JobControlHeld held;
+        writeOut(std::string(kEnterScreen));
+        setProgramScreenShown(true);
+    }
+    drawWholeScreen();
+}
+
+void TerminalDisplay::repaintAfterContinue() {
+    if (terminalGivenBack() || !takeRepaintRequest() || onNormalScreen_) return;
+    drawWholeScreen();
+}
+
+void TerminalDisplay::drawWholeScreen() {
     int columns = 0;
     int rows = 0;
     terminalSize(columns, rows);
@@ -224,12 +250,20 @@ KeyInput TerminalDisplay::readKey(bool wait) {
             if (keys_.empty() && !decoder_.hasPending()) return noInput();
             continue;
         }
+        repaintAfterContinue();
         if (!onNormalScreen_) repaintIfResized();
         readInput(kWaitSliceMs);
     }
 }
 
 void TerminalDisplay::readInput(int timeoutMs) {
+    if (terminalGivenBack() && !takeTerminalInForeground()) {
+        // Continued in the background: what is typed is the shell's. A continue ends the wait
+        // early; a shell that brings a running job to the foreground sends none, so each slice
+        // looks again.
+        ::poll(nullptr, 0, timeoutMs);
+        return;
+    }
     pollfd ready{inputFd_, POLLIN, 0};
     const int result = ::poll(&ready, 1, timeoutMs);
     if (result < 0) {

@@ -2,7 +2,8 @@
 // The screen in a text terminal: raw keyboard, the alternate screen, 16 ANSI colours. Text cells
 // are shown as real characters, everything else as braille dots (see terminal_screen.h); only
 // the cells that changed since the last present are written. The terminal is given back as it
-// was on close, at exit and on fatal signals.
+// was on close, at exit and on fatal signals, and for a stop (Ctrl+Z, SIGTSTP); a continue takes
+// it again and draws the whole screen.
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -51,7 +52,11 @@ class TerminalDisplay final : public Display {
     void writeOut(const std::string& bytes);
     void terminalSize(int& columns, int& rows) const;
     void repaintIfResized();
+    // After a stop and a continue the terminal shows nothing of ours.
+    void repaintAfterContinue();
     void backToProgramScreen();
+    // The last picture (or the one held while it could not be shown) in full.
+    void drawWholeScreen();
     // Reads what the terminal has sent so far (waiting at most timeoutMs) into the key queue.
     void readInput(int timeoutMs);
     void collectDecodedKeys();
@@ -70,7 +75,8 @@ class TerminalDisplay final : public Display {
     std::chrono::steady_clock::time_point lastInput_{};
     std::string output_;
     bool onNormalScreen_ = false;
-    // The last frame presented while the normal screen showed, drawn when the program's is back.
+    // The last frame presented while the normal screen showed (or the terminal was given back for
+    // a stop), drawn when the program's screen is back.
     std::vector<TerminalCell> heldCells_;
     int heldColumns_ = 0;
     int heldRows_ = 0;

@@ -263,11 +263,17 @@ std::string lettersOf(const std::string& out) {
 // kernel shows which system call the program sleeps in (/proc/PID/syscall), and the program
 // sleeps in poll() only while it waits for a key, and in write() only when the terminal does not
 // take its output.
+// Where the program's standard output goes: the terminal, or a pipe the test reads (or closes).
+enum class StandardOutput { Terminal, Pipe };
+
 class TerminalProgram {
   public:
     explicit TerminalProgram(const std::vector<std::string>& args,
-                             const std::optional<std::string>& scriptOnStandardInput = {}) {
+                             const std::optional<std::string>& scriptOnStandardInput = {},
+                             StandardOutput output = StandardOutput::Terminal) {
         if (!pty_.opened()) return;
+        int outputPipe[2] = {-1, -1};
+        if (output == StandardOutput::Pipe && ::pipe2(outputPipe, O_CLOEXEC) != 0) return;
         const std::string slave = pty_.name();
         errPath_ = fs::temp_directory_path() / ("hydral-pty-err-" + std::to_string(::getpid()));
         std::vector<std::string> argv{hydralPath(), "--display", "terminal"};
@@ -286,7 +292,7 @@ class TerminalProgram {
             const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd < 0 || err < 0) ::_exit(120);
             ::dup2(fd, 0);
-            ::dup2(fd, 1);
+            ::dup2(output == StandardOutput::Pipe ? outputPipe[1] : fd, 1);
             ::dup2(err, 2);
             if (scriptOnStandardInput) {
                 const int script = ::open(scriptPath_.c_str(), O_RDONLY);
@@ -301,6 +307,8 @@ class TerminalProgram {
             ::execv(raw[0], raw.data());
             ::_exit(121);
         }
+        if (outputPipe[1] >= 0) ::close(outputPipe[1]);
+        outputReader_ = outputPipe[0];
         if (pid_ < 0) return;
         systemCalls_ = "/proc/" + std::to_string(pid_) + "/syscall";
         std::string firstWord;
@@ -314,6 +322,7 @@ class TerminalProgram {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
+        closeOutputReader();
         std::error_code ec;
         fs::remove(errPath_, ec);
         if (!scriptPath_.empty()) fs::remove(scriptPath_, ec);
@@ -341,6 +350,11 @@ class TerminalProgram {
         ASSERT_TRUE(pty_.type(keys));
     }
     void signal(int number) { ::kill(pid_, number); }
+    // Nobody reads the pipe on the program's standard output any more (`| head -c 10` is done).
+    void closeOutputReader() {
+        if (outputReader_ >= 0) ::close(outputReader_);
+        outputReader_ = -1;
+    }
 
     // While the output is stopped the program's next write to the screen does not return.
     void stopOutput() { ASSERT_TRUE(pty_.stopOutput()); }
@@ -446,6 +460,7 @@ class TerminalProgram {
     termios before_{};
     fs::path errPath_;
     fs::path scriptPath_;
+    int outputReader_ = -1;  // the pipe on the program's standard output, when it has one
     std::string output_;
     std::size_t typedAt_ = 0;
 };
@@ -671,6 +686,38 @@ TEST(Robustness, VariableListingUnderTheTerminalDisplayShowsOnTheNormalScreenAtI
     EXPECT_EQ(count(program.output(), "Model Variables"), 1);
     EXPECT_TRUE(program.terminalRestored());
     EXPECT_EQ(program.errors(), "");
+}
+
+// Display mode 4's listing into a pipe whose reader has gone (`hydral --display terminal | head
+// -c 10`): a write failure like any other. It is said once, on the error output; the session
+// goes on on the terminal, through a second listing, to Stop; the status says the output was
+// lost (1), and the terminal is given back.
+TEST(Robustness, AListingIntoAPipeNobodyReadsIsAWriteFailureSaidOnce) {
+    TerminalProgram program({}, {}, StandardOutput::Pipe);
+    ASSERT_TRUE(program.started());
+    toTheOptionMenu(program);
+    program.closeOutputReader();
+    // Run change: 1 hour at 60 minutes, all values, display mode 4.
+    program.type("1\r4\r1\r60\r1\r4\r");
+    program.awaitKeyWait();
+    for (int run = 0; run < 2; ++run) {
+        program.type("2\r");  // Continue: the listing and its key wait
+        program.awaitKeyWait();
+        program.type(" ");  // the pause after the run
+        program.awaitKeyWait(kPressAnyKey);
+        program.type(" ");
+        program.awaitKeyWait(kStopInTheOptionMenu);
+    }
+    program.type("6\r");
+    const int status = program.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(program.errors(), "cannot write standard output: Broken pipe\n");
+    EXPECT_TRUE(program.terminalRestored());
+    const std::string& out = program.output();
+    const std::size_t leave = out.rfind(kLeaveAlternateScreen);
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_EQ(out.substr(leave), "\x1b[?1049l") << "the terminal is left as it was";
 }
 
 }  // namespace

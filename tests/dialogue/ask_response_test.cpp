@@ -34,10 +34,17 @@ TEST(ParseNumber, ReadsTheNextNumberAndWhereTheRestStarts) {
         {"12", 1, true, 12.0f, 12, 0},
         {"abc12", 1, true, 12.0f, 12, 0},  // anything in front of a number is skipped
         {".5", 1, true, 0.5f, 0, 0},
-        {"-", 1, true, -0.0f, 0, 0},     // a lone minus is a number
+        {"-", 1, true, 0.0f, 0, 0},  // a lone minus is a number: zero, without a sign
+        {"-0", 1, true, 0.0f, 0, 0},
+        {"-0.0", 1, true, 0.0f, 0, 0},
+        {"-.", 1, true, 0.0f, 0, 0},
+        {"-.000", 1, true, 0.0f, 0, 0},
+        {"- 5", 1, true, 0.0f, 0, 3},  // a blank ends the lone minus
+        // too small for a float: it becomes zero, and zero has no sign
+        {"-.00000000000000000000000000000000000000000000000001", 1, true, 0.0f, 0, 0},
         {"5-3", 1, true, 5.0f, 5, 2},    // the minus starts the next number
         {"1.2.3", 1, true, 1.2f, 1, 4},  // a second point ends the number
-        {"--5", 1, true, -0.0f, 0, 2},
+        {"--5", 1, true, 0.0f, 0, 2},
         {"-2.5", 1, true, -2.5f, -2, 0},      // whole truncates toward zero
         {"1;4;24", 1, true, 1.0f, 1, 2},      // the ";" is left for the caller
         {"12 ,, 13", 1, true, 12.0f, 12, 7},  // blanks and commas between numbers

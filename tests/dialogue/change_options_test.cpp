@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,22 @@ TEST_F(ChangeValues, EscapesAndEnterAlone) {
         EXPECT_EQ(f.state().V(5), c.factor5);
         EXPECT_EQ(changeLog(f.series).size(), c.logEntries);
         EXPECT_EQ(f.choice, RunChoice::Continue);
+    }
+}
+
+// A minus with no digits but zeros is the number zero: the value, the change log and the
+// confirmation carry no sign.
+TEST_F(ChangeValues, AMinusBeforeNothingButZerosIsZero) {
+    for (const char* typed : {"-", "-0", "-0.0", "-.", "-;"}) {
+        SCOPED_TRACE(std::string("typed ") + typed);
+        InterventionFixture f;
+        f.type(std::string("41\n") + typed + "\n");
+        changeValues(f.records, f.choice);
+        EXPECT_EQ(f.state().V(41), 0.0f);
+        EXPECT_FALSE(std::signbit(f.state().V(41)));
+        ASSERT_EQ(f.series.changeCount, 1);
+        EXPECT_FALSE(std::signbit(f.series.changes[0].value));
+        EXPECT_EQ(f.rowText(18).substr(0, 35), " Factor  41 =    0.00 (previously =");
     }
 }
 

@@ -119,6 +119,15 @@ TEST_F(FluidTherapy, RestrictThenPushLiftsTheRestriction) {
     EXPECT_EQ(pens(18), only(colours.help));
 }
 
+// A lone minus is the number zero, shown without a sign.
+TEST_F(FluidTherapy, AMinusAloneIsAnIntakeOfZero) {
+    give("3\n-\n");
+    EXPECT_EQ(rowText(18), " *** Oral fluids will be restricted to     0. ml/day");
+    give("2\n-0\n");
+    EXPECT_EQ(rowText(18),
+              " *** The nurses will persuade your patient to drink at least     0. ml/day");
+}
+
 TEST_F(FluidTherapy, EnterAloneAtAnIntakeAsksAgain) {
     give("3\n\n1500\n");
     EXPECT_EQ(state().V(24), 1500.0f);
