@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
         std::cerr << "hydral: a standard descriptor is closed and /dev/null cannot be opened\n";
         return 2;
     }
+    hydral::treatFileSizeLimitAsWriteFailure();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const hydral::ParseResult parsed = hydral::parseCommandLine(args);
     if (parsed.options.batch) return hydral::runBatch(args, std::cout, std::cerr);

@@ -107,6 +107,13 @@ void onInterruptSignal(int signalNumber) {
     errno = savedErrno;
 }
 
+void ignoreSignal(int signalNumber) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(signalNumber, &ignore, nullptr);
+}
+
 void installHandler(int signalNumber, void (*handler)(int), int flags, int alsoBlocked = 0) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -242,10 +249,11 @@ void requestInterrupt() {
 }
 
 void treatBrokenPipesAsWriteFailures() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, nullptr);
+    ignoreSignal(SIGPIPE);
+}
+
+void treatFileSizeLimitAsWriteFailure() {
+    ignoreSignal(SIGXFSZ);
 }
 
 void endByDefaultInterrupt() {

@@ -37,6 +37,11 @@ void requestInterrupt();
 // raw: the writer says so and the session goes on.
 void treatBrokenPipesAsWriteFailures();
 
+// From now on a write past the file-size limit (`ulimit -f`, RLIMIT_FSIZE) fails with EFBIG, as a
+// write to a full disk fails, instead of killing the process in the middle of a key it was
+// keeping: the writer takes back what it half wrote and says so.
+void treatFileSizeLimitAsWriteFailure();
+
 // Ends the process the way an unanswered SIGINT does (killed by the signal, as the shell expects
 // of Control-C), after giving back a terminal still in raw mode. For an interrupt that came before
 // the program had its own interrupt road in place (a title page).

@@ -170,8 +170,9 @@ TEST(ProgramFiles, ASecondProgramOnAKeptFileIsRefused) {
     EXPECT_GE(kept.size(), kToADaysRun.size() - 1);
 }
 
-// The program with its files limited to size bytes (RLIMIT_FSIZE, with SIGXFSZ ignored, so a
-// write past it fails as on a full disk, on a plain file); standard output thrown away.
+// The program with its files limited to size bytes (RLIMIT_FSIZE, as `ulimit -f` sets it: the
+// program itself must turn SIGXFSZ into a failed write, as on a full disk, on a plain file);
+// standard output thrown away.
 ProgramResult runWithFileSizeLimit(const Scratch& scratch, rlim_t size,
                                    const std::vector<std::string>& args) {
     int errPipe[2];
@@ -183,7 +184,6 @@ ProgramResult runWithFileSizeLimit(const Scratch& scratch, rlim_t size,
         const int null = ::open("/dev/null", O_WRONLY);
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::chdir(scratch.dir.c_str()) != 0 || null < 0)
             ::_exit(126);
-        ::signal(SIGXFSZ, SIG_IGN);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(errPipe[1], STDERR_FILENO);
         std::vector<std::string> argv{hydralPath()};
