@@ -39,6 +39,10 @@ bool parseKeyScript(std::string_view text, std::vector<ScriptKey>& keys, KeyScri
 // one-line message naming the file and, for a syntax error, the line and column.
 bool readKeyScript(const std::string& path, std::deque<KeyInput>& keys, std::string& error);
 bool readKeyScript(const std::string& path, std::vector<ScriptKey>& keys, std::string& error);
+// Parses text, the contents of the script file at path read by other means, as readKeyScript
+// would have read the file: on failure, error is readKeyScript's message.
+bool parseKeyScriptFile(const std::string& path, std::string_view text,
+                        std::vector<ScriptKey>& keys, std::string& error);
 
 // The text a script types key with: its character, << for <, a newline for Enter, <Name> for a
 // named key. A key the syntax has no name for (a function key above F10, a control character

@@ -151,6 +151,24 @@ TEST_F(KeyScriptFile, EndlessSourceIsRefusedAtTheBound) {
     EXPECT_EQ(error, "key script '/dev/zero' is longer than 16 MiB");
 }
 
+// A file's text taken by other means (the page has it from the browser) is parsed as reading the
+// file parses it: the same keys, or the same message, the bound included.
+TEST_F(KeyScriptFile, TextTakenByOtherMeansReadsAsTheFile) {
+    const std::string tooLong((std::size_t{16} << 20) + 1, 'a');
+    for (const std::string& text : {std::string("1\n<PgDn>"), std::string("1\n  <Bad>"), tooLong}) {
+        write(text);
+        std::vector<ScriptKey> read;
+        std::string readError;
+        const bool readOk = readKeyScript(path_, read, readError);
+        std::vector<ScriptKey> parsed;
+        std::string parseError;
+        EXPECT_EQ(parseKeyScriptFile(path_, text, parsed, parseError), readOk);
+        EXPECT_EQ(parseError, readError);
+        ASSERT_EQ(parsed.size(), read.size());
+        for (std::size_t i = 0; i < read.size(); ++i) EXPECT_EQ(parsed[i].end, read[i].end);
+    }
+}
+
 }  // namespace
 }  // namespace hydral
 

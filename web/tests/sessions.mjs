@@ -92,6 +92,14 @@ export async function waitForKeyWait(page, n, timeout = 20000) {
     n, { timeout });
 }
 
+// Types keys one at each key wait, the first at wait firstWait.
+export async function typeKeys(page, keys, firstWait = 1) {
+  for (const [index, key] of keys.entries()) {
+    await waitForKeyWait(page, firstWait + index);
+    await press(page, key);
+  }
+}
+
 export function textRows(page) {
   return page.evaluate(() => window.hydralPage.textRows());
 }
