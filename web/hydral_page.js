@@ -306,8 +306,11 @@
     if (!file) return;
     const text = await file.text();
     const name = sessionFileName(file.name);
-    // A file the program refuses is said, and leaves the running session as it was.
-    if (sessionKeyCount(name, text) >= 0) await replaceSession({ name, text, from: file.name });
+    if (!runtimeReady) {
+      panel.note('The program is still loading: open the session again once it runs.');
+    } else if (sessionKeyCount(name, text) >= 0) {  // a file refused is said, and changes nothing
+      await replaceSession({ name, text, from: file.name });
+    }
     focusScreen();
   });
   buttons.copyLink.addEventListener('click', async () => {
@@ -407,42 +410,6 @@
   let sessionFile = SESSION_FILE;  // the running session's file in the module's file system
   let lastLink = '';
 
-  function moduleFileText(name) {
-    try {
-      return Module.FS.readFile(name, { encoding: 'utf8' });
-    } catch (error) {
-      return '';
-    }
-  }
-
-  // The keys of the session: the running (or last) one's file, or before any, the one kept last.
-  function currentSessionText() {
-    return sessionsStarted > 0 ? moduleFileText(sessionFile) : (keptSessions()[0]?.text ?? '');
-  }
-
-  // An opened file's name, as the program's messages will name it: a plain name of the module's
-  // working directory, beside nothing of the program's own.
-  function sessionFileName(name) {
-    return /^[A-Za-z0-9_][A-Za-z0-9_.-]*\.keys$/.test(name) ? name : SESSION_FILE;
-  }
-
-  // The number of keys in the text of a session file called name, as the program reads it: -1
-  // when it is no key script, which the program then says in its own words in the Output panel.
-  // It leaves a running session as it is, even one waiting for a key.
-  function sessionKeyCount(name, text) {
-    if (!runtimeReady) return -1;
-    const nameBytes = new TextEncoder().encode(`${name}\0`);
-    const textBytes = new TextEncoder().encode(text);
-    const memory = Module._malloc(nameBytes.length + textBytes.length);
-    try {
-      Module.HEAPU8.set(nameBytes, memory);
-      Module.HEAPU8.set(textBytes, memory + nameBytes.length);
-      return Module._hydral_page_session_keys(memory, memory + nameBytes.length, textBytes.length);
-    } finally {
-      Module._free(memory);
-    }
-  }
-
   // Each page keeps its session under a key of its own: KEPT_PREFIX and an id made anew each time
   // the page loads (so a second tab, a reload or a copied tab never writes over another's), holding
   // { keptAt, from, text }: when it was last kept (ms since the epoch, null for the one session
@@ -489,8 +456,9 @@
       if (!key?.startsWith(KEPT_PREFIX)) continue;
       const record = keptRecord(store, key);
       if (record === null) continue;
-      sessions.push({ id: key.slice(KEPT_PREFIX.length), keptAt: record.keptAt ?? null,
-                      from: record.from ?? null, text: record.text });
+      sessions.push({ id: key.slice(KEPT_PREFIX.length),
+                      keptAt: Number.isFinite(record.keptAt) ? record.keptAt : null,
+                      from: typeof record.from === 'string' ? record.from : null, text: record.text });
     }
     return sessions.sort((a, b) => (b.keptAt ?? 0) - (a.keptAt ?? 0));
   }
@@ -595,7 +563,7 @@
     const parts = [keptWhen(session).replace(/^k/, 'K')];
     if (keys >= 0) parts.push(keys === 1 ? '1 key' : `${keys} keys`);
     if (session.from !== null) parts.push(session.from);
-    if (session.id === tabSessionBefore) parts.push('this tab\'s');
+    if (session.id === tabSessionBefore) parts.push('in this tab');
     return parts.join(' · ');
   }
 
@@ -604,6 +572,41 @@
       localStore()?.removeItem(KEPT_PREFIX + session.id);
     } catch (error) {
       // Nothing to let go of.
+    }
+  }
+
+  function moduleFileText(name) {
+    try {
+      return Module.FS.readFile(name, { encoding: 'utf8' });
+    } catch (error) {
+      return '';
+    }
+  }
+
+  // The keys of the session: the running (or last) one's file, or before any, the one kept last.
+  function currentSessionText() {
+    return sessionsStarted > 0 ? moduleFileText(sessionFile) : (keptSessions()[0]?.text ?? '');
+  }
+
+  // An opened file's name, as the program's messages will name it: a plain name of the module's
+  // working directory, beside nothing of the program's own.
+  function sessionFileName(name) {
+    return /^[A-Za-z0-9_][A-Za-z0-9_.-]*\.keys$/.test(name) ? name : SESSION_FILE;
+  }
+
+  // The number of keys in the text of a session file called name, as the program reads it: -1
+  // when it is no key script, which the program then says in its own words in the Output panel.
+  // It leaves a running session as it is, even one waiting for a key.
+  function sessionKeyCount(name, text) {
+    const nameBytes = new TextEncoder().encode(`${name}\0`);
+    const textBytes = new TextEncoder().encode(text);
+    const memory = Module._malloc(nameBytes.length + textBytes.length);
+    try {
+      Module.HEAPU8.set(nameBytes, memory);
+      Module.HEAPU8.set(textBytes, memory + nameBytes.length);
+      return Module._hydral_page_session_keys(memory, memory + nameBytes.length, textBytes.length);
+    } finally {
+      Module._free(memory);
     }
   }
 
@@ -621,6 +624,7 @@
     list.replaceChildren(...sessions.map((session) => {
       const item = document.createElement('li');
       const summary = document.createElement('span');
+      summary.className = 'kept-summary';
       summary.textContent = keptSummary(session);
       const resume = document.createElement('button');
       resume.type = 'button';
@@ -639,7 +643,10 @@
           choose(null);
         }
       };
-      item.append(summary, resume, discard);
+      const actions = document.createElement('div');
+      actions.className = 'kept-actions';
+      actions.append(resume, discard);
+      item.append(summary, actions);
       return item;
     }));
     if (query.get('keys')) element('new-session').textContent = 'New session with this link\'s keys';

@@ -48,7 +48,7 @@ const output = (page) => page.evaluate(() => window.hydralPage.output());
 // The list the page offers on opening, as the user reads it.
 async function offeredList(page) {
   await page.locator('#resume-offer').waitFor({ state: 'visible' });
-  return page.locator('#kept-sessions li span').allTextContents();
+  return page.locator('#kept-sessions .kept-summary').allTextContents();
 }
 
 const row = (page, text) => page.locator('#kept-sessions li').filter({ hasText: text });
@@ -200,7 +200,7 @@ test('a lesson link starts its lesson at once where a session is kept, and the k
   await page.reload();
   const list = await offeredList(page);
   assert.equal(list.length, 3);
-  assert.match(list[0], /lessons\/haemorrhage\.keys · this tab's$/);
+  assert.match(list[0], /lessons\/haemorrhage\.keys · in this tab$/);
   assert.equal(await page.locator('#new-session').textContent(), 'New session with this link\'s keys');
   await page.getByRole('button', { name: 'Resume' }).first().click();
   await waitForKeyWait(page, 1);
