@@ -493,7 +493,9 @@
       const text = store?.getItem(SINGLE_SLOT);
       if (!text) return;
       let hash = 0x811c9dc5;  // FNV-1a
-      for (let i = 0; i < text.length; i += 1) hash = Math.imul(hash ^ text.charCodeAt(i), 0x01000193) >>> 0;
+      for (let i = 0; i < text.length; i += 1) {
+        hash = Math.imul(hash ^ text.charCodeAt(i), 0x01000193) >>> 0;
+      }
       const key = `${KEPT_PREFIX}before-${hash.toString(16)}`;
       if (keptRecord(store, key)?.text !== text) {
         store.setItem(key, JSON.stringify({ keptAt: null, from: null, text }));
@@ -506,7 +508,8 @@
 
   function keptWhen(session) {
     if (session.keptAt === null) return 'kept by the page before';
-    return `kept ${new Date(session.keptAt).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' })}`;
+    const when = new Date(session.keptAt);
+    return `kept ${when.toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' })}`;
   }
 
   // Keeps the session's text, at every key wait and at its end. A session with no keys has
@@ -541,8 +544,8 @@
     if (keepingRefused) return;
     keepingRefused = true;
     const full = error?.name === 'QuotaExceededError' || error?.name === 'NS_ERROR_DOM_QUOTA_REACHED';
-    panel.note(full ? 'The browser\'s storage for this page is full: this session is not kept from here on; ' +
-                      'Save session still downloads it.'
+    panel.note(full ? 'The browser\'s storage for this page is full: this session is not kept from here ' +
+                      'on; Save session still downloads it.'
                     : 'The browser does not keep this session (its storage refused it); ' +
                       'Save session still downloads it.');
   }
@@ -629,7 +632,8 @@
       const resume = document.createElement('button');
       resume.type = 'button';
       resume.textContent = 'Resume';
-      resume.onclick = () => choose({ name: SESSION_FILE, text: session.text, from: session.from, resumed: session });
+      resume.onclick = () => choose({ name: SESSION_FILE, text: session.text, from: session.from,
+                                      resumed: session });
       const discard = document.createElement('button');
       discard.type = 'button';
       discard.textContent = 'Discard';
@@ -673,7 +677,8 @@
   function setRunning(running) {
     sessionRunning = running;
     // Before any session only a kept one has keys to save or link, and none has results yet.
-    buttons.saveSession.disabled = buttons.copyLink.disabled = sessionsStarted === 0 && currentSessionText() === '';
+    buttons.saveSession.disabled = buttons.copyLink.disabled =
+      sessionsStarted === 0 && currentSessionText() === '';
     buttons.results.disabled = sessionsStarted === 0;
     buttons.endSession.disabled = !running;
     buttons.startAgain.disabled = running;
