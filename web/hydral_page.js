@@ -8,7 +8,8 @@
 // URL-encoded. A fragment #session=... is a session to replay (what Copy link makes).
 //
 // Every session is a saved session (--session) in the module's file system, mirrored into the
-// browser's local storage at every key wait, and keeps its results (--results) beside it.
+// browser's local storage at every key wait under a key of its own, and keeps its results
+// (--results) beside it.
 'use strict';
 
 (function () {
@@ -369,7 +370,12 @@
     event.target.value = '';
     if (!file) return;
     const text = await file.text();
-    await replaceSession({ name: sessionFileName(file.name), text });
+    const name = sessionFileName(file.name);
+    if (!runtimeReady) {
+      panel.note('The program is still loading: open the session again once it runs.');
+    } else if (sessionKeyCount(name, text) >= 0) {  // a file refused is said, and changes nothing
+      await replaceSession({ name, text, from: file.name });
+    }
     focusScreen();
   });
   buttons.copyLink.addEventListener('click', async () => {
@@ -509,33 +515,179 @@
     Module.FS.writeFile(keyScript.name, keyScript.text);
   }
 
-  // --- the kept session ----------------------------------------------------------------------
+  // --- the kept sessions --------------------------------------------------------------------
 
-  const STORAGE_KEY = 'hydral.session';
   const SESSION_FILE = 'session.keys';
   const RESULTS_FILE = 'results.csv';
   const SESSION_FRAGMENT = '#session=';
   let sessionFile = SESSION_FILE;  // the running session's file in the module's file system
   let lastLink = '';
-  let storageRefused = false;
 
-  function keptText() {
+  // Each page keeps its session under a key of its own: KEPT_PREFIX and an id made anew each time
+  // the page loads (so a second tab, a reload or a copied tab never writes over another's), holding
+  // { keptAt, from, text }: when it was last kept (ms since the epoch, null for the one session
+  // the page kept before it kept more), what it started from (a lesson or other key script, an
+  // opened file, a session link; null for none) and its keys. One item a page, written whole at
+  // each key wait: nothing else has to agree with it. A session started again in the same page
+  // takes the place of the one before, from its first key. At most MOST_KEPT are kept; a page
+  // beyond them lets go of the session kept longest ago, and says so.
+  const KEPT_PREFIX = 'hydral.session.';
+  const SINGLE_SLOT = 'hydral.session';  // where the page kept its one session before
+  const MOST_KEPT = 20;
+  const pageSessionId = newSessionId();
+  const TAB_SESSION = 'hydral.tab-session';  // in the tab's session storage: the id its page keeps
+  const tabSessionBefore = tabSession();
+  let keeping = null;  // { from, resumed } of the running (or last) session; resumed: the kept
+                       // { id, text } it goes on from, until this page's keep holds all of it
+  let keepingRefused = false;
+
+  function localStore() {
     try {
-      return window.localStorage.getItem(STORAGE_KEY) ?? '';
+      return window.localStorage;
     } catch (error) {
-      return '';
+      return null;  // storage the browser does not give this page at all
     }
   }
 
-  function keep(text) {
+  function keptRecord(store, key) {
     try {
-      window.localStorage.setItem(STORAGE_KEY, text);
+      const record = JSON.parse(store.getItem(key));
+      return record !== null && typeof record.text === 'string' ? record : null;
     } catch (error) {
-      if (!storageRefused) {
-        panel.note('The browser does not keep this session (its storage refused it); ' +
-                   'Save session still downloads it.');
+      return null;
+    }
+  }
+
+  // [{ id, keptAt, from, text }], the one kept last first. An item that is not a kept session is
+  // left alone.
+  function keptSessions() {
+    const store = localStore();
+    if (store === null) return [];
+    const sessions = [];
+    for (let i = 0; i < store.length; i += 1) {
+      const key = store.key(i);
+      if (!key?.startsWith(KEPT_PREFIX)) continue;
+      const record = keptRecord(store, key);
+      if (record === null) continue;
+      sessions.push({ id: key.slice(KEPT_PREFIX.length),
+                      keptAt: Number.isFinite(record.keptAt) ? record.keptAt : null,
+                      from: typeof record.from === 'string' ? record.from : null, text: record.text });
+    }
+    return sessions.sort((a, b) => (b.keptAt ?? 0) - (a.keptAt ?? 0));
+  }
+
+  // The id the page kept its session under before this load of the tab, and this load's in its
+  // place. (A copied tab has the id of the tab it was copied from.)
+  function tabSession() {
+    try {
+      const before = window.sessionStorage.getItem(TAB_SESSION);
+      window.sessionStorage.setItem(TAB_SESSION, pageSessionId);
+      return before;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // A reload reopens the page: it offers the kept sessions, even on a link.
+  function reloaded() {
+    return performance.getEntriesByType('navigation')[0]?.type === 'reload';
+  }
+
+  function newSessionId() {
+    const bytes = crypto.getRandomValues(new Uint8Array(8));
+    return Array.from(bytes, (byte) => byte.toString(16).padStart(2, '0')).join('');
+  }
+
+  // The one session of the page before takes its place in the list, under an id its text gives,
+  // so that two tabs opened at once take it in once. It leaves its old place only once kept anew.
+  function takeInSingleSlot() {
+    const store = localStore();
+    try {
+      const text = store?.getItem(SINGLE_SLOT);
+      if (!text) return;
+      let hash = 0x811c9dc5;  // FNV-1a
+      for (let i = 0; i < text.length; i += 1) {
+        hash = Math.imul(hash ^ text.charCodeAt(i), 0x01000193) >>> 0;
       }
-      storageRefused = true;
+      const key = `${KEPT_PREFIX}before-${hash.toString(16)}`;
+      if (keptRecord(store, key)?.text !== text) {
+        store.setItem(key, JSON.stringify({ keptAt: null, from: null, text }));
+      }
+      store.removeItem(SINGLE_SLOT);
+    } catch (error) {
+      // Left where it is: the list offers it once storage takes it.
+    }
+  }
+
+  function keptWhen(session) {
+    if (session.keptAt === null) return 'kept by the page before';
+    const when = new Date(session.keptAt);
+    return `kept ${when.toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' })}`;
+  }
+
+  // Keeps the session's text, at every key wait and at its end. A session with no keys has
+  // nothing to resume and is not kept.
+  function keepSession(text) {
+    const store = localStore();
+    if (keeping === null || text === '') return;
+    const key = KEPT_PREFIX + pageSessionId;
+    try {
+      if (store === null) throw new Error('no storage');
+      if (store.getItem(key) === null) makeRoom(store);
+      store.setItem(key, JSON.stringify({ keptAt: Date.now(), from: keeping.from, text }));
+    } catch (error) {
+      refusedToKeep(error);
+      return;
+    }
+    keepingRefused = false;
+    letGoOfResumed(store, text);
+  }
+
+  function makeRoom(store) {
+    const sessions = keptSessions();
+    while (sessions.length >= MOST_KEPT) {
+      const oldest = sessions.pop();
+      store.removeItem(KEPT_PREFIX + oldest.id);
+      panel.note(`The session ${keptWhen(oldest)} is let go: this browser keeps the ${MOST_KEPT} ` +
+                 'sessions kept last.');
+    }
+  }
+
+  function refusedToKeep(error) {
+    if (keepingRefused) return;
+    keepingRefused = true;
+    const full = error?.name === 'QuotaExceededError' || error?.name === 'NS_ERROR_DOM_QUOTA_REACHED';
+    panel.note(full ? 'The browser\'s storage for this page is full: this session is not kept from here ' +
+                      'on; Save session still downloads it.'
+                    : 'The browser does not keep this session (its storage refused it); ' +
+                      'Save session still downloads it.');
+  }
+
+  // A resumed session's own keep holds all the keys of the one it went on from: that one goes,
+  // unless another tab has kept more in it meanwhile.
+  function letGoOfResumed(store, text) {
+    const resumed = keeping.resumed;
+    if (resumed === null || !text.startsWith(resumed.text)) return;
+    keeping.resumed = null;
+    const key = KEPT_PREFIX + resumed.id;
+    if (keptRecord(store, key)?.text === resumed.text) store.removeItem(key);
+  }
+
+  // What the list says of a kept session: when, how many keys, what it started from.
+  function keptSummary(session) {
+    const keys = sessionKeyCount(SESSION_FILE, session.text);
+    const parts = [keptWhen(session).replace(/^k/, 'K')];
+    if (keys >= 0) parts.push(keys === 1 ? '1 key' : `${keys} keys`);
+    if (session.from !== null) parts.push(session.from);
+    if (session.id === tabSessionBefore) parts.push('in this tab');
+    return parts.join(' · ');
+  }
+
+  function discardKept(session) {
+    try {
+      localStore()?.removeItem(KEPT_PREFIX + session.id);
+    } catch (error) {
+      // Nothing to let go of.
     }
   }
 
@@ -547,9 +699,9 @@
     }
   }
 
-  // The keys of the session: the running (or last) one's file, or before any, the kept one.
+  // The keys of the session: the running (or last) one's file, or before any, the one kept last.
   function currentSessionText() {
-    return sessionsStarted > 0 ? moduleFileText(sessionFile) : keptText();
+    return sessionsStarted > 0 ? moduleFileText(sessionFile) : (keptSessions()[0]?.text ?? '');
   }
 
   // An opened file's name, as the program's messages will name it: a plain name of the module's
@@ -558,21 +710,66 @@
     return /^[A-Za-z0-9_][A-Za-z0-9_.-]*\.keys$/.test(name) ? name : SESSION_FILE;
   }
 
-  screen.onKeyWait = () => keep(moduleFileText(sessionFile));
+  // The number of keys in the text of a session file called name, as the program reads it: -1
+  // when it is no key script, which the program then says in its own words in the Output panel.
+  // It leaves a running session as it is, even one waiting for a key.
+  function sessionKeyCount(name, text) {
+    const nameBytes = new TextEncoder().encode(`${name}\0`);
+    const textBytes = new TextEncoder().encode(text);
+    const memory = Module._malloc(nameBytes.length + textBytes.length);
+    try {
+      Module.HEAPU8.set(nameBytes, memory);
+      Module.HEAPU8.set(textBytes, memory + nameBytes.length);
+      return Module._hydral_page_session_keys(memory, memory + nameBytes.length, textBytes.length);
+    } finally {
+      Module._free(memory);
+    }
+  }
 
-  // Reopened with a session kept: resume it, or begin a new one (with the link's key script).
-  function offerResume() {
+  screen.onKeyWait = () => keepSession(moduleFileText(sessionFile));
+
+  // Reopened with sessions kept: resume one of them, discard any, or begin a new session.
+  function offerResume(sessions) {
     const offer = element('resume-offer');
-    if (keyScript !== null) element('new-session').textContent = 'New session with this link\'s keys';
-    offer.hidden = false;
-    element('resume').focus();
+    const list = element('kept-sessions');
     const choose = (session) => {
       offer.hidden = true;
       focusScreen();
       startSession(session);
     };
-    element('resume').onclick = () => choose({ name: SESSION_FILE, text: keptText() });
+    list.replaceChildren(...sessions.map((session) => {
+      const item = document.createElement('li');
+      const summary = document.createElement('span');
+      summary.className = 'kept-summary';
+      summary.textContent = keptSummary(session);
+      const resume = document.createElement('button');
+      resume.type = 'button';
+      resume.textContent = 'Resume';
+      resume.onclick = () => choose({ name: SESSION_FILE, text: session.text, from: session.from,
+                                      resumed: session });
+      const discard = document.createElement('button');
+      discard.type = 'button';
+      discard.textContent = 'Discard';
+      discard.setAttribute('aria-label', `Discard the session ${keptWhen(session)}`);
+      discard.onclick = () => {
+        discardKept(session);
+        const left = sessions.filter((other) => other !== session);
+        if (left.length > 0) {
+          offerResume(left);
+        } else {
+          choose(null);
+        }
+      };
+      const actions = document.createElement('div');
+      actions.className = 'kept-actions';
+      actions.append(resume, discard);
+      item.append(summary, actions);
+      return item;
+    }));
+    if (query.get('keys')) element('new-session').textContent = 'New session with this link\'s keys';
     element('new-session').onclick = () => choose(null);
+    offer.hidden = false;
+    list.querySelector('button').focus();
   }
 
   // --- sessions ------------------------------------------------------------------------------
@@ -593,15 +790,17 @@
   function setRunning(running) {
     sessionRunning = running;
     // Before any session only a kept one has keys to save or link, and none has results yet.
-    buttons.saveSession.disabled = buttons.copyLink.disabled = sessionsStarted === 0 && keptText() === '';
+    buttons.saveSession.disabled = buttons.copyLink.disabled =
+      sessionsStarted === 0 && currentSessionText() === '';
     buttons.results.disabled = sessionsStarted === 0;
     buttons.endSession.disabled = !running;
     buttons.startAgain.disabled = running;
     document.body.classList.toggle('ended', !running);
   }
 
-  // session: { name, text } of the keys to replay first; null for a new session, which the
-  // keys= script starts (a session replayed holds the keys its script typed).
+  // session: { name, text, from, resumed } of the keys to replay first (from: what they came
+  // from, resumed: the kept session they go on from); null for a new session, which the keys=
+  // script starts (a session replayed holds the keys its script typed).
   function startSession(session = null) {
     runningSession = runSession(session);
     return runningSession;
@@ -616,6 +815,7 @@
     }
     sessionFile = session ? session.name : SESSION_FILE;
     Module.FS.writeFile(sessionFile, session ? session.text : '');
+    startKeeping(session, args.includes('--keys'));
     args.push('--session', sessionFile, '--results', RESULTS_FILE);
     sessionsStarted += 1;
     const keyWaitsBefore = screen.keyWaits;
@@ -636,12 +836,22 @@
     }
     const started = screen.frames !== framesBefore || screen.keyWaits !== keyWaitsBefore;
     if (started) {
-      keep(moduleFileText(sessionFile));  // a Stop takes back the line that chose it
+      keepSession(moduleFileText(sessionFile));  // a Stop takes back the line that chose it
     } else if (status === 2 && args.includes('--keys')) {  // the script, not a session, was refused
       playScript = false;
       panel.note('Start again begins without the key script.');
     }
     sessionEnded(status);
+  }
+
+  // What this page keeps of the session started.
+  function startKeeping(session, scriptPlayed) {
+    const script = keyScript?.name === INLINE_SCRIPT_NAME ? 'the link\'s key script' : keyScript?.name;
+    keeping = {
+      from: session ? session.from ?? null : (scriptPlayed ? script : null),
+      resumed: session?.resumed ? { id: session.resumed.id, text: session.resumed.text } : null,
+    };
+    keepingRefused = false;
   }
 
   function sessionEnded(status) {
@@ -663,6 +873,8 @@
     sessionRunning: () => sessionRunning,
     output: () => panel.text(),
     lastLink: () => lastLink,
+    keptSessions: () => keptSessions(),
+    keptText: () => keptSessions().find((session) => session.id === pageSessionId)?.text ?? null,
   };
 
   window.Module = {
@@ -679,10 +891,13 @@
       keyScript = await fetchKeyScript();
       focusScreen();
       const linked = linkedSession();
-      if (linked !== null || keptText() === '') {
-        startSession(linked);
+      const sessions = keptSessions();
+      // A link starts what it links to; the sessions kept stay kept.
+      if (linked !== null || (query.get('keys') && !reloaded()) || sessions.length === 0) {
+        startSession(linked === null ? null : { ...linked, from: 'a session link' });
       } else {
-        offerResume();
+        // This tab's own session first.
+        offerResume(sessions.sort((a, b) => (b.id === tabSessionBefore) - (a.id === tabSessionBefore)));
       }
     },
   };
@@ -711,6 +926,7 @@
     await loadScript('hydral.js');
   }
 
+  takeInSingleSlot();
   setRunning(false);
   buttons.startAgain.disabled = true;
   loadProgram().catch((error) => showMessage(`The program could not be loaded: ${error.message}.`));

@@ -1,12 +1,17 @@
 // The web page's entry: one interactive session, run as main() runs it, each time the page
 // starts one in the same module (the page calls it, not main()). Built into the web program only.
+#include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/interactive.h"
+#include "platform/key_script.h"
 
 namespace {
 
@@ -35,4 +40,23 @@ extern "C" int hydral_page_session(const char* arguments) {
         hydral::runInteractive(parsed.options, kPageProgramDirectory, std::cout, std::cerr);
     std::cout.flush();
     return end.status;
+}
+
+// The number of keys in text, the contents of a session file called name, as a session started on
+// it reads them; -1 when it is no key script, which is then said on the error output in the words
+// that session would use. It touches nothing of a running session (one may be waiting for a key),
+// so the page can check a file before it ends the session the file would replace.
+extern "C" int hydral_page_session_keys(const char* name, const char* text, std::size_t length) {
+    const std::string_view script(text, length);
+    std::string error;
+    if (!hydral::checkKeyScriptFile(name, script, error)) {
+        std::cerr << error << '\n';
+        return -1;
+    }
+    hydral::KeyScriptReader reader(script);
+    hydral::ScriptKey key;
+    hydral::KeyScriptError unused;
+    std::size_t count = 0;
+    while (reader.next(key, unused)) ++count;
+    return static_cast<int>(std::min<std::size_t>(count, INT_MAX));
 }

@@ -69,6 +69,11 @@ constexpr char kTooLong[] = " is longer than 16 MiB";
 
 enum class StreamRead { Read, Failed, TooLong };
 
+std::string tooLongError(const std::string& path) {
+    return path == "-" ? std::string("the key script on standard input") + kTooLong
+                       : "key script '" + path + "'" + kTooLong;
+}
+
 StreamRead readWholeStream(std::istream& in, std::string& text) {
     text.clear();
     char chunk[65536];
@@ -83,9 +88,8 @@ bool readScriptText(const std::string& path, std::string& text, std::string& err
     if (path == "-") {
         const StreamRead read = readWholeStream(std::cin, text);
         if (read == StreamRead::Read) return true;
-        error = read == StreamRead::TooLong
-                    ? std::string("the key script on standard input") + kTooLong
-                    : "cannot read the key script from standard input";
+        error = read == StreamRead::TooLong ? tooLongError(path)
+                                            : "cannot read the key script from standard input";
         return false;
     }
     std::error_code ignored;
@@ -100,8 +104,8 @@ bool readScriptText(const std::string& path, std::string& text, std::string& err
     }
     const StreamRead read = readWholeStream(file, text);
     if (read == StreamRead::Read) return true;
-    error = read == StreamRead::TooLong ? "key script '" + path + "'" + kTooLong
-                                        : "cannot read key script '" + path + "'";
+    error =
+        read == StreamRead::TooLong ? tooLongError(path) : "cannot read key script '" + path + "'";
     return false;
 }
 
@@ -202,7 +206,14 @@ bool checkKeyScript(std::string_view text, KeyScriptError& error) {
 }
 
 bool readKeyScriptText(const std::string& path, std::string& text, std::string& error) {
-    if (!readScriptText(path, text, error)) return false;
+    return readScriptText(path, text, error) && checkKeyScriptFile(path, text, error);
+}
+
+bool checkKeyScriptFile(const std::string& path, std::string_view text, std::string& error) {
+    if (text.size() > kMostScriptBytes) {
+        error = tooLongError(path);
+        return false;
+    }
     KeyScriptError syntax;
     if (checkKeyScript(text, syntax)) return true;
     const std::string where = path == "-" ? std::string("standard input") : "'" + path + "'";

@@ -69,6 +69,9 @@ bool readKeyScript(const std::string& path, std::deque<KeyInput>& keys, std::str
 // The same check, keeping the script's text instead of its keys (a key takes several times the
 // bytes of its text).
 bool readKeyScriptText(const std::string& path, std::string& text, std::string& error);
+// Checks text, the contents of the script file at path read by other means (the page has it from
+// the browser), as readKeyScriptText would judge the file: on failure, error is its message.
+bool checkKeyScriptFile(const std::string& path, std::string_view text, std::string& error);
 
 // The text a script types key with: its character, << for <, a newline for Enter, <Name> for a
 // named key. A key the syntax has no name for (a function key above F10, a control character

@@ -151,6 +151,21 @@ TEST_F(KeyScriptFile, EndlessSourceIsRefusedAtTheBound) {
     EXPECT_EQ(error, "key script '/dev/zero' is longer than 16 MiB");
 }
 
+// A file's text taken by other means (the page has it from the browser) is judged as reading the
+// file judges it: the same verdict, or the same message, the bound included.
+TEST_F(KeyScriptFile, TextTakenByOtherMeansIsJudgedAsTheFile) {
+    const std::string tooLong((std::size_t{16} << 20) + 1, 'a');
+    for (const std::string& text : {std::string("1\n<PgDn>"), std::string("1\n  <Bad>"), tooLong}) {
+        write(text);
+        std::string read;
+        std::string readError;
+        const bool readOk = readKeyScriptText(path_, read, readError);
+        std::string checkError;
+        EXPECT_EQ(checkKeyScriptFile(path_, text, checkError), readOk);
+        EXPECT_EQ(checkError, readError);
+    }
+}
+
 }  // namespace
 }  // namespace hydral
 

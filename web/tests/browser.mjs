@@ -51,6 +51,12 @@ export async function openBrowser(siteRoot) {
   const refusedRequests = [];
   const contexts = [];
   const siteFiles = `file://${path.resolve(siteRoot)}/`;
+  async function pageIn(context) {
+    const page = await context.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(error.message));
+    return page;
+  }
   return {
     url,
     refusedRequests,
@@ -65,10 +71,12 @@ export async function openBrowser(siteRoot) {
         refusedRequests.push(wanted);
         return route.abort();
       });
-      const page = await context.newPage();
-      page.errors = [];
-      page.on('pageerror', (error) => page.errors.push(error.message));
-      return page;
+      return pageIn(context);
+    },
+    // Another tab beside page (which may be closed by now): the same context, so the same
+    // storage, as a second tab of one browser window.
+    newTab(page) {
+      return pageIn(page.context());
     },
     async close() {
       for (const context of contexts) await context.close();

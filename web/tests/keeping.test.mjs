@@ -9,7 +9,7 @@ import { test } from 'node:test';
 
 import { sharedBrowser } from './browser.mjs';
 import { runNative, sourceDir } from './programs.mjs';
-import { keyScript, keysOfText, press, screenLogBlocks, textRows, waitForKeyWait } from './sessions.mjs';
+import { keyScript, keysOfText, press, screenLogBlocks, textRows, typeKeys, waitForKeyWait } from './sessions.mjs';
 
 // Through the first day's run to the option menu, the answers edited on the way.
 const toTheMenu = keysOfText('  1\n2<BS>1\n1\n   ');
@@ -54,19 +54,14 @@ async function openPage(address = shared.browser.url) {
   return page;
 }
 
-async function typeKeys(page, keys, firstWait = 1) {
-  for (const [index, key] of keys.entries()) {
-    await waitForKeyWait(page, firstWait + index);
-    await press(page, key);
-  }
-}
-
 async function downloaded(page, button) {
   const [download] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
   return { name: download.suggestedFilename(), text: readFileSync(await download.path(), 'utf8') };
 }
 
 const output = (page) => page.evaluate(() => window.hydralPage.output());
+// What the browser keeps of the page's session.
+const keptText = (page) => page.evaluate(() => window.hydralPage.keptText());
 
 test('a session typed in the page is kept, and resumed on reopening at the same screen', { timeout: 90000 }, async () => {
   const lessonText = readFileSync(path.join(sourceDir, 'lessons/water_load.keys'), 'utf8');
@@ -87,11 +82,11 @@ test('a session typed in the page is kept, and resumed on reopening at the same 
       await typeKeys(page, toStop.slice(keys.length), keys.length + 1);
       await page.waitForFunction(() => !window.hydralPage.sessionRunning());
     }
-    assert.equal(await page.evaluate(() => localStorage.getItem('hydral.session')), kept, what);
+    assert.equal(await keptText(page), kept, what);
 
     await page.reload();
     await page.locator('#resume-offer').waitFor({ state: 'visible' });
-    await page.click('#resume');
+    await page.click('#kept-sessions button:text("Resume")');
     // The kept keys are replayed hidden: the first wait the page sees is where the session was.
     await waitForKeyWait(page, 1);
     assert.equal(await textRows(page), before, what);
@@ -99,12 +94,12 @@ test('a session typed in the page is kept, and resumed on reopening at the same 
     // Typed on, the kept session grows from there.
     await press(page, '2');
     await waitForKeyWait(page, 2);
-    assert.equal(await page.evaluate(() => localStorage.getItem('hydral.session')), kept + '2', what);
+    assert.equal(await keptText(page), kept + '2', what);
     assert.deepEqual(page.errors, [], what);
     await page.close();
   }
 
-  // A new session instead starts at the title page and keeps only its own keys.
+  // A new session instead starts at the title page and keeps its own keys, beside the one offered.
   const page = await openPage();
   await typeKeys(page, toTheMenu);
   await page.reload();
@@ -112,7 +107,9 @@ test('a session typed in the page is kept, and resumed on reopening at the same 
   await page.click('#new-session');
   await typeKeys(page, ['Space']);
   await waitForKeyWait(page, 2);
-  assert.equal(await page.evaluate(() => localStorage.getItem('hydral.session')), ' ');
+  assert.equal(await keptText(page), ' ');
+  assert.deepEqual(await page.evaluate(() => window.hydralPage.keptSessions().map((session) => session.text)),
+                   [' ', keyScript(toTheMenu)]);
   await page.close();
 });
 

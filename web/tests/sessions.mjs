@@ -85,11 +85,20 @@ export function runNativeSession(keys, environment = {}) {
   }
 }
 
-// Waits until the program waits for its n-th key.
+// Waits until the program waits for its n-th key. The page may still be on its way (a link just
+// clicked leaves the document before it, which has no program, a moment later).
 export async function waitForKeyWait(page, n, timeout = 20000) {
   await page.waitForFunction(
-    (count) => window.hydralPage.keyWaits() === count && window.hydralPage.waitingForKey(),
+    (count) => window.hydralPage?.keyWaits() === count && window.hydralPage.waitingForKey(),
     n, { timeout });
+}
+
+// Types keys one at each key wait, the first at wait firstWait.
+export async function typeKeys(page, keys, firstWait = 1) {
+  for (const [index, key] of keys.entries()) {
+    await waitForKeyWait(page, firstWait + index);
+    await press(page, key);
+  }
 }
 
 export function textRows(page) {
