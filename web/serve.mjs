@@ -14,7 +14,6 @@ import { open, realpath, stat } from 'node:fs/promises';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { pipeline } from 'node:stream';
 import { fileURLToPath } from 'node:url';
 
 const contentTypes = {
@@ -121,9 +120,11 @@ async function answer(root, request, response) {
   }
   // No more than the length promised; a read that fails or comes short (the file cut during a
   // rebuild) breaks the answer off, so that the browser sees it incomplete.
-  pipeline(handle.createReadStream({ start: 0, end: info.size - 1 }), response, (error) => {
-    if (error) response.destroy();
-  });
+  const source = handle.createReadStream({ start: 0, end: info.size - 1 });
+  source.on('error', () => response.destroy());
+  source.on('end', () => (source.bytesRead === info.size ? response.end() : response.destroy()));
+  response.on('close', () => source.destroy());
+  source.pipe(response, { end: false });
 }
 
 // Serves root; resolves to { server, url, address } once listening, url the page's address as a

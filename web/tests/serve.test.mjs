@@ -135,28 +135,44 @@ test('a file it may not read answers 403, and the server goes on', async (t) => 
   await serve.stop();
 });
 
-test('a file removed while it is asked for answers 404 or what it held, and the server goes on', async (t) => {
-  // As during a rebuild: another process makes the file and removes it over and over while
-  // requests for it keep coming, so that some come between the server's look and its read.
+test('a file rebuilt or removed while it is asked for answers what it holds or 404, and the server goes on', async (t) => {
+  // As during a rebuild: another process writes the file (anew, then over itself) and removes
+  // it, over and over, while requests for it keep coming, so that some come between the server's
+  // look and its read, and some reads meet a file cut short.
   const serve = await startServe(t);
   const file = path.join(site, 'rebuilt.js');
   const text = 'x'.repeat(4096);
   const rebuild = spawn(process.execPath, ['-e', `
     const fs = require('fs');
-    for (;;) { fs.writeFileSync(process.argv[1], process.argv[2]); fs.rmSync(process.argv[1], { force: true }); }`,
-    file, text], { stdio: 'ignore' });
+    const [file, text] = process.argv.slice(1);
+    process.stdout.write('started\\n');
+    for (;;) { fs.writeFileSync(file, text); fs.writeFileSync(file, text); fs.rmSync(file, { force: true }); }`,
+    file, text], { stdio: ['ignore', 'pipe', 'ignore'] });
   t.after(() => rebuild.kill());
-  const statuses = new Set();
-  for (let round = 0; round < 500 && serve.alive(); round += 1) {
+  await new Promise((resolve, reject) => {
+    rebuild.stdout.once('data', resolve);
+    rebuild.once('exit', (status) => reject(new Error(`the rebuild ended (${status})`)));
+  });
+  const outcomes = new Set();
+  // Some hundreds of rounds, and on until both a file and its absence have been met.
+  for (let round = 0; (round < 500 || !(outcomes.has(200) && outcomes.has(404))) && serve.alive(); round += 1) {
     const asked = Array.from({ length: 8 }, () => request(`${serve.url}rebuilt.js`).catch((error) => error));
     for (const got of await Promise.all(asked)) {
-      assert.ok(!(got instanceof Error), `the server went away: ${got.message} ${serve.stderr()}`);
-      statuses.add(got.status);
-      assert.ok(got.status === 404 || (got.status === 200 && text.startsWith(got.body)), `${got.status} ${got.body.length}`);
+      // An answer broken off (the file cut after its length was sent) is the browser's to see.
+      if (got instanceof Error) {
+        assert.ok(serve.alive(), `the server went away: ${got.message} ${serve.stderr()}`);
+        assert.match(got.code ?? got.message, /ECONNRESET|aborted/);
+        outcomes.add('cut');
+        continue;
+      }
+      outcomes.add(got.status);
+      if (got.status === 200) assert.ok(text.startsWith(got.body) && got.body.length === Number(got.headers['content-length']));
+      else assert.equal(got.status, 404);
     }
   }
+  rebuild.kill();
+  assert.equal((await request(serve.url)).status, 200);
   assert.ok(serve.alive(), serve.stderr());
-  assert.deepEqual([...statuses].sort(), [200, 404], 'the requests did not meet the rebuild');
   await serve.stop();
 });
 
