@@ -340,6 +340,30 @@ TEST(Readme, GivesTheCommandSynopsisOnce) {
                                  << " times: [" << line << "]";
 }
 
+// Every benchmark program and script is named in the README's Benchmarks section.
+TEST(Readme, NamesEveryBenchmark) {
+    const std::string readme = readFile(kReadme);
+    const std::size_t start = readme.find("\n## Benchmarks\n");
+    ASSERT_NE(start, std::string::npos) << "README.md has no Benchmarks heading";
+    const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+    int benchmarks = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kSource / "benchmarks")) {
+        const fs::path& file = entry.path();
+        const std::string extension = file.extension().string();
+        std::string name;
+        if (extension == ".cpp")
+            name = file.stem().string();  // the program
+        else if (extension == ".py" || extension == ".mjs")
+            name = file.filename().string();
+        else
+            continue;
+        ++benchmarks;
+        EXPECT_NE(section.find(name), std::string::npos)
+            << "README.md's Benchmarks section does not name " << name;
+    }
+    EXPECT_GT(benchmarks, 0);
+}
+
 // Each lesson's page shows the lesson at its stop point and quotes values from that screen.
 TEST(Lessons, EachHasItsPageWithItsPictureAndQuotedValues) {
     const Document page = readDocument(kDocs / "lessons.md");
