@@ -50,7 +50,7 @@ const notFound = () => new Answer(404, 'not found');
 function answerFor(error) {
   if (error instanceof Answer) return error;
   if (error.code === 'EACCES' || error.code === 'EPERM') return new Answer(403, 'forbidden');
-  if (['ENOENT', 'ENOTDIR', 'ELOOP', 'ENAMETOOLONG', 'ERR_INVALID_ARG_VALUE', 'ERR_INVALID_ARG_TYPE'].includes(error.code)) {
+  if (['ENOENT', 'ENOTDIR', 'ELOOP', 'ENAMETOOLONG', 'ERR_INVALID_ARG_VALUE'].includes(error.code)) {
     return notFound();
   }
   return new Answer(500, 'the file could not be read');

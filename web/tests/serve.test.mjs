@@ -2,7 +2,7 @@
 // it serves and refuses, that no request ends it, its command line and the addresses it prints.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { chmodSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, unlinkSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, unlinkSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
@@ -52,8 +52,8 @@ function request(url, method = 'GET') {
 }
 
 // The server on a free port, once it has printed where; stop() ends it, as does the test's end.
-async function startServe(t, args = [site], options = {}) {
-  const child = spawn(process.execPath, [server, ...args, '--port', '0'], options);
+async function startServe(t, args = [site], options = {}, program = server) {
+  const child = spawn(process.execPath, [program, ...args, '--port', '0'], options);
   let printed = '';
   let stderr = '';
   child.stderr.on('data', (chunk) => { stderr += chunk; });
@@ -121,8 +121,18 @@ test('a file it may not read answers 403, and the server goes on', async (t) => 
   writeFileSync(unreadable, '  1\n');
   chmodSync(unreadable, 0o000);
   t.after(() => unlinkSync(unreadable));
-  // Root reads any file, so then the server runs as another user, as a class's server would.
-  const serve = await startServe(t, [site], runningAsRoot ? { uid: NOBODY, gid: NOBODY } : {});
+  // Root reads any file, so then the server runs as another user, as a class's server would,
+  // from a copy that user may read wherever the clone is.
+  let serve;
+  if (runningAsRoot) {
+    const copy = mkdtempSync(path.join(os.tmpdir(), 'hydral-server-'));
+    t.after(() => rmSync(copy, { recursive: true, force: true }));
+    chmodSync(copy, 0o755);
+    copyFileSync(server, path.join(copy, 'serve.mjs'));
+    serve = await startServe(t, [site], { uid: NOBODY, gid: NOBODY }, path.join(copy, 'serve.mjs'));
+  } else {
+    serve = await startServe(t);
+  }
   const refused = await request(`${serve.url}unreadable.keys`);
   if (refused.status === 200) {
     await serve.stop();
