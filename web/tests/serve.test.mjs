@@ -31,7 +31,7 @@ before(() => {
   symlinkSync(outside, path.join(site, 'elsewhere'));
   symlinkSync('docs/handbook.md', path.join(site, 'handbook.md'));
   mkdirSync(path.join(site, 'page.html'));  // a folder where a file is expected
-  spawnSync('mkfifo', [path.join(site, 'pipe.keys')]);
+  assert.equal(spawnSync('mkfifo', [path.join(site, 'pipe.keys')]).status, 0);
 });
 after(() => {
   rmSync(site, { recursive: true, force: true });
