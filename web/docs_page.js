@@ -4,22 +4,40 @@
 // paragraphs, lists, tables, fenced code, and code spans, bold, emphasis, links and pictures
 // inline. A lesson's script opens in the page with one click: ../lessons/NAME.keys links go to
 // the page with ?keys=lessons/NAME.keys.
+//
+// Opened from a file, the viewer may not fetch its neighbours: the texts then come from
+// documents.js (window.hydralDocuments), and a lesson's link carries its script itself
+// (window.hydralLessonScripts), as the page opened from a file cannot fetch one either.
 'use strict';
 
 (function () {
   const content = document.getElementById('content');
 
   const LESSON_LINK = '../?keys=lessons/';
+  const FROM_A_FILE = window.location.protocol === 'file:';
+  const builtIn = (texts, name) => (Object.hasOwn(texts ?? {}, name) ? texts[name] : undefined);
 
   function slug(text) {
     return text.toLowerCase().replace(/[^\p{L}\p{N}\s_-]/gu, '').trim().replace(/\s/g, '-');
   }
 
+  // The page playing a lesson's script; from a file, the page itself (not its folder) with the
+  // script in the address.
+  function lessonLink(name) {
+    const script = builtIn(window.hydralLessonScripts, name);
+    if (FROM_A_FILE && script !== undefined) return `../index.html?keys=${encodeURIComponent(script)}`;
+    return `${LESSON_LINK}${name}`;
+  }
+
   // A link as the site holds it: documents in this viewer, lesson scripts in the page, nothing
-  // but relative addresses and the web's own schemes.
+  // but relative addresses and the web's own schemes. { target, lesson }, target null for none.
   function linkTarget(href) {
     const lesson = /^\.\.\/lessons\/([A-Za-z0-9_-]+\.keys)$/.exec(href);
-    if (lesson) return `${LESSON_LINK}${lesson[1]}`;
+    if (lesson) return { target: lessonLink(lesson[1]), lesson: true };
+    return { target: pageLinkTarget(href), lesson: false };
+  }
+
+  function pageLinkTarget(href) {
     if (href.startsWith('../')) return null;  // the repository's, not the site's
     const document = /^([A-Za-z0-9_-]+\.md)(#[^\s]*)?$/.exec(href);
     if (document) return `?${document[1]}${document[2] ?? ''}`;
@@ -57,10 +75,10 @@
         if (isWebAddress(source)) image.src = source;
         parent.append(image);
       } else if (label !== undefined) {
-        const target = linkTarget(href);
+        const { target, lesson } = linkTarget(href);
         const link = document.createElement(target === null ? 'span' : 'a');
         if (target !== null) link.href = target;
-        if (target?.startsWith(LESSON_LINK)) {
+        if (lesson) {
           link.className = 'lesson';
           link.title = 'Open this lesson in the program';
         }
@@ -151,6 +169,12 @@
     }
   }
 
+  async function fetched(name) {
+    const response = await fetch(name);
+    if (!response.ok) throw new Error(`HTTP ${response.status}`);
+    return response.text();
+  }
+
   async function show() {
     const name = window.location.search.slice(1);
     if (!/^[A-Za-z0-9_-]+\.md$/.test(name)) {
@@ -158,9 +182,7 @@
       return;
     }
     try {
-      const response = await fetch(name);
-      if (!response.ok) throw new Error(`HTTP ${response.status}`);
-      content.replaceChildren(...render(await response.text()));
+      content.replaceChildren(...render(builtIn(window.hydralDocuments, name) ?? await fetched(name)));
       const first = content.querySelector('h1');
       if (first) document.title = first.textContent;
       headingOf(window.location.hash)?.scrollIntoView();

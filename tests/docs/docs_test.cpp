@@ -13,9 +13,11 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@ const fs::path kSource = HYDRAL_SOURCE_DIR;
 const fs::path kDocs = kSource / "docs";
 const fs::path kPictures = kDocs / "pictures";
 const fs::path kLessons = kSource / "lessons";
+const fs::path kReadme = kSource / "README.md";
 const fs::path kRemade = fs::path(HYDRAL_BUILD_DIR) / "tests" / "docs";
 constexpr std::size_t kScreenRows = 25;
 
@@ -259,7 +262,9 @@ TEST(Documents, ShowEveryPictureAndOnlyPicturesThatExist) {
 }
 
 TEST(Documents, LinkOnlyToFilesAndHeadingsThatExist) {
-    for (const fs::path& file : documents()) {
+    std::vector<fs::path> files = documents();
+    files.push_back(kReadme);
+    for (const fs::path& file : files) {
         const Document doc = readDocument(file);
         for (const Link& link : doc.links) {
             if (link.target.rfind("http", 0) == 0) continue;
@@ -274,6 +279,89 @@ TEST(Documents, LinkOnlyToFilesAndHeadingsThatExist) {
                 << link.where << ": no heading for " << link.target;
         }
     }
+}
+
+// The lines of the first fenced block after the heading line, or none.
+std::vector<std::string> blockUnder(const fs::path& file, const std::string& heading) {
+    std::ifstream in(file);
+    std::vector<std::string> block;
+    std::string line;
+    while (std::getline(in, line) && line != heading) {
+    }
+    while (std::getline(in, line) && line.rfind("```", 0) != 0) {
+    }
+    while (std::getline(in, line) && line.rfind("```", 0) != 0) block.push_back(line);
+    return block;
+}
+
+// The folders at the top of the repository, as git holds them; empty outside a git checkout.
+std::set<std::string> topLevelFolders() {
+    const ProgramResult run = runProgram("git", {"-C", kSource.string(), "ls-files"});
+    std::set<std::string> folders;
+    if (run.status != 0) return folders;
+    std::istringstream files(run.out);
+    for (std::string file; std::getline(files, file);)
+        if (const std::size_t slash = file.find('/'); slash != std::string::npos)
+            folders.insert(file.substr(0, slash + 1));
+    return folders;
+}
+
+// The Layout block: a line per folder, each line naming one that exists (a line that goes on
+// from the one above is indented), and every folder at the top of the repository among them.
+TEST(Readme, LayoutNamesEveryTopLevelFolderAndOnlyFolders) {
+    const std::vector<std::string> layout = blockUnder(kReadme, "## Layout");
+    ASSERT_FALSE(layout.empty()) << "README.md has no block under its Layout heading";
+    std::set<std::string> named;
+    for (const std::string& line : layout) {
+        if (line.empty() || line[0] == ' ') continue;
+        const std::string folder = line.substr(0, line.find(' '));
+        EXPECT_TRUE(folder.back() == '/' && fs::is_directory(kSource / folder))
+            << "README.md's Layout names no folder in [" << line << "]";
+        named.insert(folder);
+    }
+    const std::set<std::string> folders = topLevelFolders();
+    if (folders.empty()) GTEST_SKIP() << kSource << " is not a git checkout: no folder list";
+    for (const std::string& folder : folders) {
+        const auto within = named.lower_bound(folder);  // src/ is named by src/model/ and so on
+        EXPECT_TRUE(within != named.end() && within->rfind(folder, 0) == 0)
+            << "README.md's Layout does not name " << folder;
+    }
+}
+
+// The command synopsis is written out once, under its heading, and nowhere else.
+TEST(Readme, GivesTheCommandSynopsisOnce) {
+    const std::vector<std::string> synopsis = blockUnder(kReadme, "## Command line");
+    ASSERT_FALSE(synopsis.empty()) << "README.md has no synopsis under its Command line heading";
+    std::map<std::string, int> seen;
+    std::ifstream in(kReadme);
+    for (std::string line; std::getline(in, line);) ++seen[line];
+    for (const std::string& line : synopsis)
+        EXPECT_EQ(seen[line], 1) << "README.md has this line of the synopsis " << seen[line]
+                                 << " times: [" << line << "]";
+}
+
+// Every benchmark program and script is named in the README's Benchmarks section.
+TEST(Readme, NamesEveryBenchmark) {
+    const std::string readme = readFile(kReadme);
+    const std::size_t start = readme.find("\n## Benchmarks\n");
+    ASSERT_NE(start, std::string::npos) << "README.md has no Benchmarks heading";
+    const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+    int benchmarks = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kSource / "benchmarks")) {
+        const fs::path& file = entry.path();
+        const std::string extension = file.extension().string();
+        std::string name;
+        if (extension == ".cpp")
+            name = file.stem().string();  // the program
+        else if (extension == ".py" || extension == ".mjs")
+            name = file.filename().string();
+        else
+            continue;
+        ++benchmarks;
+        EXPECT_NE(section.find(name), std::string::npos)
+            << "README.md's Benchmarks section does not name " << name;
+    }
+    EXPECT_GT(benchmarks, 0);
 }
 
 // Each lesson's page shows the lesson at its stop point and quotes values from that screen.
