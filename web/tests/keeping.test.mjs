@@ -226,7 +226,9 @@ test('the handbook and the lessons are read beside the page, and a lesson opens 
   // One click: the page plays the lesson to where it stops, as the native program does.
   const native = runNativeIn({ 'lesson.keys': readFileSync(path.join(sourceDir, 'lessons/haemorrhage.keys'), 'utf8') },
                              ['--keys', 'lesson.keys']);
-  await docs.click('a.lesson[href$="haemorrhage.keys"]');
+  // The click starts the page's loading; its key waits can be read once it has loaded.
+  await Promise.all([docs.waitForURL(/\?keys=lessons\/haemorrhage\.keys$/),
+                     docs.click('a.lesson[href$="haemorrhage.keys"]')]);
   await waitForKeyWait(docs, 1);
   assert.equal(await textRows(docs), native.blocks.at(-1));
 

@@ -40,8 +40,13 @@ async function openPage(query = '', device = desktop) {
   return page;
 }
 
+// Waits until the page says its session has ended. A page that has loaded may not have begun its
+// first session yet, and is not running one then either.
 async function sessionEnded(page) {
-  await page.waitForFunction(() => !window.hydralPage.sessionRunning(), null, { timeout: 20000 });
+  await page.waitForFunction(
+    () => !window.hydralPage.sessionRunning() &&
+          document.getElementById('status').textContent.startsWith('The session has ended'),
+    null, { timeout: 20000 });
 }
 
 async function typeKeys(page, keys, firstWait = 1) {
@@ -184,7 +189,7 @@ test('on a phone a tap raises the keyboard, and its text and the row of keys rea
   await waitForKeyWait(page, 1);
   assert.equal(await page.locator('#touch-keys').isVisible(), true);
   await page.tap('#screen-area');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
+  await page.waitForFunction(() => document.activeElement.id === 'keyboard');
   const rowKey = (name) => page.tap(`#touch-keys [data-key="${name}"]`);
   await rowKey('Enter');
   await waitForKeyWait(page, 2);
@@ -297,7 +302,26 @@ test('a bad key name in keys= gives the native message, and the page stays usabl
     const native = runNative(['--display', 'headless', '--keys', 'keys='], { cwd: folder });
     assert.equal(native.status, 2);
 
-    const page = await openPage(`?keys=${encodeURIComponent(script)}`);
+    // As on a slow machine, the page has loaded before its session begins: its module is held
+    // back until the test has looked twice whether the session is running.
+    const page = await shared.browser.newPage();
+    let releaseModule;
+    const moduleHeld = new Promise((resolve) => { releaseModule = resolve; });
+    await page.route('**/hydral.wasm', async (route) => {
+      await moduleHeld;
+      await route.continue();
+    });
+    await page.exposeFunction('releaseModule', releaseModule);
+    await page.goto(`${shared.browser.url}?keys=${encodeURIComponent(script)}`);
+    await page.evaluate(() => {
+      const running = window.hydralPage.sessionRunning;
+      let looks = 0;
+      window.hydralPage.sessionRunning = () => {
+        looks += 1;
+        if (looks === 2) window.releaseModule();
+        return running();
+      };
+    });
     await sessionEnded(page);
     const output = await page.evaluate(() => window.hydralPage.output());
     assert.ok(output.startsWith(native.stderr.toString()), output);
