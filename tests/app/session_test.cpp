@@ -1,6 +1,7 @@
 // Whole sessions as a student would type them, headless, compared with golden screen logs: each
 // key script under sessions/ has its log under golden/.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -21,7 +22,8 @@ class Session : public ::testing::TestWithParam<const char*> {};
 // Every session ends with Stop: status 0, nothing on the output streams.
 TEST_P(Session, MatchesItsGoldenScreenLog) {
     const std::string name = GetParam();
-    const fs::path log = fs::temp_directory_path() / ("hydral-session-" + name + ".log");
+    const fs::path log = fs::temp_directory_path() /
+                         ("hydral-session-" + std::to_string(::getpid()) + "-" + name + ".log");
     const ProgramResult r = runProgram(
         hydralPath(), {"--display", "headless", "--keys", (kSessions / (name + ".keys")).string(),
                        "--screen-log", log.string()});
