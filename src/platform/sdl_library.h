@@ -26,6 +26,7 @@ namespace hydral {
     X(GetWindowDisplayIndex)    \
     X(GetWindowID)              \
     X(InitSubSystem)            \
+    X(LockTexture)              \
     X(PollEvent)                \
     X(Quit)                     \
     X(QuitSubSystem)            \
@@ -37,7 +38,7 @@ namespace hydral {
     X(SetWindowSize)            \
     X(SetWindowTitle)           \
     X(StartTextInput)           \
-    X(UpdateTexture)            \
+    X(UnlockTexture)            \
     X(WaitEventTimeout)
 
 struct SdlLibrary {

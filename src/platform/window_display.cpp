@@ -11,11 +11,11 @@
 
 #include "model/numeric.h"
 #include "platform/interrupt.h"
+#include "platform/palette.h"
 
 #ifdef HYDRAL_HAVE_SDL2
 #include <ctime>
 
-#include "platform/palette.h"
 #include "platform/png_writer.h"
 #include "platform/sdl_library.h"
 #include "platform/window_keys.h"
@@ -77,6 +77,32 @@ bool isSoftwareRasteriser(std::string_view glRenderer) {
     for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
         if (lower.find(name) != std::string::npos) return true;
     return false;
+}
+
+void writeScaledArgb(const Framebuffer& frame, int width, int height, void* pixels, int pitch) {
+    std::uint32_t lookup[16];
+    for (int index = 0; index < 16; ++index) {
+        const Rgb colour = shownColour(static_cast<std::uint8_t>(index), frame.colours);
+        lookup[index] = 0xFF000000u | (std::uint32_t{colour.r} << 16) |
+                        (std::uint32_t{colour.g} << 8) | std::uint32_t{colour.b};
+    }
+    // Output pixel d of n shows frame pixel floor((d + 1/2) * size / n), in whole numbers.
+    const auto under = [](int d, int size, int n) {
+        return static_cast<int>((2 * std::int64_t{d} + 1) * size / (2 * std::int64_t{n}));
+    };
+    std::vector<int> columns(static_cast<std::size_t>(std::max(width, 0)));
+    for (int x = 0; x < width; ++x)
+        columns[static_cast<std::size_t>(x)] = under(x, frame.width, width);
+    auto* bytes = static_cast<unsigned char*>(pixels);
+    for (int y = 0; y < height; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(bytes + static_cast<std::ptrdiff_t>(y) * pitch);
+        const std::uint8_t* source =
+            frame.pixels.data() +
+            static_cast<std::ptrdiff_t>(under(y, frame.height, height)) * frame.width;
+        for (int x = 0; x < width; ++x)
+            row[x] = lookup[source[columns[static_cast<std::size_t>(x)]] & 15];
+    }
 }
 
 bool renderNodePresent(const std::filesystem::path& folder) {
@@ -145,6 +171,11 @@ bool startVideo(const SdlLibrary& sdl, std::string& error) {
 void stopVideo(const SdlLibrary& sdl) {
     sdl.QuitSubSystem(SDL_INIT_VIDEO);
     sdl.Quit();
+}
+
+Uint32 rendererFlags(const SdlLibrary& sdl, SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return sdl.GetRendererInfo(renderer, &info) == 0 ? info.flags : 0;
 }
 
 // Whether the GL behind a renderer SDL made draws on the processor: then SDL's own software
@@ -223,9 +254,12 @@ struct WindowDisplay::Window {
     int textureHeight = 0;
     int fittedWidth = 0;  // the frame size the window was last fitted to
     int fittedHeight = 0;
+    // SDL's software renderer scales in truncated fixed point: its window gets the picture
+    // scaled by our own rule instead, the one the GL renderer samples by.
+    bool scalesItself = false;
     bool hasPicture = false;
-    Framebuffer shown;  // as last presented, for a picture on demand
-    std::vector<Uint32> argb;
+    bool pictureChanged = false;  // since it was last put in the texture
+    Framebuffer shown;            // as last presented: drawn again when uncovered, saved on F12
     std::deque<KeyInput> keys;
 
     ~Window() { destroy(); }
@@ -266,19 +300,22 @@ struct WindowDisplay::Window {
         return texture != nullptr;
     }
 
-    void upload(const Framebuffer& frame) {
-        Uint32 lookup[16];
-        for (int index = 0; index < 16; ++index) {
-            const Rgb colour = shownColour(static_cast<std::uint8_t>(index), frame.colours);
-            lookup[index] =
-                0xFF000000u | (Uint32{colour.r} << 16) | (Uint32{colour.g} << 8) | Uint32{colour.b};
-        }
-        argb.resize(frame.pixels.size());
-        for (std::size_t i = 0; i < frame.pixels.size(); ++i)
-            argb[i] = lookup[frame.pixels[i] & 15];
-        sdl.UpdateTexture(texture, nullptr, argb.data(),
-                          frame.width * static_cast<int>(sizeof(Uint32)));
-        hasPicture = true;
+    // The picture in the texture, at the frame's size or, scaling itself, the view's.
+    bool upload(const Viewport& view) {
+        const int width = scalesItself ? view.width : shown.width;
+        const int height = scalesItself ? view.height : shown.height;
+        if (!pictureChanged && texture != nullptr && textureWidth == width &&
+            textureHeight == height)
+            return true;
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!ensureTexture(width, height) ||
+            sdl.LockTexture(texture, nullptr, &pixels, &pitch) != 0)
+            return false;
+        writeScaledArgb(shown, width, height, pixels, pitch);
+        sdl.UnlockTexture(texture);
+        pictureChanged = false;
+        return true;
     }
 
     void draw() {
@@ -288,10 +325,9 @@ struct WindowDisplay::Window {
             int outputWidth = 0;
             int outputHeight = 0;
             sdl.GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
-            const Viewport view =
-                fitViewport(textureWidth, textureHeight, outputWidth, outputHeight);
+            const Viewport view = fitViewport(shown.width, shown.height, outputWidth, outputHeight);
             const SDL_Rect target{view.x, view.y, view.width, view.height};
-            sdl.RenderCopy(renderer, texture, nullptr, &target);
+            if (view.width > 0 && upload(view)) sdl.RenderCopy(renderer, texture, nullptr, &target);
         }
         sdl.RenderPresent(renderer);
     }
@@ -363,6 +399,7 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(std::string& error) {
         error = std::string("cannot draw in the window: ") + sdl.GetError();
         return nullptr;  // the window record closes the window and SDL
     }
+    window->scalesItself = (rendererFlags(sdl, window->renderer) & SDL_RENDERER_SOFTWARE) != 0;
     sdl.StartTextInput();
     window->draw();
     return std::unique_ptr<WindowDisplay>(new WindowDisplay(std::move(window)));
@@ -384,9 +421,9 @@ void WindowDisplay::present(const Framebuffer& frame) {
     if (frame.width != window_->fittedWidth || frame.height != window_->fittedHeight) {
         window_->fitWindowTo(frame.width, frame.height);
     }
-    if (!window_->ensureTexture(frame.width, frame.height)) return;
     window_->shown = frame;
-    window_->upload(frame);
+    window_->hasPicture = true;
+    window_->pictureChanged = true;
     window_->draw();
 }
 

@@ -48,6 +48,11 @@ bool parseRendererChoice(const char* value, RendererChoice& choice, std::string&
 // Whether a GL's renderer name is that of a rasteriser that runs on the processor.
 bool isSoftwareRasteriser(std::string_view glRenderer);
 
+// The frame's colours scaled to width x height by nearest neighbour, as 32-bit 0xAARRGGBB in rows
+// of pitch bytes: each pixel shown takes the frame pixel under its centre, the rule by which a GPU
+// samples a texture.
+void writeScaledArgb(const Framebuffer& frame, int width, int height, void* pixels, int pitch);
+
 // Whether the folder holds a GPU render node.
 bool renderNodePresent(const std::filesystem::path& folder);
 
