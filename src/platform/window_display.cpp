@@ -173,18 +173,18 @@ void stopVideo(const SdlLibrary& sdl) {
     sdl.Quit();
 }
 
-Uint32 rendererFlags(const SdlLibrary& sdl, SDL_Renderer* renderer) {
+SDL_RendererInfo rendererInfo(const SdlLibrary& sdl, SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
-    return sdl.GetRendererInfo(renderer, &info) == 0 ? info.flags : 0;
+    if (sdl.GetRendererInfo(renderer, &info) != 0) info = SDL_RendererInfo{};
+    return info;
 }
 
 // Whether the GL behind a renderer SDL made draws on the processor: then SDL's own software
 // renderer does the same work without loading it. A renderer that is not GL, or a GL that does not
 // say, is kept.
 bool drawsInSoftware(const SdlLibrary& sdl, SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (sdl.GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
-    if (std::string_view(info.name).substr(0, 6) != "opengl") return false;
+    const SDL_RendererInfo info = rendererInfo(sdl, renderer);
+    if (info.name == nullptr || std::string_view(info.name).substr(0, 6) != "opengl") return false;
     using GetString = const unsigned char* (*)(unsigned);
     constexpr unsigned kGlRenderer = 0x1F01;
     const auto getString = reinterpret_cast<GetString>(sdl.GL_GetProcAddress("glGetString"));
@@ -399,7 +399,7 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(std::string& error) {
         error = std::string("cannot draw in the window: ") + sdl.GetError();
         return nullptr;  // the window record closes the window and SDL
     }
-    window->scalesItself = (rendererFlags(sdl, window->renderer) & SDL_RENDERER_SOFTWARE) != 0;
+    window->scalesItself = (rendererInfo(sdl, window->renderer).flags & SDL_RENDERER_SOFTWARE) != 0;
     sdl.StartTextInput();
     window->draw();
     return std::unique_ptr<WindowDisplay>(new WindowDisplay(std::move(window)));
