@@ -4,8 +4,10 @@
 // their monitors showed them; the rest of the window is black. Closing the window, or Control-C
 // in it, is the interrupt. F12 writes the screen as shown to a PNG in the current folder, named
 // after the date and time; the window's title then says which.
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/display.h"
 
@@ -31,6 +33,28 @@ int aspectCorrectedHeight(int frameWidth, int frameHeight);
 // The frame (aspect corrected) scaled by the largest whole number that fits the output; in an
 // output smaller than the frame, scaled down to fit, keeping the aspect.
 Viewport fitViewport(int frameWidth, int frameHeight, int outputWidth, int outputHeight);
+
+// How the window draws: automatic (a GPU's GL where there is one, else SDL's software renderer),
+// or forced by HYDRAL_RENDERER=software|gl.
+enum class RendererChoice { Automatic, Software, Gl };
+inline constexpr const char* kRendererVariable = "HYDRAL_RENDERER";
+// Where the kernel lists the GPUs a program may draw with (render nodes, renderD128, ...).
+inline constexpr const char* kRenderNodeFolder = "/dev/dri";
+
+// The choice HYDRAL_RENDERER's value makes (null or empty: automatic). False, with a one-line
+// message, for any other value.
+bool parseRendererChoice(const char* value, RendererChoice& choice, std::string& error);
+
+// Whether a GL's renderer name is that of a rasteriser that runs on the processor.
+bool isSoftwareRasteriser(std::string_view glRenderer);
+
+// The frame's colours scaled to width x height by nearest neighbour, as 32-bit 0xAARRGGBB in rows
+// of pitch bytes: each pixel shown takes the frame pixel under its centre, the rule by which a GPU
+// samples a texture.
+void writeScaledArgb(const Framebuffer& frame, int width, int height, void* pixels, int pitch);
+
+// Whether the folder holds a GPU render node.
+bool renderNodePresent(const std::filesystem::path& folder);
 
 class WindowDisplay final : public Display {
   public:

@@ -119,13 +119,30 @@ TEST(Robustness, DisplayModeSettingOfAnyText) {
 // No window can be opened and there is no terminal: standard input and output are files and the
 // program has no controlling terminal (setsid), so not even /dev/tty is there.
 TEST(Robustness, NoDisplayAndNoTerminalGiveOneLineAndStatus2) {
+    Scratch scratch("nodisplay");
+    // A window library that is no library: as if SDL were not installed.
+    fs::create_directories(scratch.dir / "nosdl");
+    std::ofstream(scratch.dir / "nosdl" / "libSDL2-2.0.so.0") << "not a library\n";
+    const std::string noSdl = "LD_LIBRARY_PATH=" + (scratch.dir / "nosdl").string();
     struct Case {
         const char* name;
         std::vector<std::string> args;
         std::vector<std::string> env;
+        const char* says = "";
     };
     const Case cases[] = {
         {"default display", {}, {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"}},
+        {"default display, no window library",
+         {},
+         {"-u", "WAYLAND_DISPLAY", "DISPLAY=:65432", noSdl}},
+        {"window display, no window library",
+         {"--display", "window"},
+         {"-u", "WAYLAND_DISPLAY", "DISPLAY=:65432", noSdl},
+         "cannot open a window: SDL 2 is not installed ("},
+        {"window display, a renderer that is not there",
+         {"--display", "window"},
+         {"-u", "WAYLAND_DISPLAY", "DISPLAY=:65432", "HYDRAL_RENDERER=vulkan"},
+         "cannot open a window: HYDRAL_RENDERER must be software or gl, not 'vulkan'\n"},
         {"default display, unreachable X server", {}, {"-u", "WAYLAND_DISPLAY", "DISPLAY=:65432"}},
         {"default display, garbage DISPLAY", {}, {"-u", "WAYLAND_DISPLAY", "DISPLAY=\xff garbage"}},
         {"terminal display", {"--display", "terminal"}, {}},
@@ -133,7 +150,6 @@ TEST(Robustness, NoDisplayAndNoTerminalGiveOneLineAndStatus2) {
     };
     // Trying the window system starts D-Bus inside the window library, which keeps a buffer
     // for the life of the process: not ours to free, so not a leak the leak checker may report.
-    Scratch scratch("nodisplay");
     const std::string suppressions = scratch.file("lsan.supp", "leak:libdbus-1.so\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,6 +162,7 @@ TEST(Robustness, NoDisplayAndNoTerminalGiveOneLineAndStatus2) {
         EXPECT_EQ(r.out, "");
         ASSERT_FALSE(r.err.empty());
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A virtual X server of our own for the window display's test and benchmark: Xvfb on the first
 // free display number from :91, ready for connections when this is constructed, stopped again
-// when it goes out of scope.
+// when it goes out of scope. Given a folder, the server keeps its screen there as a file
+// (Xvfb_screen0, in the XWD format), so that a test can look at what it shows.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,12 +14,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace hydral::testing {
 
 class VirtualScreen {
   public:
-    VirtualScreen() {
+    explicit VirtualScreen(std::string size = "1024x768x24", std::string screenFolder = "")
+        : size_(std::move(size)), screenFolder_(std::move(screenFolder)) {
         if (!xvfbInstalled()) return;
         for (int number = 91; number < 120; ++number) {
             const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
@@ -71,9 +74,15 @@ class VirtualScreen {
                 ::dup2(quiet, STDERR_FILENO);
             }
             const std::string readyDescriptor = std::to_string(kReadyDescriptor);
-            ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", readyDescriptor.c_str(), "-screen",
-                     "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
-                     static_cast<char*>(nullptr));
+            if (screenFolder_.empty()) {
+                ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", readyDescriptor.c_str(),
+                         "-screen", "0", size_.c_str(), "-nolisten", "tcp", "-noreset",
+                         static_cast<char*>(nullptr));
+            } else {
+                ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", readyDescriptor.c_str(),
+                         "-screen", "0", size_.c_str(), "-fbdir", screenFolder_.c_str(),
+                         "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            }
             ::_exit(127);
         }
         ::close(ready[1]);
@@ -105,6 +114,8 @@ class VirtualScreen {
     }
 
     static constexpr int kReadyDescriptor = 3;
+    std::string size_;
+    std::string screenFolder_;
     pid_t pid_ = -1;
     std::optional<std::string> display_;
 };

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/interrupt.h"
+#include "platform/palette.h"
 #include "platform/png_writer.h"
 #include "virtual_screen.h"
 
@@ -49,6 +50,81 @@ TEST(WindowViewport, WholeMultiplesCentredWithTheOldModesStretchedToFourByThree)
         EXPECT_EQ(fitViewport(c.frameWidth, c.frameHeight, c.outputWidth, c.outputHeight), c.view)
             << c.frameWidth << "x" << c.frameHeight << " in " << c.outputWidth << "x"
             << c.outputHeight;
+    }
+}
+
+TEST(WindowRenderer, ChosenByTheEnvironmentOrByTheMachine) {
+    struct ChoiceCase {
+        const char* value;
+        bool accepted;
+        RendererChoice choice;
+    };
+    const ChoiceCase cases[] = {
+        {nullptr, true, RendererChoice::Automatic},   {"", true, RendererChoice::Automatic},
+        {"software", true, RendererChoice::Software}, {"gl", true, RendererChoice::Gl},
+        {"GL", false, RendererChoice::Automatic},     {"opengl", false, RendererChoice::Automatic},
+    };
+    for (const ChoiceCase& c : cases) {
+        RendererChoice choice = RendererChoice::Automatic;
+        std::string error;
+        EXPECT_EQ(parseRendererChoice(c.value, choice, error), c.accepted) << c.value;
+        if (c.accepted) {
+            EXPECT_EQ(choice, c.choice) << c.value;
+        } else {
+            EXPECT_EQ(error, "cannot open a window: HYDRAL_RENDERER must be software or gl, not '" +
+                                 std::string(c.value) + "'");
+        }
+    }
+
+    struct GlCase {
+        const char* renderer;
+        bool software;
+    };
+    const GlCase gls[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa DRI swrast", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+        {"NVIDIA GeForce GTX 1650/PCIe/SSE2", false},
+        {"virgl", false},
+    };
+    for (const GlCase& c : gls)
+        EXPECT_EQ(isSoftwareRasteriser(c.renderer), c.software) << c.renderer;
+
+    const std::filesystem::path dri =
+        std::filesystem::temp_directory_path() / ("hydral-dri-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dri);
+    EXPECT_FALSE(renderNodePresent(dri)) << "no folder";
+    std::filesystem::create_directories(dri);
+    std::ofstream(dri / "card0").put('\n');  // a display controller alone draws nothing
+    EXPECT_FALSE(renderNodePresent(dri));
+    std::ofstream(dri / "renderD128").put('\n');
+    EXPECT_TRUE(renderNodePresent(dri));
+    std::filesystem::remove_all(dri);
+}
+
+TEST(WindowPicture, EachPixelShownTakesTheFramePixelUnderItsCentre) {
+    Framebuffer frame;
+    frame.resize(3, 2, 16);
+    frame.pixels = {1, 2, 3, 4, 5, 6};
+    const auto argb = [&frame](int index) {
+        const Rgb c = shownColour(static_cast<std::uint8_t>(index), frame.colours);
+        return 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    };
+    // 3x2 shown as 7x5, in rows of 8 pixels: columns 0 0 1 1 1 2 2 (centres at 3/14, 9/14, ...),
+    // rows 0 0 1 1 1; what lies beyond the width is left alone.
+    std::vector<std::uint32_t> shown(8 * 5, 0xDEADBEEFu);
+    writeScaledArgb(frame, 7, 5, shown.data(), 8 * 4);
+    const int columns[] = {0, 0, 1, 1, 1, 2, 2};
+    const int rows[] = {0, 0, 1, 1, 1};
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(shown[static_cast<std::size_t>(y * 8 + x)],
+                      argb(rows[y] * 3 + columns[x] + 1))
+                << x << "," << y;
+        EXPECT_EQ(shown[static_cast<std::size_t>(y * 8 + 7)], 0xDEADBEEFu);
     }
 }
 
@@ -230,6 +306,123 @@ void push(SDL_Event event, unsigned windowId) {
     std::fprintf(stderr, "%s%s%s\n", offered ? "offered " : "", opened ? "opened " : "",
                  error.c_str());
     ::_exit(offered || opened || error.find("cannot open a window") != 0 ? 1 : 0);
+}
+
+// The picture Xvfb shows, from the screen file it keeps in its screen folder (XWD: a header of
+// big-endian 32-bit words, a colour table, then the rows), as 0xRRGGBB; empty while it is not
+// a 32-bit picture.
+struct ScreenPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;
+};
+
+ScreenPicture readScreen(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    const auto word = [&bytes](std::size_t index) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = value << 8 | bytes[index * 4 + i];
+        return value;
+    };
+    ScreenPicture picture;
+    if (bytes.size() < 100 || word(11) != 32 || word(7) != 0) return picture;  // LSB first
+    const std::size_t start = word(0) + word(19) * 12;
+    const std::size_t pitch = word(12);
+    const int width = static_cast<int>(word(4));
+    const int height = static_cast<int>(word(5));
+    if (bytes.size() < start + pitch * static_cast<std::size_t>(height)) return picture;
+    picture.width = width;
+    picture.height = height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = &bytes[start + pitch * static_cast<std::size_t>(y) +
+                                            4 * static_cast<std::size_t>(x)];
+            picture.rgb.push_back(std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
+        }
+    }
+    return picture;
+}
+
+// The rows of the screen's top-left width x height that differ from the picture expected.
+int rowsThatDiffer(const ScreenPicture& screen, const std::vector<std::uint32_t>& expected,
+                   int width, int height) {
+    if (screen.width < width || screen.height < height) return height;
+    int differ = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                   static_cast<std::size_t>(x);
+            if (screen.rgb[static_cast<std::size_t>(y * screen.width + x)] !=
+                (expected[at] & 0xFFFFFFu)) {
+                ++differ;
+                break;
+            }
+        }
+    }
+    return differ;
+}
+
+// A 350-line frame, its rows told apart, in a window resized to three times 640x480: a
+// scale at which a scaler that steps in truncated fixed point picks the neighbouring row in
+// a few places. In a child process; waits until the screen shows the picture, or says how many
+// rows differ.
+[[noreturn]] void showsTheFrameScaledByPixelCentres(const std::string& xDisplay,
+                                                    const char* renderer,
+                                                    const std::filesystem::path& screenFile) {
+    ::setenv("DISPLAY", xDisplay.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("HYDRAL_RENDERER", renderer, 1);
+    std::string error;
+    std::unique_ptr<WindowDisplay> display = WindowDisplay::open(error);
+    if (display == nullptr) {
+        std::fprintf(stderr, "failed: open: %s\n", error.c_str());
+        ::_exit(1);
+    }
+    Framebuffer frame;
+    frame.resize(640, 350, 16);
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < 640; ++x)
+            frame.pixels[static_cast<std::size_t>(y * 640 + x)] =
+                static_cast<std::uint8_t>((y * 5 + x / 8) % 16);
+    display->present(frame);
+    constexpr int kWidth = 1920;
+    constexpr int kHeight = 1440;
+    SDL_Window* window = SDL_GetWindowFromID(display->windowId());
+    SDL_SetWindowPosition(window, 0, 0);
+    SDL_SetWindowSize(window, kWidth, kHeight);
+    std::vector<std::uint32_t> expected(static_cast<std::size_t>(kWidth * kHeight));
+    writeScaledArgb(frame, kWidth, kHeight, expected.data(), kWidth * 4);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int differ = kHeight;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        display->readKey(false);  // the resize, and drawing again at the new size
+        differ = rowsThatDiffer(readScreen(screenFile), expected, kWidth, kHeight);
+        if (differ == 0) ::_exit(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::fprintf(stderr, "failed: %s: %d of %d rows differ\n", renderer, differ, kHeight);
+    ::_exit(1);
+}
+
+TEST(WindowDisplaySmoke, SoftwareAndGlRenderersShowTheSamePixels) {
+    if (!testing::VirtualScreen::xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("hydral-xvfb-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        testing::VirtualScreen screen("2000x1500x24", folder.string());
+        if (!screen.display()) GTEST_SKIP() << "no free X display number for Xvfb";
+        GTEST_FLAG_SET(death_test_style, "fast");
+        for (const char* renderer : {"software", "gl"}) {
+            EXPECT_EXIT(showsTheFrameScaledByPixelCentres(*screen.display(), renderer,
+                                                          folder / "Xvfb_screen0"),
+                        ::testing::ExitedWithCode(0), "")
+                << renderer;
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(WindowDisplay, NoWindowWhenTheNamedWindowSystemCannotBeReached) {
