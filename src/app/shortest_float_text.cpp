@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace hydral {
 
@@ -191,6 +192,13 @@ std::string gText(bool negative, const Rounded& r, int precision) {
     return std::string(text, static_cast<std::size_t>(n));
 }
 
+// std::bit_cast, which the web edition's library lacks.
+std::uint32_t bitsOf(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 std::string nonFiniteText(float value) {
     const bool negative = std::signbit(value);
     if (std::isnan(value)) return negative ? "-nan" : "nan";
@@ -201,7 +209,7 @@ std::string nonFiniteText(float value) {
 
 std::string shortestFloatText(float value) {
     if (!std::isfinite(value)) return nonFiniteText(value);
-    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint32_t bits = bitsOf(value);
     const bool negative = (bits >> 31) != 0;
     const std::uint32_t biasedExponent = (bits >> 23) & 0xFFu;
     const std::uint32_t fraction = bits & 0x7FFFFFu;
