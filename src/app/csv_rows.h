@@ -4,6 +4,7 @@
 // and mg units).
 #include <string>
 
+#include "app/shortest_float_text.h"
 #include "model/model_state.h"
 #include "model/run_records.h"
 
@@ -12,11 +13,6 @@ namespace hydral {
 // The status column holds the patient's status (1 alive, 2 died), or this where a backtrack put
 // the stored state back: the rows after it go on from that earlier moment.
 inline constexpr int kRestoredRowStatus = 3;
-
-// The shortest text that reads back to the very same float: the fewest significant digits, from 6
-// up to 9 (9 always do), written as printf's %g writes them, so 0.1f is "0.1", not "0.100000001".
-// Written without to_chars for floats, which not every standard library we build with has.
-std::string shortestFloatText(float value);
 
 void appendCsvHeader(std::string& csv);
 void appendCsvRow(std::string& csv, const RunSettings& clock, int status, const ModelState& state);

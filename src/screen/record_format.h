@@ -61,8 +61,9 @@ class RecordWriter {
     std::span<char> storage_;
     int recordLength_ = 0;
     int recordCount_ = 0;
-    int record_ = 1;    // from 1
-    int position_ = 0;  // from 0
+    int record_ = 1;     // from 1
+    int position_ = 0;   // from 0
+    std::string field_;  // the field being written, kept for the next one
 };
 
 }  // namespace hydral

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -164,6 +168,54 @@ TEST(RecordFormat, IgnoresWidthsThatAreNotWidths) {
     EXPECT_EQ(formatF(1.5, 5, -1), "   2.");
     EXPECT_EQ(formatF(1.5, 1000000000, 1000000000).size(), 32767u);
     EXPECT_EQ(formatA("abc", 0), "abc");
+}
+
+// Fw.d of width 0 is the sign and printf's %#.*f digits of the magnitude, without the zero
+// before the point: printf rounds the exact binary value, ties to even, as the Fortran run-time
+// does. Over floats and doubles of every magnitude, exact ties at the last decimal, and the
+// decimals and values around 10^19 where whole-number rounding no longer fits 64 bits.
+TEST(RecordFormat, RoundsAsPrintfRoundsTheExactValue) {
+    const auto printfDigits = [](double value, int decimals) {
+        char digits[400];
+        std::snprintf(digits, sizeof digits, "%#.*f", decimals, std::fabs(value));
+        std::string text = std::signbit(value) ? "-" : "";
+        text += digits[0] == '0' && decimals > 0 ? digits + 1 : digits;
+        return text;
+    };
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  2.5,
+                                  -3.5,
+                                  0.125,
+                                  0.375,
+                                  1e-320,
+                                  1e19,
+                                  9999999999999999e3,
+                                  18446744073709551616.0,
+                                  1e38,
+                                  1e300,
+                                  -1e-300,
+                                  std::numeric_limits<double>::max()};
+    std::mt19937_64 random(20240612u);
+    std::uniform_int_distribution<std::uint64_t> doubleBits(0, 0x7FEFFFFFFFFFFFFFull);
+    std::uniform_int_distribution<std::uint32_t> floatBits(0x2F000000u,
+                                                           0x5F000000u);  // 1e-10..1e19
+    std::uniform_int_distribution<std::uint64_t> odd(0, 1u << 30);
+    std::uniform_int_distribution<int> place(0, 8);
+    for (int i = 0; i < 3000; ++i) {
+        values.push_back(std::bit_cast<double>(doubleBits(random)));
+        values.push_back(-static_cast<double>(std::bit_cast<float>(floatBits(random))));
+        // (2k + 1) / 2^(d + 1): a tie at d decimals.
+        values.push_back(
+            std::ldexp(static_cast<double>(2 * odd(random) + 1), -(place(random) + 1)));
+    }
+    for (const double value : values) {
+        for (const int decimals : {0, 1, 2, 3, 4, 6, 8, 12, 18, 19, 20, 25}) {
+            ASSERT_EQ(formatF(value, 0, decimals), printfDigits(value, decimals))
+                << "F0." << decimals << " of " << value;
+        }
+    }
 }
 
 TEST(RecordWriter, CountsTheRecordsItReached) {
