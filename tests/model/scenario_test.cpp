@@ -348,7 +348,7 @@ TEST(Scenario, TimedActionsAreTheSameAsSteppingThePatient) {
     };
     ASSERT_FALSE(checkScenario(scenario));
     Rows scripted;
-    const Simulation end = runScenario(scenario, scripted);
+    const Simulation end = runScenario(scenario, Simulation(scenario.subject), scripted);
 
     Simulation stepped(kNormal);
     Rows manual;
@@ -402,7 +402,7 @@ TEST(Scenario, ADeathEndsIt) {
     scenario.run = {24, 60, 24};
     scenario.actions = {{2, VariableChange{kContractilityFactor, 0.0}}, {6, RestoreState{}}};
     Rows rows;
-    const Simulation end = runScenario(scenario, rows);
+    const Simulation end = runScenario(scenario, Simulation(scenario.subject), rows);
     EXPECT_FALSE(end.alive());
     EXPECT_EQ(rows.hours(), (std::vector<double>{6, 8, 9}));
     EXPECT_EQ(rows.rows.back().status, PatientStatus::Died);
