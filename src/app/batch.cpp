@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -51,7 +51,9 @@ std::optional<DecimalText> readDecimal(std::string_view text) {
     std::size_t at = 0;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
     DecimalText decimal;
-    const auto isDigit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    const auto isDigit = [&](std::size_t i) {
+        return i < text.size() && text[i] >= '0' && text[i] <= '9';
+    };
     for (; isDigit(at); ++at) decimal.digits += text[at];
     decimal.point = static_cast<std::int64_t>(decimal.digits.size());
     if (at < text.size() && text[at] == '.')
@@ -74,9 +76,8 @@ std::optional<DecimalText> readDecimal(std::string_view text) {
 // Whether the number has no digit other than 0 after its point: judged on the digits as typed,
 // so 100.000001 is not whole although the float nearest to it is.
 bool isWholeDecimal(const DecimalText& decimal) {
-    const std::size_t firstFraction =
-        static_cast<std::size_t>(std::clamp<std::int64_t>(decimal.point, 0,
-                                                          static_cast<std::int64_t>(decimal.digits.size())));
+    const std::size_t firstFraction = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        decimal.point, 0, static_cast<std::int64_t>(decimal.digits.size())));
     return decimal.digits.find_first_not_of('0', firstFraction) == std::string::npos;
 }
 
@@ -379,7 +380,8 @@ class CsvOutput {
         return false;
     }
     bool fail(const std::string& reason) {
-        if (failure_.empty()) failure_ = "hydral: cannot write " + quotedArgument(target_) + ": " + reason;
+        if (failure_.empty())
+            failure_ = "hydral: cannot write " + quotedArgument(target_) + ": " + reason;
         return false;
     }
 

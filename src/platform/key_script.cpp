@@ -10,6 +10,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/quoted_argument.h"
+
 namespace hydral {
 
 namespace {
@@ -177,18 +179,18 @@ bool readScriptText(const std::string& path, std::string& text, std::string& err
     }
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
-        error = "cannot read key script '" + path + "': it is a directory";
+        error = "cannot read key script " + quotedArgument(path) + ": it is a directory";
         return false;
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        error = "cannot open key script '" + path + "': " + std::strerror(errno);
+        error = "cannot open key script " + quotedArgument(path) + ": " + std::strerror(errno);
         return false;
     }
     const StreamRead read = readWholeStream(file, text);
     if (read == StreamRead::Read) return true;
-    error = read == StreamRead::TooLong ? "key script '" + path + "'" + kTooLong
-                                        : "cannot read key script '" + path + "'";
+    error = read == StreamRead::TooLong ? "key script " + quotedArgument(path) + kTooLong
+                                        : "cannot read key script " + quotedArgument(path);
     return false;
 }
 
@@ -214,7 +216,7 @@ bool readKeyScript(const std::string& path, std::vector<ScriptKey>& keys, std::s
     if (!readScriptText(path, text, error)) return false;
     KeyScriptError syntax;
     if (parseKeyScript(text, keys, syntax)) return true;
-    const std::string where = path == "-" ? std::string("standard input") : "'" + path + "'";
+    const std::string where = path == "-" ? std::string("standard input") : quotedArgument(path);
     error = "key script " + where + ", line " + std::to_string(syntax.line) + ", column " +
             std::to_string(syntax.column) + ": " + syntax.message;
     return false;
