@@ -94,7 +94,7 @@ class TableRecorder final : public RunRecorder {
 py::tuple run(Simulation& simulation, int hours, int minutes, std::int64_t every,
               bool includeStart) {
     const RunPlan plan{hours, minutes, every};
-    raiseIf(checkRunPlan(plan));
+    raiseIf(simulation.checkRun(plan));
     const std::int64_t iterations = iterationsInRun(hours, minutes);
     const std::size_t rows = static_cast<std::size_t>(iterations / every + 2);
     TableRecorder table(rows);
@@ -130,7 +130,7 @@ py::tuple runPopulation(const Simulation& start, const std::vector<int>& codes,
                         const Parameters& parameters, int hours, int minutes,
                         const std::vector<int>& outcomes) {
     const RunPlan plan{hours, minutes, kMostIterationsPerRow};
-    raiseIf(checkRunPlan(plan));
+    raiseIf(start.checkRun(plan));
     for (const int code : outcomes) raiseIf(checkCode(code));
     const auto patients =
         static_cast<std::size_t>(parameters.ndim() == 2 ? parameters.shape(0) : 0);
