@@ -2,7 +2,18 @@
 // otherwise fetch() it by path, which Node's fetch cannot do. And the program sees the machine's
 // own files, each top-level folder mounted where it is, in the working directory it was started
 // in, so that --csv FILE writes where the native program would.
+// An uncaught exception (a missing .wasm, an abort inside the module) is said in one line: Node
+// would otherwise print the line of the script it came from, and this script is one long line.
+// The module's own exit (an ExitStatus) is left to the module.
 if (typeof process === 'object' && process.versions && process.versions.node) {
+  var sayFailureInOneLine = function (failure) {
+    if (failure && failure.name === 'ExitStatus') return;
+    var text = failure && failure.message ? failure.message : String(failure);
+    process.stderr.write('hydral: ' + text.split('\n')[0] + '\n');
+    process.exit(1);
+  };
+  process.on('uncaughtException', sayFailureInOneLine);
+  process.on('unhandledRejection', sayFailureInOneLine);
   if (!Module['wasmBinary']) {
     Module['wasmBinary'] = require('fs').readFileSync(require('path').join(__dirname, 'hydral.wasm'));
   }
