@@ -252,9 +252,9 @@ Refusal Simulation::apply(const Action& action) {
 
 Refusal Simulation::checkRun(const RunPlan& plan) const {
     if (Refusal r = checkRunPlan(plan)) return r;
-    ModelState interval = patient_.state;
-    const std::int64_t count = setDialogueRuns(interval, plan.hours, plan.minutes);
-    if (!clockStaysWithinLastDay(patient_.state, patient_.settings, intervalMinutes(interval),
+    ModelState planned = patient_.state;  // takes the plan's interval; the patient stays as it is
+    const std::int64_t count = setDialogueRuns(planned, plan.hours, plan.minutes);
+    if (!clockStaysWithinLastDay(patient_.state, patient_.settings, intervalMinutes(planned),
                                  count)) {
         return {"a run of " + std::to_string(plan.hours) + " hours would take the clock past day " +
                 std::to_string(kLastClockDay) + ", the last it counts (it stands at " +
