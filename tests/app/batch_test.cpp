@@ -1,11 +1,13 @@
 #include "app/batch.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -467,11 +469,33 @@ TEST_F(BatchFile, NothingPlantedBesideTheFileIsWrittenThrough) {
     EXPECT_EQ(rowsOf(read(file)).size(), 2u);
 }
 
+// A file that cannot take the whole table (here a file size limit, as a full disk would) is said
+// once with the system's reason, and the file that was there stays as it was, nothing beside it.
+TEST_F(BatchFile, AWriteThatFailsLeavesTheOldFileWhole) {
+    const auto file = dir_ / "run.csv";
+    std::ofstream(file) << "old contents\n";
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = 200000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const BatchResult r = batch({"--hours", "240", "--interval", "5", "--csv", file.string()});
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "hydral: cannot write '" + file.string() + "': File too large\n");
+    EXPECT_EQ(read(file), "old contents\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 TEST_F(BatchFile, AnUnwritablePlaceIsReportedAsAFailure) {
     const auto file = dir_ / "no-such-directory" / "run.csv";
     const BatchResult r = batch({"--hours", "1", "--csv", file.string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot write"), std::string::npos);
+    EXPECT_EQ(r.err, "hydral: cannot write '" + file.string() + "': No such file or directory\n");
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
