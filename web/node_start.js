@@ -14,6 +14,27 @@ if (typeof process === 'object' && process.versions && process.versions.node) {
   };
   process.on('uncaughtException', sayFailureInOneLine);
   process.on('unhandledRejection', sayFailureInOneLine);
+  // Standard output is written at once, bytes as they come, as natively: through the module's
+  // terminal device the rows would be queued in memory until the run ends (the whole table of a
+  // long run, gigabytes), since a write to a full pipe waits for the event loop.
+  var writeStandardOutput = function (stream, buffer, offset, length) {
+    var fs = require('fs');
+    for (var done = 0; done < length;) {
+      try {
+        done += fs.writeSync(1, buffer, offset + done, length - done);
+      } catch (e) {
+        if (e.code !== 'EAGAIN') throw new FS.ErrnoError(NODEFS.convertNodeCode(e));
+        Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1);  // a full pipe drains
+      }
+    }
+    return length;
+  };
+  var initialisedBefore = Module['onRuntimeInitialized'];
+  Module['onRuntimeInitialized'] = function () {
+    var standardOutput = FS.getStream(1);
+    standardOutput.stream_ops = Object.assign({}, standardOutput.stream_ops, { write: writeStandardOutput });
+    if (initialisedBefore) initialisedBefore();
+  };
   if (!Module['wasmBinary']) {
     Module['wasmBinary'] = require('fs').readFileSync(require('path').join(__dirname, 'hydral.wasm'));
   }

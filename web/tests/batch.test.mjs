@@ -81,6 +81,22 @@ test('a failure of the module itself is said in one line, not with the script', 
   }
 });
 
+// Rows reach standard output as they are made: when the reader goes away after the first bytes,
+// the next write fails at once, long before the run could end, and says so as natively.
+test('standard output is written as the rows are made', () => {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'hydral-pipe-'));
+  try {
+    const status = path.join(folder, 'status');
+    const run = spawnSync('sh', ['-c',
+      '{ "$1" "$2" --batch --hours 786401 --interval 5; echo $? >"$3"; } | head -c 100 >/dev/null',
+      'sh', process.execPath, webModule, status]);
+    assert.equal(run.stderr.toString(), 'hydral: cannot write the CSV to standard output: Broken pipe\n');
+    assert.equal(readFileSync(status, 'utf8'), '1\n');
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
 test('a CSV file is written where the native program writes it', () => {
   const folder = mkdtempSync(path.join(os.tmpdir(), 'hydral-csv-'));
   try {
