@@ -17,6 +17,7 @@ if (typeof process === 'object' && process.versions && process.versions.node) {
   // Standard output is written at once, bytes as they come, as natively: through the module's
   // terminal device the rows would be queued in memory until the run ends (the whole table of a
   // long run, gigabytes), since a write to a full pipe waits for the event loop.
+  var pause = new Int32Array(new SharedArrayBuffer(4));
   var writeStandardOutput = function (stream, buffer, offset, length) {
     var fs = require('fs');
     for (var done = 0; done < length;) {
@@ -24,7 +25,7 @@ if (typeof process === 'object' && process.versions && process.versions.node) {
         done += fs.writeSync(1, buffer, offset + done, length - done);
       } catch (e) {
         if (e.code !== 'EAGAIN') throw new FS.ErrnoError(NODEFS.convertNodeCode(e));
-        Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1);  // a full pipe drains
+        Atomics.wait(pause, 0, 0, 1);  // a millisecond for a full pipe to drain
       }
     }
     return length;
