@@ -138,7 +138,7 @@ bool onMainThread() {
 py::tuple run(Simulation& simulation, int hours, int minutes, std::int64_t every,
               bool includeStart) {
     const RunPlan plan{hours, minutes, every};
-    raiseIf(checkRunPlan(plan));
+    raiseIf(simulation.checkRun(plan));
     TableRecorder table(iterationsInRun(hours, minutes), every, onMainThread());
     if (includeStart) table.keep(simulation);
     bool interrupted = false;
@@ -187,7 +187,7 @@ py::tuple runPopulation(const Simulation& start, const std::vector<int>& codes,
                         const Parameters& parameters, int hours, int minutes,
                         const std::vector<int>& outcomes, const StopRequest* stop) {
     const RunPlan plan{hours, minutes, kMostIterationsPerRow};
-    raiseIf(checkRunPlan(plan));
+    raiseIf(start.checkRun(plan));
     for (const int code : outcomes) raiseIf(checkCode(code));
     const auto patients =
         static_cast<std::size_t>(parameters.ndim() == 2 ? parameters.shape(0) : 0);

@@ -3,9 +3,11 @@
 #include <locale.h>
 #include <stdlib.h>
 
-#include <charconv>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -23,24 +25,11 @@
 #include "model/variable_catalogue.h"
 #include "model/variable_kind_letter.h"
 #include "platform/file_replacement.h"
+#include "platform/quoted_argument.h"
 
 namespace hydral {
 
 namespace {
-
-constexpr long kHighestEvery = 32767;
-
-struct BatchOptions {
-    Scenario scenario;
-    std::string csv = "-";
-    bool help = false;
-    bool variables = false;
-};
-
-struct ParseOutcome {
-    BatchOptions options;
-    std::string error;  // one line, empty when the options are good
-};
 
 // The "C" locale: a number reads the same whatever locale the process runs in.
 locale_t classicLocale() {
@@ -48,30 +37,61 @@ locale_t classicLocale() {
     return classic;
 }
 
-// A decimal number, all of the text, after an optional plus: the nearest float. Nullopt for
-// anything else (blanks, hexadecimal, inf, nan) and for a number beyond float, too large or so
-// small that only zero would stand for it.
-std::optional<float> parseNumber(std::string_view text) {
-    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-    if (text.empty() || text[0] == '+' ||
-        text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) {
-        return std::nullopt;
+// A decimal number as typed: an optional sign, digits with an optional point (at least one
+// digit), an optional exponent. Its value is 0.digits x 10^point.
+struct DecimalText {
+    std::string digits;  // the mantissa's digits, the point left out
+    std::int64_t point = 0;
+};
+
+// Beyond this an exponent only says "too large" or "too small" for any option.
+constexpr std::int64_t kLargestExponent = 100000;
+
+std::optional<DecimalText> readDecimal(std::string_view text) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    DecimalText decimal;
+    const auto isDigit = [&](std::size_t i) {
+        return i < text.size() && text[i] >= '0' && text[i] <= '9';
+    };
+    for (; isDigit(at); ++at) decimal.digits += text[at];
+    decimal.point = static_cast<std::int64_t>(decimal.digits.size());
+    if (at < text.size() && text[at] == '.')
+        for (++at; isDigit(at); ++at) decimal.digits += text[at];
+    if (decimal.digits.empty()) return std::nullopt;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        const bool negative = at < text.size() && text[at] == '-';
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (!isDigit(at)) return std::nullopt;
+        std::int64_t exponent = 0;
+        for (; isDigit(at); ++at)
+            exponent = std::min(kLargestExponent, exponent * 10 + (text[at] - '0'));
+        decimal.point += negative ? -exponent : exponent;
     }
-    const std::string number(text);
-    char* end = nullptr;
-    const float value = ::strtof_l(number.c_str(), &end, classicLocale());
-    if (end != number.c_str() + number.size() || !std::isfinite(value)) return std::nullopt;
-    const std::string mantissa = number.substr(0, number.find_first_of("eE"));
-    if (value == 0.0f && mantissa.find_first_of("123456789") != std::string::npos) {
-        return std::nullopt;
-    }
-    return value;
+    if (at != text.size()) return std::nullopt;
+    return decimal;
 }
 
-std::optional<long> parseWhole(std::string_view text) {
-    long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+// Whether the number has no digit other than 0 after its point: judged on the digits as typed,
+// so 100.000001 is not whole although the float nearest to it is.
+bool isWholeDecimal(const DecimalText& decimal) {
+    const std::size_t firstFraction = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        decimal.point, 0, static_cast<std::int64_t>(decimal.digits.size())));
+    return decimal.digits.find_first_not_of('0', firstFraction) == std::string::npos;
+}
+
+// A number of an option that takes any value: the nearest float. Nullopt for what is not a
+// decimal number (blanks, hexadecimal, inf, nan) and for a number beyond float, too large or so
+// small that only zero would stand for it.
+std::optional<float> parseNumber(std::string_view text) {
+    const std::optional<DecimalText> decimal = readDecimal(text);
+    if (!decimal) return std::nullopt;
+    const std::string number(text);
+    const float value = ::strtof_l(number.c_str(), nullptr, classicLocale());
+    if (!std::isfinite(value)) return std::nullopt;
+    if (value == 0.0f && decimal->digits.find_first_not_of('0') != std::string::npos)
+        return std::nullopt;
     return value;
 }
 
@@ -81,16 +101,33 @@ double numberOrNan(std::string_view text) {
     return value ? static_cast<double>(*value) : std::nan("");
 }
 
-std::string refusal(const std::string& option, std::string_view value, const std::string& reason) {
-    return "hydral: " + option + " '" + std::string(value) + "': " + reason;
+// A number of an option that takes a whole number (a count, a code, hours, minutes): its exact
+// value when the text is a whole decimal number, else NaN.
+double wholeOrNan(std::string_view text) {
+    const std::optional<DecimalText> decimal = readDecimal(text);
+    if (!decimal || !isWholeDecimal(*decimal)) return std::nan("");
+    const std::string number(text);
+    return ::strtod_l(number.c_str(), nullptr, classicLocale());
 }
 
-// A number of hours or minutes: whole and within the bounds `check` judges, never truncated.
+// A whole number within low..high, as an int; nullopt for anything else.
+std::optional<int> wholeWithin(std::string_view text, int low, int high) {
+    const double value = wholeOrNan(text);
+    if (!(value >= low && value <= high)) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::string refusal(const std::string& option, std::string_view value, const std::string& reason) {
+    return "hydral: " + option + " " + quotedArgument(value) + ": " + reason;
+}
+
+// A whole number within the bounds `check` judges, never truncated.
+template <class Whole>
 std::string parseWholeNumber(const std::string& option, const std::string& value,
-                             Refusal (*check)(double), int& number) {
-    const double parsed = numberOrNan(value);
+                             Refusal (*check)(double), Whole& number) {
+    const double parsed = wholeOrNan(value);
     if (const Refusal r = check(parsed)) return refusal(option, value, r.reason);
-    number = static_cast<int>(parsed);
+    number = static_cast<Whole>(parsed);
     return {};
 }
 
@@ -112,23 +149,21 @@ void addAction(std::vector<TimedAction>& actions, int at, Action action) {
 // CODE=VALUE, the value within the bounds the change option allows for that code.
 std::string parseChange(std::string_view text, int at, std::vector<TimedAction>& actions) {
     const std::size_t equals = text.find('=');
-    const auto code =
-        equals == std::string_view::npos ? std::nullopt : parseWhole(text.substr(0, equals));
-    if (!code || *code < 1 || *code > kVariableCount) {
+    const auto code = equals == std::string_view::npos
+                          ? std::nullopt
+                          : wholeWithin(text.substr(0, equals), 1, kVariableCount);
+    if (!code) {
         return refusal("--set", text,
                        "CODE=VALUE with a code between 1 and " + std::to_string(kVariableCount));
     }
-    const VariableChange change{static_cast<int>(*code), numberOrNan(text.substr(equals + 1))};
+    const VariableChange change{*code, numberOrNan(text.substr(equals + 1))};
     if (const Refusal r = checkAction(change)) return refusal("--set", text, r.reason);
     addAction(actions, at, change);
     return {};
 }
 
 std::optional<int> fluidNamed(std::string_view name) {
-    if (const auto code = parseWhole(name)) {
-        if (*code < 1 || *code > kFluidCount) return std::nullopt;
-        return static_cast<int>(*code);
-    }
+    if (readDecimal(name)) return wholeWithin(name, 1, kFluidCount);
     return findFluid(name);
 }
 
@@ -193,8 +228,10 @@ std::optional<Action> plainAction(const std::string& arg) {
     return std::nullopt;
 }
 
-ParseOutcome parseBatchOptions(const std::vector<std::string>& args) {
-    ParseOutcome outcome;
+}  // namespace
+
+BatchParse parseBatchOptions(const std::vector<std::string>& args) {
+    BatchParse outcome;
     BatchOptions& opt = outcome.options;
     Scenario& scenario = opt.scenario;
     int at = 0;
@@ -219,7 +256,7 @@ ParseOutcome parseBatchOptions(const std::vector<std::string>& args) {
             continue;
         }
         if (!takesValue(arg)) {
-            outcome.error = "hydral: unknown batch option '" + arg + "' (try --help)";
+            outcome.error = "hydral: unknown batch option " + quotedArgument(arg) + " (try --help)";
             return outcome;
         }
         if (i + 1 >= args.size()) {
@@ -228,13 +265,13 @@ ParseOutcome parseBatchOptions(const std::vector<std::string>& args) {
         }
         const std::string& value = args[++i];
         if (arg == "--preset") {
-            const auto n = parseWhole(value);
-            if (!n || *n < 1 || *n > kPresetCount) {
+            const auto n = wholeWithin(value, 1, kPresetCount);
+            if (!n) {
                 outcome.error = refusal(
                     arg, value, "a whole number between 1 and " + std::to_string(kPresetCount));
                 return outcome;
             }
-            scenario.subject.preset = static_cast<int>(*n);
+            scenario.subject.preset = *n;
         } else if (arg == "--set") {
             outcome.error = parseChange(value, at, scenario.actions);
         } else if (arg == "--fluid") {
@@ -248,12 +285,7 @@ ParseOutcome parseBatchOptions(const std::vector<std::string>& args) {
         } else if (arg == "--hours") {
             outcome.error = parseWholeNumber(arg, value, checkRunHours, scenario.run.hours);
         } else if (arg == "--every") {
-            const auto every = parseWhole(value);
-            if (!every || *every < 1 || *every > kHighestEvery)
-                outcome.error = refusal(
-                    arg, value, "a whole number between 1 and " + std::to_string(kHighestEvery));
-            else
-                scenario.run.every = *every;
+            outcome.error = parseWholeNumber(arg, value, checkEvery, scenario.run.every);
         } else if (value.empty()) {
             outcome.error = "hydral: --csv needs a file name or - (try --help)";
         } else {
@@ -272,19 +304,7 @@ ParseOutcome parseBatchOptions(const std::vector<std::string>& args) {
     return outcome;
 }
 
-// Every row the scenario hands over, as CSV: the clock, the status and V1..V120.
-class CsvRows final : public RunRecorder {
-  public:
-    explicit CsvRows(std::string& csv) : csv_(csv) {}
-
-    void record(const Simulation& simulation) override {
-        appendCsvRow(csv_, simulation.clock(), static_cast<int>(simulation.status()),
-                     simulation.state());
-    }
-
-  private:
-    std::string& csv_;
-};
+namespace {
 
 // A field that holds a comma or a quote is quoted, its quotes doubled.
 std::string csvField(std::string_view text) {
@@ -308,32 +328,102 @@ std::string catalogueCsv() {
     return csv;
 }
 
+// Rows are gathered to about this many bytes before they are written.
+constexpr std::size_t kCsvBufferBytes = 1 << 16;
+
+// Where the table goes, as it is made: standard output, or a file that takes the place of the
+// old one only once the whole table is in it. The first failure is kept, and nothing more is
+// written after it.
+class CsvOutput {
+  public:
+    CsvOutput(const std::string& target, std::ostream& out) : target_(target), out_(out) {}
+
+    bool open() {
+        if (toStandardOutput()) return true;
+        return file_.open(target_) || fail(file_.error());
+    }
+    // The text is written once the buffer is full; false once writing has failed.
+    bool add(std::string_view text) {
+        buffer_ += text;
+        return buffer_.size() < kCsvBufferBytes || writeBuffer();
+    }
+    std::string& buffer() { return buffer_; }
+    bool full() const { return buffer_.size() >= kCsvBufferBytes; }
+    bool writeBuffer() {
+        if (failed()) {
+            buffer_.clear();
+            return false;
+        }
+        const bool written = toStandardOutput() ? writeToStandardOutput() : file_.write(buffer_);
+        buffer_.clear();
+        return written || fail(file_.error());
+    }
+    bool finish() {
+        if (!writeBuffer()) return false;
+        return toStandardOutput() || file_.finish() || fail(file_.error());
+    }
+    bool failed() const { return !failure_.empty(); }
+    // One line: what could not be written, and why.
+    const std::string& failure() const { return failure_; }
+
+  private:
+    bool toStandardOutput() const { return target_ == "-"; }
+    // A full disk or a closed pipe must not pass for a complete table.
+    bool writeToStandardOutput() {
+        errno = 0;
+        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        out_.flush();
+        if (out_) return true;
+        const int cause = errno;
+        failure_ = "hydral: cannot write the CSV to standard output";
+        if (cause != 0) failure_ += std::string(": ") + std::strerror(cause);
+        return false;
+    }
+    bool fail(const std::string& reason) {
+        if (failure_.empty())
+            failure_ = "hydral: cannot write " + quotedArgument(target_) + ": " + reason;
+        return false;
+    }
+
+    std::string target_;
+    std::ostream& out_;
+    ReplacementFile file_;
+    std::string buffer_;
+    std::string failure_;
+};
+
 void reportDeath(const DeathFindings& findings, std::ostream& err) {
     for (const DeathCause cause : findings) err << deathCauseLine(cause) << '\n';
 }
 
-// Standard output or the file; a table that cannot be written whole is a failure.
-int writeCsv(const std::string& target, const std::string& csv, std::ostream& out,
-             std::ostream& err) {
-    if (target == "-") {
-        out << csv;
-        out.flush();
-        // A full disk or a closed pipe must not pass for a complete table.
-        if (!out) {
-            err << "hydral: cannot write the CSV to standard output\n";
-            return 1;
-        }
-    } else if (!replaceFile(target, csv)) {
-        err << "hydral: cannot write '" << target << "'\n";
-        return 1;
+// Every row the scenario hands over, as CSV written as it is made: the clock, the status and
+// V1..V120. A death's findings go to standard error as its row is made.
+class CsvRows final : public RunRecorder {
+  public:
+    CsvRows(CsvOutput& output, std::ostream& err) : output_(output), err_(err) {}
+
+    void record(const Simulation& simulation) override {
+        appendCsvRow(output_.buffer(), simulation.clock(), static_cast<int>(simulation.status()),
+                     simulation.state());
+        if (output_.full()) output_.writeBuffer();
+        if (!simulation.alive()) reportDeath(simulation.findings(), err_);
     }
-    return 0;
+    bool stopped() const override { return output_.failed(); }
+
+  private:
+    CsvOutput& output_;
+    std::ostream& err_;
+};
+
+int failedOutput(const CsvOutput& output, std::ostream& err) {
+    err << output.failure() << '\n';
+    return 1;
 }
 
 }  // namespace
 
 int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const ParseOutcome parsed = parseBatchOptions(args);
+    const BatchParse parsed = parseBatchOptions(args);
     if (!parsed.error.empty()) {
         err << parsed.error << '\n';
         return 2;
@@ -343,15 +433,23 @@ int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         out << kUsage;
         return 0;
     }
-    if (opt.variables) return writeCsv(opt.csv, catalogueCsv(), out, err);
+    CsvOutput output(opt.csv, out);
+    if (opt.variables) {
+        if (!output.open() || !output.add(catalogueCsv()) || !output.finish())
+            return failedOutput(output, err);
+        return 0;
+    }
 
-    std::string csv;
-    appendCsvHeader(csv);
-    CsvRows rows(csv);
-    const Simulation end = runScenario(opt.scenario, rows);
-
-    if (const int failed = writeCsv(opt.csv, csv, out, err)) return failed;
-    if (!end.alive()) reportDeath(end.findings(), err);
+    const Simulation start(opt.scenario.subject);
+    if (const Refusal r = checkScenarioClock(opt.scenario, start)) {
+        err << "hydral: " << r.reason << '\n';
+        return 2;
+    }
+    if (!output.open()) return failedOutput(output, err);
+    appendCsvHeader(output.buffer());
+    CsvRows rows(output, err);
+    runScenario(opt.scenario, start, rows);
+    if (!output.finish()) return failedOutput(output, err);
     return 0;
 }
 

@@ -4,7 +4,25 @@
 #include <string>
 #include <vector>
 
+#include "model/scenario.h"
+
 namespace hydral {
+
+struct BatchOptions {
+    Scenario scenario;
+    std::string csv = "-";
+    bool help = false;
+    bool variables = false;
+};
+
+struct BatchParse {
+    BatchOptions options;
+    std::string error;  // one line, empty when the options are good
+};
+
+// The batch options (the arguments after the program name, "--batch" among them): either a
+// scenario that passes checkScenario, or one line that says what is wrong, naming the bounds.
+BatchParse parseBatchOptions(const std::vector<std::string>& args);
 
 // args are the command-line arguments after the program name (including "--batch").
 // Returns the exit status: 0 on success (a death included), 1 when the CSV cannot be written,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/quoted_argument.h"
+
 namespace hydral {
 
 const char* const kUsage =
@@ -58,7 +60,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
                                 arg == "--screenshot" || arg == "--session" || arg == "--results" ||
                                 arg == "--pace";
         if (!takesValue) {
-            result.error = "hydral: unknown option '" + arg + "' (try --help)";
+            result.error = "hydral: unknown option " + quotedArgument(arg) + " (try --help)";
             return result;
         }
         if (i + 1 >= args.size() || args[i + 1].empty()) {
@@ -69,8 +71,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         if (arg == "--display") {
             auto choice = displayNamed(value);
             if (!choice) {
-                result.error =
-                    "hydral: --display must be window, terminal or headless, not '" + value + "'";
+                result.error = "hydral: --display must be window, terminal or headless, not " +
+                               quotedArgument(value);
                 return result;
             }
             opt.display = *choice;
@@ -86,8 +88,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             const auto pace = parsePace(value);
             if (!pace) {
                 result.error =
-                    "hydral: --pace must be seconds per simulated day between 0 and 86400, not '" +
-                    value + "'";
+                    "hydral: --pace must be seconds per simulated day between 0 and 86400, not " +
+                    quotedArgument(value);
                 return result;
             }
             opt.paceSecondsPerDay = *pace;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "model/clock.h"
 #include "model/limits.h"
@@ -17,6 +18,13 @@ namespace {
 std::string number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+// As the clock reads in a message: day 1, 06:00.
+std::string clockText(const RunSettings& clock) {
+    char text[48];
+    std::snprintf(text, sizeof text, "day %d, %02d:%02d", clock.day, clock.hour, clock.minute);
     return text;
 }
 
@@ -242,11 +250,30 @@ Refusal Simulation::apply(const Action& action) {
     return {};
 }
 
-Refusal Simulation::run(const RunPlan& plan, RunRecorder* recorder) {
+Refusal Simulation::checkRun(const RunPlan& plan) const {
     if (Refusal r = checkRunPlan(plan)) return r;
+    ModelState planned = patient_.state;  // takes the plan's interval; the patient stays as it is
+    const std::int64_t count = setDialogueRuns(planned, plan.hours, plan.minutes);
+    if (!clockStaysWithinLastDay(patient_.state, patient_.settings, intervalMinutes(planned),
+                                 count)) {
+        return {"a run of " + std::to_string(plan.hours) + " hours would take the clock past day " +
+                std::to_string(kLastClockDay) + ", the last it counts (it stands at " +
+                clockText(patient_.settings) + ")"};
+    }
+    return {};
+}
+
+Refusal Simulation::run(const RunPlan& plan, RunRecorder* recorder) {
+    if (Refusal r = checkRun(plan)) return r;
     const std::int64_t count = setDialogueRuns(patient_.state, plan.hours, plan.minutes);
     runIterations(count, plan.every, recorder);
     return {};
+}
+
+void Simulation::moveClockAsRun(const RunPlan& plan) {
+    const std::int64_t count = setDialogueRuns(patient_.state, plan.hours, plan.minutes);
+    for (std::int64_t i = 0; i < count; ++i)
+        advanceClock(patient_.state, patient_.settings, intervalMinutes(patient_.state));
 }
 
 // One iteration per model call, as the batch has always run them: a call of one iteration leaves
@@ -262,7 +289,10 @@ void Simulation::runIterations(std::int64_t count, std::int64_t every, RunRecord
             if (recorder != nullptr) recorder->record(*this);
             return;
         }
-        if (recorder != nullptr && (i % every == 0 || i == count)) recorder->record(*this);
+        if (recorder != nullptr && (i % every == 0 || i == count)) {
+            recorder->record(*this);
+            if (recorder->stopped()) return;
+        }
     }
 }
 
@@ -278,25 +308,51 @@ Refusal checkScenario(const Scenario& scenario) {
     return {};
 }
 
-Simulation runScenario(const Scenario& scenario, RunRecorder& recorder) {
+namespace {
+
+// Works through the scenario's actions in time order from `simulation`: those due at the present
+// time are applied, then `runStretch(plan)` runs on to the next time, until run.hours have been
+// run and the actions at the end applied, or until runStretch gives false.
+template <class RunStretch>
+void walkScenario(const Scenario& scenario, Simulation& simulation, RunStretch runStretch) {
     std::vector<const TimedAction*> due;
     for (const TimedAction& timed : scenario.actions) due.push_back(&timed);
     std::stable_sort(due.begin(), due.end(), [](const TimedAction* a, const TimedAction* b) {
         return a->atHours < b->atHours;
     });
-
-    Simulation simulation(scenario.subject);
-    recorder.record(simulation);
     int now = 0;
     std::size_t next = 0;
-    while (simulation.alive()) {
+    for (;;) {
         while (next < due.size() && due[next]->atHours <= now)
             simulation.apply(due[next++]->action);
         const int until = next < due.size() ? due[next]->atHours : scenario.run.hours;
-        if (until <= now) break;
-        simulation.run({until - now, scenario.run.minutes, scenario.run.every}, &recorder);
+        if (until <= now) return;
+        if (!runStretch(RunPlan{until - now, scenario.run.minutes, scenario.run.every})) return;
         now = until;
     }
+}
+
+}  // namespace
+
+Refusal checkScenarioClock(const Scenario& scenario, const Simulation& start) {
+    Simulation clock = start;
+    Refusal refusal;
+    walkScenario(scenario, clock, [&](const RunPlan& plan) {
+        refusal = clock.checkRun(plan);
+        if (!refusal) clock.moveClockAsRun(plan);
+        return !refusal;
+    });
+    return refusal;
+}
+
+Simulation runScenario(const Scenario& scenario, Simulation start, RunRecorder& recorder) {
+    Simulation simulation = std::move(start);
+    recorder.record(simulation);
+    walkScenario(scenario, simulation, [&](const RunPlan& plan) {
+        if (recorder.stopped()) return false;
+        simulation.run(plan, &recorder);
+        return !recorder.stopped();
+    });
     return simulation;
 }
 

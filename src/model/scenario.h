@@ -74,6 +74,7 @@ struct FluidVolume {
 };
 
 class Simulation;
+struct Scenario;
 
 // The actions of a scripted run, each at a number of hours from the start of the run.
 struct VariableChange {
@@ -96,6 +97,9 @@ class RunRecorder {
   public:
     virtual ~RunRecorder() = default;
     virtual void record(const Simulation& simulation) = 0;
+    // True once the recorder can take no more rows (its table can no longer be written): the run
+    // then stops after the row just recorded, the patient as it stood at that row.
+    virtual bool stopped() const { return false; }
 };
 
 class Simulation {
@@ -127,10 +131,13 @@ class Simulation {
     // Any of the above, as a scripted run names it.
     Refusal apply(const Action& action);
 
+    // Whether the plan is good and its run would keep the clock within the last day it counts
+    // (kLastClockDay), from where the clock stands now.
+    Refusal checkRun(const RunPlan& plan) const;
     // Runs `plan.hours` at `plan.minutes` (the interval V81 is set for the run), handing the
     // recorder the patient after every `plan.every`-th iteration and after the last. A death ends
     // the run after that iteration's row. A dead patient may be run on: the death check judges
-    // every iteration afresh, as after the dialogue's Continue.
+    // every iteration afresh, as after the dialogue's Continue. Refused as checkRun refuses.
     Refusal run(const RunPlan& plan, RunRecorder* recorder);
 
     // The whole simulation as bytes (little-endian, versioned), and back. load gives nothing for
@@ -139,8 +146,12 @@ class Simulation {
     static std::optional<Simulation> load(std::span<const std::uint8_t> bytes);
 
   private:
+    friend Refusal checkScenarioClock(const Scenario& scenario, const Simulation& start);
+
     Simulation() = default;
     void start(const SubjectChoice& subject);
+    // The clock moved on as the run of `plan` would move it; nothing else changes.
+    void moveClockAsRun(const RunPlan& plan);
     void runIterations(std::int64_t count, std::int64_t every, RunRecorder* recorder);
 
     struct Stored {
@@ -169,10 +180,18 @@ struct Scenario {
 // Every value of the scenario, and every action's time within 0..run.hours.
 Refusal checkScenario(const Scenario& scenario);
 
-// Builds the patient, records it, then works through the actions: those due at the present time
-// are applied, and the run goes on to the next time (a stretch of its own: rows after every K-th
-// of its iterations and after its last), until run.hours have been run. A death ends the scenario.
-// The scenario must pass checkScenario. Returns the patient at the end.
-Simulation runScenario(const Scenario& scenario, RunRecorder& recorder);
+// Whether every stretch of the scenario, from the patient `start` and with the actions applied
+// as they fall due, keeps the clock within the last day it counts. A death, which would end a
+// stretch sooner, is not foreseen: the check takes every stretch to run its full length.
+Refusal checkScenarioClock(const Scenario& scenario, const Simulation& start);
+
+// Records the patient `start`, then works through the actions: those due at the present time are
+// applied, and the run goes on to the next time (a stretch of its own: rows after every K-th of
+// its iterations and after its last), until run.hours have been run. A death ends the stretch it
+// happens in; the actions at the next times still apply and the run goes on from there, as the
+// dialogue's Backtrack (a restore revives the patient) and Continue (a dead patient is judged
+// afresh at every iteration) go on after a death. A recorder that has stopped ends the scenario.
+// The scenario must pass checkScenario and checkScenarioClock. Returns the patient at the end.
+Simulation runScenario(const Scenario& scenario, Simulation start, RunRecorder& recorder);
 
 }  // namespace hydral

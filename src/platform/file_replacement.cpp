@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "platform/write_all.h"
@@ -13,14 +13,6 @@
 namespace hydral {
 
 namespace {
-
-bool writeDirectly(const std::filesystem::path& target, const std::string& text) {
-    std::ofstream file(target, std::ios::binary);
-    if (!file) return false;
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    return static_cast<bool>(file);
-}
 
 // Creates a file of our own beside the target: a new name, never an existing file or link, so
 // nothing placed there beforehand (a link to another file) is written through.
@@ -37,28 +29,74 @@ int createPartialFile(const std::filesystem::path& target, std::filesystem::path
 
 }  // namespace
 
-bool replaceFile(const std::string& path, const std::string& text) {
+ReplacementFile::~ReplacementFile() {
+    discard();
+}
+
+bool ReplacementFile::open(const std::string& path) {
+    discard();
+    error_.clear();
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return writeDirectly(path, text);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        return fd_ >= 0 || fail(errno);
+    }
     std::filesystem::path target(path);
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) {
         target = std::filesystem::weakly_canonical(target, ec);
-        if (ec) return false;
+        if (ec) return fail(ec.message());
     }
     std::filesystem::path partial;
-    const int fd = createPartialFile(target, partial);
-    if (fd < 0) return false;
-    const bool written = writeAllBytes(fd, text.data(), text.size());
-    const bool closed = ::close(fd) == 0;
-    if (written && closed) std::filesystem::rename(partial, target, ec);
-    if (!written || !closed || ec) {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        return false;
-    }
+    fd_ = createPartialFile(target, partial);
+    if (fd_ < 0) return fail(errno);
+    target_ = target.string();
+    partial_ = partial.string();
     return true;
+}
+
+bool ReplacementFile::write(std::string_view text) {
+    if (fd_ < 0) return false;
+    errno = 0;
+    return writeAllBytes(fd_, text.data(), text.size()) || fail(errno);
+}
+
+bool ReplacementFile::finish() {
+    if (fd_ < 0) return false;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail(errno);
+    if (partial_.empty()) return true;
+    std::error_code ec;
+    std::filesystem::rename(partial_, target_, ec);
+    if (ec) return fail(ec.message());
+    partial_.clear();
+    return true;
+}
+
+bool ReplacementFile::fail(int errorNumber) {
+    return fail(std::string(errorNumber != 0 ? std::strerror(errorNumber) : "the write failed"));
+}
+
+bool ReplacementFile::fail(const std::string& reason) {
+    error_ = reason;
+    discard();
+    return false;
+}
+
+void ReplacementFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!partial_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(partial_, ignored);
+    }
+    partial_.clear();
+}
+
+bool replaceFile(const std::string& path, const std::string& text) {
+    ReplacementFile file;
+    return file.open(path) && file.write(text) && file.finish();
 }
 
 }  // namespace hydral

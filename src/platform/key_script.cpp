@@ -10,6 +10,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/quoted_argument.h"
+
 namespace hydral {
 
 namespace {
@@ -71,7 +73,7 @@ enum class StreamRead { Read, Failed, TooLong };
 
 std::string tooLongError(const std::string& path) {
     return path == "-" ? std::string("the key script on standard input") + kTooLong
-                       : "key script '" + path + "'" + kTooLong;
+                       : "key script " + quotedArgument(path) + kTooLong;
 }
 
 StreamRead readWholeStream(std::istream& in, std::string& text) {
@@ -94,18 +96,18 @@ bool readScriptText(const std::string& path, std::string& text, std::string& err
     }
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
-        error = "cannot read key script '" + path + "': it is a directory";
+        error = "cannot read key script " + quotedArgument(path) + ": it is a directory";
         return false;
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        error = "cannot open key script '" + path + "': " + std::strerror(errno);
+        error = "cannot open key script " + quotedArgument(path) + ": " + std::strerror(errno);
         return false;
     }
     const StreamRead read = readWholeStream(file, text);
     if (read == StreamRead::Read) return true;
-    error =
-        read == StreamRead::TooLong ? tooLongError(path) : "cannot read key script '" + path + "'";
+    error = read == StreamRead::TooLong ? tooLongError(path)
+                                        : "cannot read key script " + quotedArgument(path);
     return false;
 }
 
@@ -216,7 +218,7 @@ bool checkKeyScriptFile(const std::string& path, std::string_view text, std::str
     }
     KeyScriptError syntax;
     if (checkKeyScript(text, syntax)) return true;
-    const std::string where = path == "-" ? std::string("standard input") : "'" + path + "'";
+    const std::string where = path == "-" ? std::string("standard input") : quotedArgument(path);
     error = "key script " + where + ", line " + std::to_string(syntax.line) + ", column " +
             std::to_string(syntax.column) + ": " + syntax.message;
     return false;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/palette.h"
+#include "platform/quoted_argument.h"
 
 namespace hydral {
 
@@ -132,20 +133,20 @@ bool encodePng(const Framebuffer& frame, std::vector<std::uint8_t>& png, std::st
 bool writePng(const Framebuffer& frame, const std::string& path, std::string& error) {
     std::vector<std::uint8_t> png;
     if (!encodePng(frame, png, error)) {
-        error = "cannot write screenshot '" + path + "': " + error;
+        error = "cannot write screenshot " + quotedArgument(path) + ": " + error;
         return false;
     }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
-        error = "cannot write screenshot '" + path + "': " + std::strerror(errno);
+        error = "cannot write screenshot " + quotedArgument(path) + ": " + std::strerror(errno);
         return false;
     }
     const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
     const int writeErrno = errno;
     const bool closed = std::fclose(file) == 0;
     if (written && closed) return true;
-    error =
-        "cannot write screenshot '" + path + "': " + std::strerror(written ? errno : writeErrno);
+    error = "cannot write screenshot " + quotedArgument(path) + ": " +
+            std::strerror(written ? errno : writeErrno);
     return false;
 }
 

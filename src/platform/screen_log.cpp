@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/quoted_argument.h"
+
 namespace hydral {
 
 namespace {
@@ -46,7 +48,7 @@ bool ScreenLog::open(const std::string& path, std::string& error) {
     close();
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) {
-        error = "cannot write screen log '" + path + "': " + std::strerror(errno);
+        error = "cannot write screen log " + quotedArgument(path) + ": " + std::strerror(errno);
         return false;
     }
     waits_ = 0;

@@ -1,15 +1,21 @@
 #include "app/batch.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "batch_run.h"
@@ -170,8 +176,14 @@ TEST(Batch, BadOptionsWriteOneLineNamingTheBoundsAndNothingElse) {
              Case{{"--hours", "2.5"}, "a whole number of hours between 1 and 786408"},
              Case{{"--hours", "786409"}, "between 1 and 786408"},
              Case{{"--hours", "nan"}, "between 1 and 786408"},
-             Case{{"--every", "0"}, "between 1 and 32767"},
-             Case{{"--every", "2.5"}, "between 1 and 32767"},
+             Case{{"--every", "0"},
+                  "--every '0': every must be a whole number of iterations between 1 and "
+                  "2147483647"},
+             Case{{"--every", "2.5"}, "between 1 and 2147483647"},
+             Case{{"--every", "2147483648"}, "between 1 and 2147483647"},
+             Case{{"--hours", "786402"},
+                  "hydral: a run of 786402 hours would take the clock past day 32767, the last "
+                  "it counts (it stands at day 1, 06:00)"},
              Case{{"--hours"}, "--hours needs a value"},
          }) {
         const BatchResult r = batch(c.args);
@@ -205,6 +217,71 @@ TEST(Batch, ValuesAreDecimalNumbersInAnyUsualForm) {
     }
 }
 
+// A number that must be whole is judged on its digits as typed, never on the float nearest to it,
+// and every number may have one leading plus, as every option that takes a number reads it.
+TEST(Batch, WholeNumbersAreJudgedAsTypedAndAllowOneLeadingPlus) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--hours", "100.000001"},
+             {"--hours", "1.5e0"},
+             {"--interval", "59.9999999"},
+             {"--at", "23.9999999", "--store"},
+             {"--every", "2.0000000001"},
+             {"--preset", "1.00000001"},
+             {"--set", "4.0000001=50"},
+             {"--fluid", "1.0000001:100:1"},
+             {"--hours", "+-5"},
+             {"--every", "++5"},
+         }) {
+        const BatchResult r = batch(args);
+        EXPECT_EQ(r.status, 2) << args[0] << " " << args[1];
+        EXPECT_EQ(r.out, "") << args[1];
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> same;
+    };
+    for (const Case& c : {
+             Case{{"--hours", "+2", "--every", "+1", "--interval", "+30"},
+                  {"--hours", "2", "--every", "1", "--interval", "30"}},
+             Case{{"--hours", "2.0", "--every", "1e0", "--interval", "3e1"},
+                  {"--hours", "2", "--every", "1", "--interval", "30"}},
+             Case{{"--preset", "+1", "--hours", "0.2e1"}, {"--preset", "1", "--hours", "2"}},
+             Case{{"--hours", "2", "--at", "+1", "--set", "+4=+50", "--fluid", "+1:+100:+1"},
+                  {"--hours", "2", "--at", "1", "--set", "4=50", "--fluid", "1:100:1"}},
+             Case{{"--hours", "2", "--at", "10e-1", "--set", "4.0=50"},
+                  {"--hours", "2", "--at", "1", "--set", "4=50"}},
+         }) {
+        const BatchResult r = batch(c.args);
+        EXPECT_EQ(r.status, 0) << c.args[1] << ": " << r.err;
+        EXPECT_EQ(r.out, batch(c.same).out) << c.args[1];
+    }
+}
+
+// An argument is echoed between quotes, and nothing in it can break the one line or steer the
+// terminal: control characters (a newline, an escape, C1 in UTF-8 or a raw byte) are written out.
+TEST(Batch, MessagesQuoteTheArgumentSoItStaysOneLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const Case& c : {
+             Case{{"--hours", "1\n2"},
+                  "hydral: --hours '1\\x0A2': the run must be a whole number of hours"},
+             Case{{"--bad\x1b[2J"}, "hydral: unknown batch option '--bad\\x1B[2J' (try --help)"},
+             Case{{"--set", "4=\t5"}, "--set '4=\\x095'"},
+             Case{{"--csv", "/no-such-folder/caf\xc3\xa9\xc2\x9b\x9b.csv"},
+                  "hydral: cannot write '/no-such-folder/caf\xc3\xa9\\xC2\\x9B\\x9B.csv': No such "
+                  "file "
+                  "or directory"},
+             Case{{"--fluid", "a\\b\x7f:1:1"}, "--fluid 'a\\\\b\\x7F:1:1'"},
+         }) {
+        const BatchResult r = batch(c.args);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    }
+}
+
 // The usage the error lines point to is there in batch mode too.
 TEST(Batch, HelpShowsTheUsageAndRunsNothing) {
     for (const char* help : {"--help", "-h"}) {
@@ -224,12 +301,84 @@ TEST(Batch, AStandardOutputThatCannotBeWrittenIsReported) {
     EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
 }
 
+// Standard output that takes the rows in pieces, each write counted, and that fails after a
+// number of bytes, as a full disk or a closed pipe does, with the system's reason in errno.
+class CountingOutput final : public std::streambuf {
+  public:
+    explicit CountingOutput(std::size_t room) : room_(room) {}
+    std::size_t bytes = 0, writes = 0, largestWrite = 0, refusedWrites = 0;
+
+  protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        const auto size = static_cast<std::size_t>(n);
+        if (bytes + size > room_) {
+            ++refusedWrites;
+            errno = ENOSPC;
+            return 0;
+        }
+        bytes += size;
+        ++writes;
+        largestWrite = std::max(largestWrite, size);
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        const char one = static_cast<char>(c);
+        return xsputn(&one, 1) == 1 ? c : traits_type::eof();
+    }
+
+  private:
+    std::size_t room_;
+};
+
+// The table is written as it is made, a bounded piece at a time, never gathered whole first.
+TEST(Batch, RowsAreWrittenAsTheyAreMade) {
+    CountingOutput counting(SIZE_MAX);
+    std::ostream out(&counting);
+    std::ostringstream err;
+    ASSERT_EQ(runBatch({"--batch", "--hours", "240", "--interval", "5"}, out, err), 0);
+    EXPECT_EQ(counting.bytes, 2516484u);  // the long run's golden length
+    EXPECT_GT(counting.writes, 20u);
+    EXPECT_LT(counting.largestWrite, 80000u);
+}
+
+// A write that fails is said once, with the system's reason; the run stops there and fails.
+TEST(Batch, AWriteThatFailsMidwayIsSaidOnceAndStopsTheRun) {
+    CountingOutput counting(300000);
+    std::ostream out(&counting);
+    std::ostringstream err;
+    EXPECT_EQ(runBatch({"--batch", "--hours", "240", "--interval", "5"}, out, err), 1);
+    EXPECT_EQ(err.str(),
+              "hydral: cannot write the CSV to standard output: No space left on device\n");
+    EXPECT_EQ(counting.refusedWrites, 1u);
+    for (const char* full : {"/dev/full"}) {
+        const BatchResult r = batch({"--hours", "24", "--csv", full});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "hydral: cannot write '/dev/full': No space left on device\n");
+    }
+}
+
+// A death ends only its stretch: the actions after it still apply, a restore revives the patient
+// and the run goes on, as the same steps made one at a time do. The necropsy comes with the row.
+TEST(Batch, ARestoreAfterADeathRevivesThePatientAndTheRunGoesOn) {
+    const BatchResult r = batch({"--steady", "--hours", "24", "--every", "24", "--at", "2", "--set",
+                                 "4=0", "--at", "6", "--restore"});
+    EXPECT_EQ(r.status, 0);
+    const std::vector<Row> rows = rowsOf(r.out);
+    ASSERT_EQ(rows.size(), 4u);
+    std::vector<std::pair<int, int>> hourAndStatus;
+    for (const Row& row : rows) hourAndStatus.emplace_back(row.hour, row.status);
+    EXPECT_EQ(hourAndStatus, (std::vector<std::pair<int, int>>{{6, 1}, {8, 1}, {9, 2}, {0, 1}}));
+    EXPECT_EQ(rows[3].day, 2);
+    EXPECT_EQ(r.err, " Necropsy showed severe heart disease\n");
+}
+
 TEST(Batch, BoundsThemselvesAreAccepted) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--set", "6=30", "--hours", "1"},
           {"--set", "13=-50", "--hours", "1"},
           {"--interval", "120", "--hours", "240", "--every", "1000"},
-          {"--interval", "5", "--hours", "1", "--every", "32767"}}) {
+          {"--interval", "5", "--hours", "1", "--every", "2147483647"},
+          {"--hours", "786401", "--every", "2147483647", "--csv", "/dev/null"}}) {
         EXPECT_EQ(batch(args).status, 0) << args[0] << " " << args[1];
     }
 }
@@ -320,11 +469,33 @@ TEST_F(BatchFile, NothingPlantedBesideTheFileIsWrittenThrough) {
     EXPECT_EQ(rowsOf(read(file)).size(), 2u);
 }
 
+// A file that cannot take the whole table (here a file size limit, as a full disk would) is said
+// once with the system's reason, and the file that was there stays as it was, nothing beside it.
+TEST_F(BatchFile, AWriteThatFailsLeavesTheOldFileWhole) {
+    const auto file = dir_ / "run.csv";
+    std::ofstream(file) << "old contents\n";
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = 200000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const BatchResult r = batch({"--hours", "240", "--interval", "5", "--csv", file.string()});
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "hydral: cannot write '" + file.string() + "': File too large\n");
+    EXPECT_EQ(read(file), "old contents\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 TEST_F(BatchFile, AnUnwritablePlaceIsReportedAsAFailure) {
     const auto file = dir_ / "no-such-directory" / "run.csv";
     const BatchResult r = batch({"--hours", "1", "--csv", file.string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot write"), std::string::npos);
+    EXPECT_EQ(r.err, "hydral: cannot write '" + file.string() + "': No such file or directory\n");
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 

@@ -50,11 +50,17 @@ TEST(CommandLine, BadArgumentsGiveOneLine) {
          "hydral: --pace must be seconds per simulated day between 0 and 86400, not '1e3'"},
         {{"--pace", "."},
          "hydral: --pace must be seconds per simulated day between 0 and 86400, not '.'"},
+        // What is echoed is quoted: nothing in it breaks the line or reaches the terminal raw.
+        {{"--fast\n--display"}, "hydral: unknown option '--fast\\x0A--display' (try --help)"},
+        {{"--display", "\x1b]0;title\x07"},
+         "hydral: --display must be window, terminal or headless, not '\\x1B]0;title\\x07'"},
+        {{"--pace", "1\r"},
+         "hydral: --pace must be seconds per simulated day between 0 and 86400, not '1\\x0D'"},
     };
     for (const Case& c : cases) {
         auto r = parseCommandLine(c.args);
         EXPECT_EQ(r.error, c.error);
-        EXPECT_EQ(r.error.find('\n'), std::string::npos);
+        EXPECT_EQ(r.error.find_first_of("\n\r\x1b\x07"), std::string::npos);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/clock.h"
 #include "model/parenteral_fluids.h"
 #include "model_fixture.h"
 
@@ -199,6 +200,12 @@ TEST(Simulation, BadInputIsRefusedNamingTheBoundsAndChangesNothing) {
              return s.run({24, 60, 0}, nullptr);
          },
          "every must be a whole number of iterations between 1 and 2147483647"},
+        {"past the clock's last day",
+         [](Simulation& s) {
+             return s.run({kLongestScenarioHours, 60, 1}, nullptr);
+         },
+         "a run of 786408 hours would take the clock past day 32767, the last it counts (it "
+         "stands at day 1, 06:00)"},
     };
     for (const Case& c : cases) {
         Simulation simulation(kNormal);
@@ -321,7 +328,7 @@ TEST(Scenario, TimedActionsAreTheSameAsSteppingThePatient) {
     };
     ASSERT_FALSE(checkScenario(scenario));
     Rows scripted;
-    const Simulation end = runScenario(scenario, scripted);
+    const Simulation end = runScenario(scenario, Simulation(scenario.subject), scripted);
 
     Simulation stepped(kNormal);
     Rows manual;
@@ -369,16 +376,105 @@ TEST(Scenario, ChecksEveryActionAndItsTime) {
     EXPECT_FALSE(checkScenario(atTheEnd));
 }
 
-TEST(Scenario, ADeathEndsIt) {
+// A death ends the stretch it happens in, and the actions after it still apply, as the steps
+// that make the same run from outside (run, act, run on) have it: a restore revives the patient,
+// and a dead patient run on is judged afresh at every iteration.
+TEST(Scenario, ADeathEndsItsStretchAndTheActionsAfterItStillApply) {
+    struct Case {
+        const char* what;
+        Action after;
+        std::vector<double> hours;
+        bool aliveAtTheEnd;
+    };
+    for (const Case& c : {
+             Case{"restored", RestoreState{}, {6, 8, 9, 24}, true},
+             Case{"run on dead", VariableChange{kDietSodium, 200.0}, {6, 8, 9, 10}, false},
+         }) {
+        Scenario scenario;
+        scenario.subject = kSteadySubject;
+        scenario.run = {24, 60, 24};
+        scenario.actions = {{2, VariableChange{kContractilityFactor, 0.0}}, {6, c.after}};
+        Rows scripted;
+        const Simulation end = runScenario(scenario, Simulation(kSteadySubject), scripted);
+
+        Simulation stepped(kSteadySubject);
+        Rows manual;
+        manual.record(stepped);
+        ASSERT_FALSE(stepped.run({2, 60, 24}, &manual));
+        ASSERT_FALSE(stepped.setVariable(kContractilityFactor, 0.0));
+        ASSERT_FALSE(stepped.run({4, 60, 24}, &manual));
+        ASSERT_FALSE(stepped.apply(c.after));
+        ASSERT_FALSE(stepped.run({18, 60, 24}, &manual));
+
+        EXPECT_EQ(scripted.hours(), c.hours) << c.what;
+        EXPECT_EQ(scripted.hours(), manual.hours()) << c.what;
+        ASSERT_EQ(scripted.rows.size(), manual.rows.size()) << c.what;
+        for (std::size_t i = 0; i < manual.rows.size(); ++i) {
+            EXPECT_EQ(scripted.rows[i].status, manual.rows[i].status) << c.what << i;
+            EXPECT_EQ(scripted.rows[i].state, manual.rows[i].state) << c.what << i;
+        }
+        EXPECT_EQ(scripted.rows[2].status, PatientStatus::Died) << c.what;
+        EXPECT_EQ(end.alive(), c.aliveAtTheEnd) << c.what;
+        EXPECT_EQ(end.save(), stepped.save()) << c.what;
+    }
+}
+
+// A recorder that can take no more rows stops the run at once: no further stretch, no further
+// iteration.
+TEST(Scenario, ARecorderThatHasStoppedEndsIt) {
+    class TakesThree final : public RunRecorder {
+      public:
+        void record(const Simulation&) override { ++rows; }
+        bool stopped() const override { return rows >= 3; }
+        int rows = 0;
+    };
     Scenario scenario;
-    scenario.subject = kSteadySubject;
-    scenario.run = {24, 60, 24};
-    scenario.actions = {{2, VariableChange{kContractilityFactor, 0.0}}, {6, RestoreState{}}};
-    Rows rows;
-    const Simulation end = runScenario(scenario, rows);
-    EXPECT_FALSE(end.alive());
-    EXPECT_EQ(rows.hours(), (std::vector<double>{6, 8, 9}));
-    EXPECT_EQ(rows.rows.back().status, PatientStatus::Died);
+    scenario.run = {48, 60, 1};
+    scenario.actions = {{1, StoreState{}}, {24, RestoreState{}}};
+    TakesThree recorder;
+    const Simulation end = runScenario(scenario, Simulation(kNormal), recorder);
+    EXPECT_EQ(recorder.rows, 3);
+    EXPECT_EQ(end.clockHours(), 8.0);
+}
+
+// The 16-bit day: the clock may reach the last minutes of day 32767 but never pass them, judged
+// from where it stands, for a run and for every stretch of a scenario.
+TEST(Scenario, NoRunTakesTheClockPastItsLastDay) {
+    // From day 1 06:00 the longest run ends at 23:00 on day 32767.
+    Simulation longest(kNormal);
+    ASSERT_FALSE(longest.run({786401, 60, kMostIterationsPerRow}, nullptr));
+    EXPECT_EQ(longest.clock().day, 32767);
+    EXPECT_EQ(longest.clock().hour, 23);
+    EXPECT_TRUE(longest.run({1, 60, 1}, nullptr));
+
+    struct Case {
+        const char* what;
+        int hours;
+        std::vector<TimedAction> actions;
+        bool refused;
+    };
+    for (const Case& c : {
+             Case{"the longest", 786401, {}, false},
+             Case{"an hour more", 786402, {}, true},
+             // A restore takes the clock back, so the stretches after it may add up to more.
+             Case{"restored", 786402, {{0, StoreState{}}, {10, RestoreState{}}}, false},
+             // 16000 minutes within the hour move the clock on 266 hours at the next iteration.
+             Case{"minutes set ahead",
+                  786401,
+                  {{786300, VariableChange{kClockMinutes, 16000.0}}},
+                  true},
+         }) {
+        Scenario scenario;
+        scenario.run = {c.hours, 60, kMostIterationsPerRow};
+        scenario.actions = c.actions;
+        ASSERT_FALSE(checkScenario(scenario)) << c.what;
+        const Refusal refusal = checkScenarioClock(scenario, Simulation(kNormal));
+        EXPECT_EQ(static_cast<bool>(refusal), c.refused) << c.what;
+        if (refusal) {
+            EXPECT_NE(refusal.reason.find("past day 32767, the last it counts"), std::string::npos)
+                << refusal.reason;
+        }
+    }
 }
 
 TEST(StandardFluids, AreFoundByKeyOrNameInAnyCase) {

@@ -1,12 +1,13 @@
 // The batch mode of the web build, run under Node, against the native program: the same CSV to
 // the byte, the same necropsy lines, the same one-line refusals and exit statuses.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { runNative, runUnderNode } from './programs.mjs';
+import { runNative, runUnderNode, webModule } from './programs.mjs';
 
 function assertSameRun(args) {
   const native = runNative(args);
@@ -48,9 +49,51 @@ test('values and refusals read the same', () => {
     ['--interval', '4.99'],
     ['--hours', 'inf'],
     ['--every', '2.5'],
+    ['--every', '2147483648'],
     ['--preset', '5'],
+    ['--hours', '100.000001'],
+    ['--hours', '786402'],
+    ['--preset', '+1', '--every', '+6', '--hours', '1e1'],
+    ['--at', '1\n\u001b[2J'],
+    ['--csv', '/no-such-folder/run.csv'],
   ]) {
     assertSameRun(['--batch', ...args]);
+  }
+});
+
+test('a restore after a death revives the patient as natively', () => {
+  const native = assertSameRun(['--batch', '--steady', '--hours', '24', '--every', '6',
+    '--at', '2', '--set', '4=0', '--at', '6', '--restore']);
+  assert.deepEqual(native.stdout.toString().trimEnd().split('\n').slice(1).map((row) => row.split(',')[3]),
+    ['1', '1', '2', '1', '1', '1']);
+});
+
+test('a failure of the module itself is said in one line, not with the script', () => {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'hydral-lone-'));
+  try {
+    // The script without its .wasm beside it.
+    copyFileSync(webModule, path.join(folder, 'hydral.js'));
+    const run = spawnSync(process.execPath, [path.join(folder, 'hydral.js'), '--batch']);
+    assert.equal(run.status, 1);
+    assert.match(run.stderr.toString(), /^hydral: ENOENT: [^\n]*hydral\.wasm'\n$/);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+// Rows reach standard output as they are made: when the reader goes away after the first bytes,
+// the next write fails at once, long before the run could end, and says so as natively.
+test('standard output is written as the rows are made', () => {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'hydral-pipe-'));
+  try {
+    const status = path.join(folder, 'status');
+    const run = spawnSync('sh', ['-c',
+      '{ "$1" "$2" --batch --hours 786401 --interval 5; echo $? >"$3"; } | head -c 100 >/dev/null',
+      'sh', process.execPath, webModule, status]);
+    assert.equal(run.stderr.toString(), 'hydral: cannot write the CSV to standard output: Broken pipe\n');
+    assert.equal(readFileSync(status, 'utf8'), '1\n');
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
   }
 });
 
