@@ -156,7 +156,8 @@ void showInspectionNotice(InfoPages& pages) {
 
 void showInspection(InfoPages& pages, std::int16_t& code) {
     if (pages.inspection) {
-        pages.inspection(code);
+        if (pages.inspection(InspectionPage{code}) == PageOutcome::ChartDrawnOver)
+            code = kChartDrawnOver;
         return;
     }
     if (code == kHelpSelectedValues || code == kFactorListPage) {
@@ -351,7 +352,7 @@ void showInfoPage(InfoPages& pages, std::int16_t& code) {
         rows.clearRows(kReportRow, kQuestionRow - 1);
         rows.setTextCursor(1, kReportRow);
     }
-    if (isInspectionPage(page))
+    if (inspectionPageNumbered(page))
         showInspection(pages, code);
     else
         showTextPage(pages, page);

@@ -42,6 +42,16 @@ inline constexpr std::int16_t kHelpFluidList = 21;
 // " No help available here; ...": the hours for a run and the replot's value questions.
 inline constexpr std::int16_t kHelpNoneAvailable = 22;
 // 23 to 36 are the inspection pages (kFactorListPage .. kHelpStoredResults).
+inline constexpr std::int16_t kHelpSelectedValues =
+    static_cast<std::int16_t>(InspectionPage::SelectedValuesHelp);
+inline constexpr std::int16_t kFactorListPage =
+    static_cast<std::int16_t>(InspectionPage::FactorList);
+inline constexpr std::int16_t kInspectionPages =
+    static_cast<std::int16_t>(InspectionPage::Balances);
+inline constexpr std::int16_t kHelpStoredResults =
+    static_cast<std::int16_t>(InspectionPage::StoredResultsHelp);
+// What showInfoPage sets the code to when the pages have drawn over the caller's chart.
+inline constexpr std::int16_t kChartDrawnOver = 0;
 
 // Page 4: the choice of the 8 tabulated values. Its first 10 lines (up to " () indicates the code
 // number of the variable.") are shown again after an inspection entered from that question.
@@ -70,9 +80,8 @@ inline constexpr std::string_view kInspectionNotAvailable =
 int writePageLines(MessageLines& lines, PageLines page);
 
 // The inspection tables and the pages that lead to them (codes 4, 23 and 24 to 36): called after
-// the help colour is set, rows 18 to 20 are cleared and the cursor is at column 1 of row 18. It
-// may set the code to kChartDrawnOver to tell the caller that the chart was overwritten.
-using InspectionPages = std::function<void(std::int16_t& code)>;
+// the help colour is set, rows 18 to 20 are cleared and the cursor is at column 1 of row 18.
+using InspectionPages = std::function<PageOutcome(InspectionPage page)>;
 
 struct InfoPages {
     TextRows& rows;

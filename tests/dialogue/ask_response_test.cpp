@@ -84,9 +84,11 @@ struct AnswerFixture : ScreenFixture {
     ColourRoles colours;
     std::vector<std::int16_t> inspectionsShown;
     // The stored-results page (36) leads into the inspection tables, which draw over the chart.
-    InfoPages pages{rows, colours, [this](std::int16_t& code) {
-                        inspectionsShown.push_back(code);
-                        if (code == kHelpStoredResults) code = 0;
+    InfoPages pages{rows, colours, [this](InspectionPage page) {
+                        inspectionsShown.push_back(static_cast<std::int16_t>(page));
+                        return page == InspectionPage::StoredResultsHelp
+                                   ? PageOutcome::ChartDrawnOver
+                                   : PageOutcome::ChartKept;
                     }};
     AnswerReader reader{rows, history, colours, pages};
     std::vector<std::string> row24AtWaits;  // what row 24 showed each time a key was awaited

@@ -21,14 +21,14 @@ std::string marked(int row) {
 struct PageScreen : DialogueScreen {
     std::vector<std::int16_t> inspected;  // codes handed to the inspection hook
     bool withInspection = false;
-    std::int16_t inspectionResult = -1;  // the code the hook hands back (-1: unchanged)
+    PageOutcome outcome = PageOutcome::ChartKept;  // what the hook says of the chart
 
     std::int16_t show(std::int16_t code) {
         InfoPages pages{rows, colours, {}};
         if (withInspection)
-            pages.inspection = [this](std::int16_t& c) {
-                inspected.push_back(c);
-                if (inspectionResult >= 0) c = inspectionResult;
+            pages.inspection = [this](InspectionPage page) {
+                inspected.push_back(static_cast<std::int16_t>(page));
+                return outcome;
             };
         showInfoPage(pages, code);
         return code;
@@ -180,7 +180,7 @@ TEST(HelpPages, InspectionCodesGoThroughTheHook) {
         const bool inspection = code == 4 || code >= 23;
         PageScreen screen;
         screen.withInspection = true;
-        screen.inspectionResult = 0;
+        screen.outcome = PageOutcome::ChartDrawnOver;
         screen.markEveryRow();
         if (code == 2 || code == 15) screen.type("k");
         const std::int16_t after = screen.show(code);
@@ -267,8 +267,9 @@ TEST(HelpPages, FactorDescriptionsThroughTheInspectionPages) {
     LineHistory history;
     Patient patient;
     InspectionScreen inspection{screen.rows, history, screen.colours, patient, inspectionTexts()};
-    InfoPages pages{screen.rows, screen.colours,
-                    [&inspection](std::int16_t& code) { showInspectionPages(inspection, code); }};
+    InfoPages pages{screen.rows, screen.colours, [&inspection](InspectionPage page) {
+                        return showInspectionPages(inspection, page);
+                    }};
     screen.type("\n\nR\n");
     std::int16_t code = 23;
     showInfoPage(pages, code);

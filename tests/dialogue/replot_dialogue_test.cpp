@@ -31,12 +31,11 @@ struct ReplotScreen : ScreenFixture {
     bool helpClearsScreen = false;
     // The inspection pages behind the stored-results help: they clear the rows over the graph and
     // say so, or leave the graph alone.
-    InfoPages pages{rows, colours, [this](std::int16_t& code) {
-                        helpPages.push_back(code);
-                        if (helpClearsScreen) {
-                            rows.clearRows(1, 17);
-                            code = 0;
-                        }
+    InfoPages pages{rows, colours, [this](InspectionPage page) {
+                        helpPages.push_back(static_cast<std::int16_t>(page));
+                        if (!helpClearsScreen) return PageOutcome::ChartKept;
+                        rows.clearRows(1, 17);
+                        return PageOutcome::ChartDrawnOver;
                     }};
     AnswerReader input{rows, history, colours, pages};
     World world{kit};
