@@ -102,7 +102,7 @@ bool storeOrBacktrack(SnapshotRecords& records, std::int16_t& mode, PatientStatu
             writer.text(kStoreQuestion);
             input.rows().showLines(1, writer.records());
         }
-        const Answer answer = input.askResponse(kHelpStore, 1, 2);
+        const Answer answer = input.askResponse(HelpPage::Store, 1, 2);
         if (answer.isMenu()) return false;
         mode = answer.whole == 1 ? kStoreWithMessage : kRestore;
     }

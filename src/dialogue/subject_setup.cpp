@@ -50,7 +50,7 @@ bool choosePreset(Session& s) {
     // ENTER alone names no preset: the question is asked again.
     do {
         if (s.answers.questionsShown()) showPresetMenu(s);
-        answer = s.answers.askResponse(kHelpNone, 1, 4);
+        answer = s.answers.askResponse(HelpPage::NoHelpMessage, 1, 4);
         if (answer.isMenu()) return false;
     } while (answer.isBlank());
     s.series.presetSubject = answer.whole;
