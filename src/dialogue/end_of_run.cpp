@@ -60,7 +60,7 @@ MenuOutcome changeMenu(Session& s, RunChoice& choice) {
             changeFluids(s.changes, choice);
             break;
         case 3:
-            storeOrBacktrackInDialogue(s.snapshots, s.frame, kAskStoreOrBacktrack, s.status,
+            storeOrBacktrackInDialogue(s.snapshots, s.frame, SnapshotMode::Ask, s.status,
                                        s.linesSinceOutput, choice);
             break;
         case 4:
@@ -127,7 +127,7 @@ MenuOutcome deathMenu(Session& s, RunChoice choice) {
         if (answer.isMenu()) continue;  // the menu escape shows the menu again
         switch (answer.whole) {
             case 1:
-                storeOrBacktrackInDialogue(s.snapshots, s.frame, kRestore, s.status,
+                storeOrBacktrackInDialogue(s.snapshots, s.frame, SnapshotMode::Restore, s.status,
                                            s.linesSinceOutput, choice);
                 return {Next::OptionMenu, choice};
             case 2:
@@ -180,8 +180,9 @@ RunChoice endOfRunDialogue(Session& s) {
         complaints(s.rows, s.colours, s.patient.state, settings);
         if (settings.presetHistory == kPresetHistoryRunning) {
             completePresetHistory(settings);
-            std::int16_t mode = kStoreWithMessage;
-            storeOrBacktrack(s.snapshots, mode, s.status, s.linesSinceOutput);
+            // A store that does not ask always stores.
+            static_cast<void>(storeOrBacktrack(s.snapshots, SnapshotMode::StoreWithMessage,
+                                               s.status, s.linesSinceOutput));
         }
     }
     Next next = menuOfStatus(s);

@@ -119,10 +119,10 @@ void runMainProgram(Session& s) {
     s.patient.settings = RunSettings{};
     s.V(kIterationInterval) = kOneHourInDays;
     askStartupQuestions(s);
-    s.subjectStartMode = kFirstSubject;
+    s.subjectStartMode = SubjectStart::First;
 
     for (;;) {  // subject loop
-        startSubject(s, s.subjectStartMode);
+        s.subjectStartMode = startSubject(s, s.subjectStartMode);
         s.status = PatientStatus::Alive;
         startChartPage(s);
         for (;;) {  // run loop
