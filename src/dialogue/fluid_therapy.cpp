@@ -153,7 +153,8 @@ void noteLastFluidTyped(FluidDialogue& d, const AnswerList& list) {
 Step newOrder(FluidDialogue& d) {
     for (;;) {
         showQuestion(d.input, kTherapyCodesQuestion);
-        const AnswerList codes = d.input.askList(HelpPage::FluidList, kFluidListBudget, 1, 11);
+        const AnswerList codes = d.input.askList(HelpPage::FluidList, kFluidListBudget, 1,
+                                                 static_cast<std::int16_t>(kFluidCount));
         noteLastFluidTyped(d, codes);
         if (codes.last.isMenu()) {
             d.outcome.logCode = kNoTherapyTyped;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "dialogue/ask_response.h"
 #include "dialogue/dialogue_screen.h"
+#include "model/parenteral_fluids.h"
 
 namespace hydral::testing {
 namespace {
@@ -258,6 +260,21 @@ TEST(HelpPages, ShownForQAtAQuestion) {
 
 namespace hydral::testing {
 namespace {
+
+// The fluid list offers every fluid of the table by its code, in order, and no other: a fluid
+// added to the table without its line here (or a line without its fluid) is caught.
+TEST(HelpPages, TheFluidListNamesEveryFluidOfTheTable) {
+    const std::regex numbered(R"(^ (\d+)\.)");
+    std::vector<int> codes;
+    for (const std::string_view line : kFluidList) {
+        const std::string text(line);
+        std::smatch match;
+        if (std::regex_search(text, match, numbered)) codes.push_back(std::stoi(match[1]));
+    }
+    std::vector<int> expected;
+    for (int code = 1; code <= kFluidCount; ++code) expected.push_back(code);
+    EXPECT_EQ(codes, expected);
+}
 
 // Q at the factor-number question with the inspection pages in place: the three pages of factor
 // descriptions, moved through with <ENTER> alone, and the return.
