@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (low > high) std::swap(low, high);
     const std::uint8_t shape = in.byte();
 
-    hydral::fuzz::Screen s;
+    hydral::fuzz::Screen s(0x13);
     hydral::LineHistory history;
     hydral::ColourRoles colours;
     hydral::InfoPages pages{s.rows, colours, {}};
