@@ -114,9 +114,10 @@ TEST(HandbookLimits, TheFactorTableAllowsWhatTheProgramAllows) {
 
 TEST(HandbookLimits, TheOtherVariablesBoundsAreEachVariablesBounds) {
     const std::string handbook = readFile(kHandbook);
-    const std::regex sentence("any code from ([0-9]+) to ([0-9]+) to set another variable\\s+"
-                              "\\(between\\s+" +
-                              kNumber + "\\s+and\\s+" + kNumber + "\\)");
+    const std::regex sentence(
+        "any code from ([0-9]+) to ([0-9]+) to set another variable\\s+"
+        "\\(between\\s+" +
+        kNumber + "\\s+and\\s+" + kNumber + "\\)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(handbook, m, sentence));
     const int first = std::stoi(m[1]);

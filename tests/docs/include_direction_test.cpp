@@ -78,7 +78,8 @@ std::vector<Include> quotedIncludes(const fs::path& folder) {
             if (!std::regex_search(text, match, include)) continue;
             const std::string path = match[1];
             const std::size_t slash = path.find('/');
-            found.push_back({file, number, slash == std::string::npos ? "" : path.substr(0, slash)});
+            found.push_back(
+                {file, number, slash == std::string::npos ? "" : path.substr(0, slash)});
         }
     }
     return found;
@@ -104,8 +105,7 @@ Layers documentedLinks() {
         std::smatch match;
         if (!std::regex_match(text, match, row)) continue;
         const std::string linkText = match[2];
-        links[match[1]] = linkText == "nothing" ? std::set<std::string>{}
-                                                   : layerWords(linkText);
+        links[match[1]] = linkText == "nothing" ? std::set<std::string>{} : layerWords(linkText);
     }
     return links;
 }
