@@ -13,11 +13,11 @@
 #include "model/clock.h"
 #include "model/run_model.h"
 #include "model/subject.h"
-#include "platform/headless_display.h"
 #include "present/run_chart.h"
 #include "present/stored_series.h"
 #include "screen/message_lines.h"
 #include "screen/text_screen.h"
+#include "support/headless_screen.h"
 
 using hydral::bench::allocationCount;
 
@@ -26,13 +26,7 @@ namespace {
 using namespace hydral;
 
 // The chart on a headless 640x480 screen with a settled normal subject on its first page.
-struct ChartBench {
-    HeadlessDisplay display;
-    Kit kit{display};
-    TextScreen screen;
-    MessageLines lines;
-    RunControl control;
-    TextRows rows{kit, screen, lines, control};
+struct ChartBench : testing::HeadlessScreen {
     ColourRoles colours;
     World world{kit};
     Patient patient;
@@ -41,16 +35,8 @@ struct ChartBench {
     ChartScale scale;
     RunChart chart{world, rows, colours, patient, series, frame, scale};
 
-    explicit ChartBench(float timescale = kAutomaticTimescale) {
-        kit.initDisplay(-0x232);
-        screen.screenMaxX = kit.screenMaxX();
-        screen.screenMaxY = kit.screenMaxY();
-        screen.cellWidth = static_cast<std::int16_t>((screen.screenMaxX + 1) / kScreenColumns);
-        screen.cellHeight = static_cast<std::int16_t>((screen.screenMaxY + 1) / kScreenRows);
+    explicit ChartBench(float timescale = kAutomaticTimescale) : HeadlessScreen(0x232) {
         world.area = plotAreaOf(kit);
-        rows.setTextColour(colours.foreground);
-        rows.setBackgroundColour(colours.background);
-        rows.openTextWindow(1);
         patient.state.V(81) = kOneHourInDays;
         patient.state.V(101) = 1.0f;
         std::int16_t linesSinceOutput = 0;

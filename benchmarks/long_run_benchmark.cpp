@@ -40,10 +40,9 @@ struct LongRun {
         session->rows.initTextScreen();
         session->rows.setBackgroundColour(session->colours.background);
         session->rows.openTextWindow(1);
-        std::int16_t mode = kFirstSubject;
         session->patient.settings = RunSettings{};
         session->V(81) = 1.0f / 24.0f;
-        startSubject(*session, mode);
+        session->subjectStartMode = startSubject(*session, SubjectStart::First);
         newChartPage(session->chart);
         prepareRunChart(session->chart);
         runPatient(*session);  // the settling iteration

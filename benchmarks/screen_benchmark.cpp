@@ -6,26 +6,20 @@
 
 #include "graphics/kit.h"
 #include "model/run_records.h"
-#include "platform/headless_display.h"
 #include "screen/line_editor.h"
 #include "screen/message_lines.h"
 #include "screen/record_format.h"
 #include "screen/text_screen.h"
+#include "support/headless_screen.h"
 
 namespace hydral {
 namespace {
 
 void fullScreen(benchmark::State& state) {
-    HeadlessDisplay display;
-    Kit kit(display);
-    kit.initDisplay(-static_cast<int>(state.range(0)));
-    TextScreen screen;
-    MessageLines lines;
-    RunControl control;
-    TextRows rows(kit, screen, lines, control);
-    rows.initTextScreen();
-    rows.setTextColour(15);
-    rows.setBackgroundColour(1);
+    testing::HeadlessScreen headless(static_cast<int>(state.range(0)));
+    TextRows& rows = headless.rows;
+    MessageLines& lines = headless.lines;
+    const Kit& kit = headless.kit;
 
     RecordWriter w(lines);
     for (int k = 1; k <= MessageLines::kRecords; ++k) {

@@ -59,7 +59,7 @@ def label_of(variable: VariableKey) -> str:
 
 
 def fluid_code_of(fluid: FluidKey) -> int:
-    """The code 1..11 of a fluid named by code, key or name."""
+    """The code (1 up to the number of fluids) of a fluid named by code, key or name."""
     if is_whole_number(fluid):
         code = int(fluid)  # type: ignore[arg-type]
         if 1 <= code <= len(_FLUIDS):
@@ -70,7 +70,9 @@ def fluid_code_of(fluid: FluidKey) -> int:
         if code is not None:
             return code
         keys = ", ".join(row[1] for row in _FLUIDS)
-        raise ValueError(f"no fluid {fluid!r}: the fluids are {keys} (or their codes 1 to 11)")
+        raise ValueError(
+            f"no fluid {fluid!r}: the fluids are {keys} (or their codes 1 to {len(_FLUIDS)})"
+        )
     raise TypeError(f"a fluid is named by an int or a str, not {type(fluid).__name__}")
 
 

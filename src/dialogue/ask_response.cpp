@@ -42,8 +42,8 @@ std::int16_t nextItem(const ResponseLine& line, int from) {
 }
 
 // The two questions that answer Q with their own help pages.
-bool showsOwnHelp(std::int16_t helpCode) {
-    return helpCode == kHelpFactorNumbers || helpCode == kHelpFluidList;
+bool showsOwnHelp(HelpPage help) {
+    return help == HelpPage::FactorNumbers || help == HelpPage::FluidList;
 }
 
 Answer special(AnswerKind kind, bool helpShown, bool chartReplaced) {
@@ -108,26 +108,23 @@ void AnswerReader::readLine() {
     rows_.clearRows(kMessageRow, kScreenRows);
 }
 
-// The page of the help code; true when it drew over the chart (the inspection pages say so by
-// the code they leave).
-bool AnswerReader::showHelpPage(std::int16_t helpCode) {
-    std::int16_t code = helpCode;
-    showInfoPage(help_, code);
-    return code == kChartDrawnOver;
+// The question's help page; true when it drew over the chart.
+bool AnswerReader::showHelpPage(HelpPage help) {
+    return showInfoPage(help_, help) == PageOutcome::ChartDrawnOver;
 }
 
-bool blankIsAnswer(std::int16_t helpCode) {
-    switch (helpCode) {
-        case kHelpSelectedValues:
-        case kHelpDisplayMode:
-        case kHelpFactorNumbers:
-        case kHelpFactorValue:
-        case kHelpNone:
-        case kHelpInterval:
-        case kHelpFluidList:
-        case kHelpNoneAvailable:
-        case kInspectionPages:
-        case kHelpStoredResults:
+bool blankIsAnswer(HelpPage help) {
+    switch (help) {
+        case HelpPage::SelectedValues:
+        case HelpPage::DisplayMode:
+        case HelpPage::FactorNumbers:
+        case HelpPage::FactorValue:
+        case HelpPage::NoHelpMessage:
+        case HelpPage::Interval:
+        case HelpPage::FluidList:
+        case HelpPage::NoHelpAvailable:
+        case HelpPage::Inspect:
+        case HelpPage::StoredResults:
             return true;
         default:
             return false;
@@ -175,7 +172,7 @@ bool parseNumber(const ResponseLine& line, std::int16_t& position, float& value,
     return found;
 }
 
-Answer AnswerReader::askResponse(std::int16_t helpCode, std::int16_t low, std::int16_t high,
+Answer AnswerReader::askResponse(HelpPage help, std::int16_t low, std::int16_t high,
                                  bool blankAnswers) {
     bool helpShown = false;
     bool chartReplaced = false;
@@ -188,16 +185,15 @@ Answer AnswerReader::askResponse(std::int16_t helpCode, std::int16_t low, std::i
             readLine();
             const char first = line_[0];
             if (first == 'q' || first == 'Q') {
-                if (showsOwnHelp(helpCode))
-                    return special(AnswerKind::Help, helpShown, chartReplaced);
+                if (showsOwnHelp(help)) return special(AnswerKind::Help, helpShown, chartReplaced);
                 helpShown = true;
-                if (showHelpPage(helpCode)) chartReplaced = true;
+                if (showHelpPage(help)) chartReplaced = true;
                 showEnterResponse();
                 questionHold_ = 0;
                 continue;
             }
             if (first == '*') return special(AnswerKind::Menu, helpShown, chartReplaced);
-            if (first == ' ' && (blankAnswers || blankIsAnswer(helpCode))) {
+            if (first == ' ' && (blankAnswers || blankIsAnswer(help))) {
                 questionHold_ = 0;
                 listMode_ = false;
                 if (helpShown) rows_.clearRows(kReportRow, kQuestionRow - 1);
@@ -245,14 +241,14 @@ void AnswerReader::refuseOutOfBounds(std::int16_t low, std::int16_t high) {
     questionHold_ = 0;
 }
 
-AnswerList AnswerReader::askList(std::int16_t helpCode, std::int16_t budget, std::int16_t low,
+AnswerList AnswerReader::askList(HelpPage help, std::int16_t budget, std::int16_t low,
                                  std::int16_t high) {
     AnswerList list;
     const int most = budget < AnswerList::kMostNumbers ? budget : AnswerList::kMostNumbers;
     listBudget_ = static_cast<std::int16_t>(most);
     listMode_ = true;
     for (;;) {
-        list.last = askResponse(helpCode, low, high);
+        list.last = askResponse(help, low, high);
         if (list.last.helpShown) list.helpShown = true;
         if (list.special()) return list;
         // The next number continues on the same line without a prompt.

@@ -30,8 +30,8 @@ bool parseNumber(const ResponseLine& line, std::int16_t& position, float& value,
 
 enum class AnswerKind : std::uint8_t {
     Number,  // a number within the question's bounds
-    Help,    // Q at one of the two questions that show their own help (kHelpFactorNumbers and
-             // kHelpFluidList); every other question shows its page and asks again
+    Help,    // Q at one of the two questions that show their own help (HelpPage::FactorNumbers and
+             // HelpPage::FluidList); every other question shows its page and asks again
     Menu,    // "*": back to the option menu
     Blank,   // ENTER alone (or a leading blank), where the question takes it for "no change"
 };
@@ -75,9 +75,9 @@ class AnswerReader {
     const ColourRoles& colours() const { return colours_; }
 
     // Repeats the prompt until it has an answer: a number within [low, high], or the escapes the
-    // help code allows. blankAnswers makes ENTER alone an answer whatever the help code, for a
+    // help page allows. blankAnswers makes ENTER alone an answer whatever the help page, for a
     // question that shares its help page with questions where it means nothing.
-    Answer askResponse(std::int16_t helpCode, std::int16_t low, std::int16_t high,
+    Answer askResponse(HelpPage help, std::int16_t low, std::int16_t high,
                        bool blankAnswers = false);
 
     // The refusal of a number outside low..high as askResponse shows it (row 24, warning colour),
@@ -89,8 +89,7 @@ class AnswerReader {
     // A list of numbers from one line (blanks or commas between them); the caller has shown its
     // question. At most `budget` numbers: a line with more keeps budget - 1 of them and leaves the
     // rest pending. A ";" ends the list and leaves the rest for the questions that follow.
-    AnswerList askList(std::int16_t helpCode, std::int16_t budget, std::int16_t low,
-                       std::int16_t high);
+    AnswerList askList(HelpPage help, std::int16_t budget, std::int16_t low, std::int16_t high);
 
     // Questions are shown unless a line typed ahead (past a ";") is answering them.
     bool questionsShown() const;
@@ -101,7 +100,7 @@ class AnswerReader {
 
   private:
     void readLine();
-    bool showHelpPage(std::int16_t helpCode);
+    bool showHelpPage(HelpPage help);
     void showMessage(const RecordWriter& writer, int colour);
     void showEnterResponse();
     void showBounds(std::int16_t low, std::int16_t high);
@@ -121,7 +120,7 @@ class AnswerReader {
                                    // followed by more text
 };
 
-// The help codes for which ENTER alone is an answer.
-bool blankIsAnswer(std::int16_t helpCode);
+// The help pages whose questions take ENTER alone as an answer.
+bool blankIsAnswer(HelpPage help);
 
 }  // namespace hydral

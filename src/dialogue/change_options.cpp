@@ -23,11 +23,10 @@ void replayChart(ChangeRecords& records) {
 
 // The factor list over the screen, then how to type the list of numbers.
 void showFactorHelp(ChangeRecords& records) {
-    std::int16_t page = kFactorListPage;
-    showInfoPage(records.pages, page);
+    // Neither page reports the chart drawn over: the factor descriptions entered here do not.
+    static_cast<void>(showInfoPage(records.pages, HelpPage::FactorList));
     records.input.rows().openTextWindow(kFactorHelpRow);
-    page = kHelpFactorNumbers;
-    showInfoPage(records.pages, page);
+    static_cast<void>(showInfoPage(records.pages, HelpPage::FactorNumbers));
 }
 
 // One factor of the list: its value question, the new value, the log entry and the
@@ -58,7 +57,7 @@ bool changeOneValue(ChangeRecords& records, std::int16_t code) {
         showNotice(input, kMessageRow, input.colours().warning, 1);
     }
 
-    const Answer answer = input.askResponse(kHelpFactorValue, bounds.lowest, bounds.highest);
+    const Answer answer = input.askResponse(HelpPage::FactorValue, bounds.lowest, bounds.highest);
     if (answer.isMenu()) return false;
     if (answer.isBlank()) return true;
     const float value = answer.value;
@@ -100,7 +99,7 @@ void changeValues(ChangeRecords& records, RunChoice& choice) {
     for (;;) {
         // The factor numbers are always typed afresh.
         input.promptNextAnswer();
-        codes = input.askList(kHelpFactorNumbers, kFactorListBudget, 1, kVariableCount);
+        codes = input.askList(HelpPage::FactorNumbers, kFactorListBudget, 1, kVariableCount);
         if (!codes.special()) break;
         if (codes.last.isHelp()) {
             // Q: the factor list has cleared the rows over the chart.
@@ -138,7 +137,7 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
         showQuestion(input, 2);
     }
     const Answer hoursAnswer =
-        input.askResponse(kHelpNoneAvailable, kShortestRunHours, kLongestRunHours);
+        input.askResponse(HelpPage::NoHelpAvailable, kShortestRunHours, kLongestRunHours);
     if (hoursAnswer.isMenu()) return;
     // Whole hours: the run length is counted in them, as the current length is shown.
     const std::int16_t hours = hoursAnswer.isBlank() ? currentHours : hoursAnswer.whole;
@@ -154,13 +153,13 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
         showQuestion(input, 2);
     }
     const Answer intervalAnswer =
-        input.askResponse(kHelpInterval, kShortestIntervalMinutes, kLongestIntervalMinutes);
+        input.askResponse(HelpPage::Interval, kShortestIntervalMinutes, kLongestIntervalMinutes);
     if (intervalAnswer.isMenu()) return;
     const float minutes = intervalAnswer.isBlank() ? currentMinutes : intervalAnswer.value;
 
     settings.iterationsPerRun = setRunLength(state, static_cast<float>(hours), minutes);
 
-    const Answer printCode = askQuestion(input, kPrintCodeQuestion, kHelpPrintCode, 1, 3);
+    const Answer printCode = askQuestion(input, kPrintCodeQuestion, HelpPage::PrintCode, 1, 3);
     if (printCode.isMenu()) return;
     settings.printCode = printCode.whole;
 
@@ -168,7 +167,7 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
         RecordWriter(lines).text(kDisplayQuestionStart).text(kDisplayQuestionEnd);
         showQuestion(input, 1);
     }
-    const Answer display = input.askResponse(kHelpDisplayMode, 1, 4);
+    const Answer display = input.askResponse(HelpPage::DisplayMode, 1, 4);
     // Leaving the table of selected values: the chart's points must be drawn again. Every answer
     // but 3 and 4 counts, ENTER alone and the escape included.
     if ((!display.isNumber() || display.whole < kSelectedValuesOnly) &&
@@ -184,7 +183,7 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
             RecordWriter(lines).text(kTimescaleQuestion1).next().text(kTimescaleQuestion2);
             showQuestion(input, 2);
         }
-        const Answer timescale = input.askResponse(kHelpNone, 1, 7);
+        const Answer timescale = input.askResponse(HelpPage::NoHelpMessage, 1, 7);
         if (timescale.isMenu()) return;
         if (timescale.isNumber())
             records.scale.requestedTimescale =
@@ -199,7 +198,7 @@ void runChange(ChangeRecords& records, RunChoice& choice) {
         showQuestion(input, 2);
     }
     const AnswerList list =
-        input.askList(kHelpSelectedValues, kSelectedListBudget, 1, kVariableCount);
+        input.askList(HelpPage::SelectedValues, kSelectedListBudget, 1, kVariableCount);
     if (list.helpShown) {
         // The help page and its inspection tables have been drawn over the chart.
         choice = RunChoice::ContinueFreshPage;

@@ -42,7 +42,7 @@ Next menuOfStatus(const Session& s) {
 }
 
 void inspect(Session& s, RunChoice& choice) {
-    showPage(s, kInspectionPages);
+    showPage(s, HelpPage::Inspect);
     choice = RunChoice::ContinueFreshPage;
     requestChartReplay(s.chart);
 }
@@ -50,7 +50,7 @@ void inspect(Session& s, RunChoice& choice) {
 // The change menu. A chosen preset leaves the dialogue at once for its history run; everything
 // else comes back to the option menu.
 MenuOutcome changeMenu(Session& s, RunChoice& choice) {
-    const Answer answer = askQuestion(s.answers, kChangeMenu, kHelpChangeMenu, 1, 5);
+    const Answer answer = askQuestion(s.answers, kChangeMenu, HelpPage::ChangeMenu, 1, 5);
     if (answer.isMenu()) return {Next::OptionMenu, choice};
     switch (answer.whole) {
         case 1:
@@ -60,7 +60,7 @@ MenuOutcome changeMenu(Session& s, RunChoice& choice) {
             changeFluids(s.changes, choice);
             break;
         case 3:
-            storeOrBacktrackInDialogue(s.snapshots, s.frame, kAskStoreOrBacktrack, s.status,
+            storeOrBacktrackInDialogue(s.snapshots, s.frame, SnapshotMode::Ask, s.status,
                                        s.linesSinceOutput, choice);
             break;
         case 4:
@@ -78,7 +78,7 @@ MenuOutcome changeMenu(Session& s, RunChoice& choice) {
 
 MenuOutcome optionMenu(Session& s, RunChoice choice) {
     for (;;) {
-        const Answer answer = askQuestion(s.answers, kOptionMenu, kHelpMenus, 0, 8);
+        const Answer answer = askQuestion(s.answers, kOptionMenu, HelpPage::Menus, 0, 8);
         if (answer.isMenu()) continue;
         switch (answer.whole) {
             case 0:
@@ -110,7 +110,7 @@ MenuOutcome optionMenu(Session& s, RunChoice choice) {
                 break;
             case 8:
                 // A question kept from an older program: the answer changes nothing.
-                askQuestion(s.answers, kHiddenPrintCodeQuestion, kHelpHiddenPrintCode, -1, 2);
+                askQuestion(s.answers, kHiddenPrintCodeQuestion, HelpPage::HiddenPrintCode, -1, 2);
                 break;
             default:
                 break;
@@ -123,11 +123,11 @@ MenuOutcome deathMenu(Session& s, RunChoice choice) {
         // Always displayed, type-ahead or not.
         RecordWriter(s.lines).text(kDeathMenu);
         showQuestion(s.answers, 1, kReportRow);
-        const Answer answer = s.answers.askResponse(kHelpMenus, 1, 6);
+        const Answer answer = s.answers.askResponse(HelpPage::Menus, 1, 6);
         if (answer.isMenu()) continue;  // the menu escape shows the menu again
         switch (answer.whole) {
             case 1:
-                storeOrBacktrackInDialogue(s.snapshots, s.frame, kRestore, s.status,
+                storeOrBacktrackInDialogue(s.snapshots, s.frame, SnapshotMode::Restore, s.status,
                                            s.linesSinceOutput, choice);
                 return {Next::OptionMenu, choice};
             case 2:
@@ -180,8 +180,9 @@ RunChoice endOfRunDialogue(Session& s) {
         complaints(s.rows, s.colours, s.patient.state, settings);
         if (settings.presetHistory == kPresetHistoryRunning) {
             completePresetHistory(settings);
-            std::int16_t mode = kStoreWithMessage;
-            storeOrBacktrack(s.snapshots, mode, s.status, s.linesSinceOutput);
+            // A store that does not ask always stores.
+            static_cast<void>(storeOrBacktrack(s.snapshots, SnapshotMode::StoreWithMessage,
+                                               s.status, s.linesSinceOutput));
         }
     }
     Next next = menuOfStatus(s);

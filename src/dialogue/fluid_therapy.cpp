@@ -41,10 +41,10 @@ struct FluidDialogue {
 
 // A number for a question at which ENTER alone means nothing: it is asked again. False on the
 // menu escape.
-bool askAmount(AnswerReader& input, std::int16_t helpCode, std::int16_t low, std::int16_t high,
+bool askAmount(AnswerReader& input, HelpPage help, std::int16_t low, std::int16_t high,
                float& amount) {
     for (;;) {
-        const Answer answer = input.askResponse(helpCode, low, high);
+        const Answer answer = input.askResponse(help, low, high);
         if (answer.isMenu()) return false;
         if (answer.isBlank()) continue;
         amount = answer.value;
@@ -55,7 +55,7 @@ bool askAmount(AnswerReader& input, std::int16_t helpCode, std::int16_t low, std
 Step pushFluids(FluidDialogue& d) {
     showQuestion(d.input, kPushQuestion);
     float intake = 0.0f;
-    if (!askAmount(d.input, kHelpNone, 0, 30000, intake)) return Step::Escaped;
+    if (!askAmount(d.input, HelpPage::NoHelpMessage, 0, 30000, intake)) return Step::Escaped;
     d.V(kObligatoryOralIntake) = intake;
     d.V(kMaximumOralIntake) = kUnrestrictedIntake;
     RecordWriter(d.lines())
@@ -69,7 +69,7 @@ Step pushFluids(FluidDialogue& d) {
 Step restrictFluids(FluidDialogue& d) {
     showQuestion(d.input, kRestrictQuestion);
     float most = 0.0f;
-    if (!askAmount(d.input, kHelpNone, 0, 15000, most)) return Step::Escaped;
+    if (!askAmount(d.input, HelpPage::NoHelpMessage, 0, 15000, most)) return Step::Escaped;
     d.V(kMaximumOralIntake) = most;
     RecordWriter(d.lines())
         .text(kRestrictConfirmation)
@@ -115,7 +115,8 @@ Step volumesAndPeriod(FluidDialogue& d, const FluidList& list) {
             showQuestion(d.input, 2);
         }
         float amount = 0.0f;  // ml; negative withdraws
-        if (!askAmount(d.input, kHelpNone, -kLargestFluidVolume, kLargestFluidVolume, amount))
+        if (!askAmount(d.input, HelpPage::NoHelpMessage, -kLargestFluidVolume, kLargestFluidVolume,
+                       amount))
             return Step::Escaped;
         addToOrder(d.state, code, amount);
         RecordWriter(d.lines())
@@ -130,7 +131,8 @@ Step volumesAndPeriod(FluidDialogue& d, const FluidList& list) {
 
     showQuestion(d.input, kPeriodQuestion);
     float period = 0.0f;
-    if (!askAmount(d.input, kHelpNone, 0, kLongestOrderPeriod, period)) return Step::Escaped;
+    if (!askAmount(d.input, HelpPage::NoHelpMessage, 0, kLongestOrderPeriod, period))
+        return Step::Escaped;
     d.V(kOrderPeriod) = period;
     armAndShowPeriod(d);
     return Step::Done;
@@ -151,7 +153,8 @@ void noteLastFluidTyped(FluidDialogue& d, const AnswerList& list) {
 Step newOrder(FluidDialogue& d) {
     for (;;) {
         showQuestion(d.input, kTherapyCodesQuestion);
-        const AnswerList codes = d.input.askList(kHelpFluidList, kFluidListBudget, 1, 11);
+        const AnswerList codes = d.input.askList(HelpPage::FluidList, kFluidListBudget, 1,
+                                                 static_cast<std::int16_t>(kFluidCount));
         noteLastFluidTyped(d, codes);
         if (codes.last.isMenu()) {
             d.outcome.logCode = kNoTherapyTyped;
@@ -163,8 +166,7 @@ Step newOrder(FluidDialogue& d) {
         }
         if (codes.last.isHelp()) {
             // The fluid list covers the whole screen, the chart included.
-            std::int16_t page = kHelpFluidList;
-            showInfoPage(d.pages, page);
+            static_cast<void>(showInfoPage(d.pages, HelpPage::FluidList));
             d.outcome.listShown = true;
             continue;
         }
@@ -177,7 +179,7 @@ Step newOrder(FluidDialogue& d) {
 }
 
 Step parenteralFluids(FluidDialogue& d) {
-    const Answer answer = askQuestion(d.input, kParenteralQuestion, kHelpParenteral, 1, 3);
+    const Answer answer = askQuestion(d.input, kParenteralQuestion, HelpPage::Parenteral, 1, 3);
     if (answer.isMenu()) return Step::Escaped;
     if (answer.whole == 2) {
         RecordWriter(d.lines()).text(kRepeatConfirmation);
@@ -211,7 +213,7 @@ Step chooseFluids(FluidDialogue& d) {
         RecordWriter(d.lines()).text(kFluidsQuestion1).next().text(kFluidsQuestion2);
         showQuestion(d.input, 2);
     }
-    const Answer answer = d.input.askResponse(kHelpFluidsMenu, 1, 5);
+    const Answer answer = d.input.askResponse(HelpPage::FluidsMenu, 1, 5);
     if (answer.isMenu()) return Step::Escaped;
     switch (answer.whole) {
         case 1:

@@ -1,6 +1,7 @@
 #include "dialogue/help_texts.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "screen/record_format.h"
 
@@ -9,7 +10,6 @@ namespace hydral {
 namespace {
 
 constexpr int kIntroductionRow = 4;
-constexpr std::int16_t kHighestPage = kHelpStoredResults;
 
 constexpr std::array<std::string_view, 5> kUsageNotes{
     "",
@@ -154,69 +154,76 @@ void showInspectionNotice(InfoPages& pages) {
     show(pages, notice);
 }
 
-void showInspection(InfoPages& pages, std::int16_t& code) {
-    if (pages.inspection) {
-        pages.inspection(code);
-        return;
-    }
-    if (code == kHelpSelectedValues || code == kFactorListPage) {
+PageOutcome showInspection(InfoPages& pages, InspectionPage page) {
+    if (pages.inspection) return pages.inspection(page);
+    if (page == InspectionPage::SelectedValuesHelp || page == InspectionPage::FactorList) {
         pages.rows.clearRows(1, kReportRow - 1);
         pages.rows.setTextCursor(1, 1);
-        if (code == kHelpSelectedValues)
+        if (page == InspectionPage::SelectedValuesHelp)
             show(pages, kSelectedValuesHelp);
         else
             show(pages, kFactorDescriptionsPage1);
     }
     showInspectionNotice(pages);
+    return PageOutcome::ChartKept;
+}
+
+// The page a page number names: anything outside the known pages is answered with the
+// change-menu page.
+HelpPage knownPage(HelpPage page) {
+    const auto number = static_cast<std::int16_t>(page);
+    const bool known = number >= static_cast<std::int16_t>(HelpPage::UsageNotes) &&
+                       number <= static_cast<std::int16_t>(HelpPage::StoredResults);
+    return known ? page : HelpPage::ChangeMenu;
 }
 
 // A page of the help texts themselves (every page but the inspection pages).
-void showTextPage(InfoPages& pages, std::int16_t page) {
+void showTextPage(InfoPages& pages, HelpPage page) {
     switch (page) {
-        case kUsageNotesPage:
+        case HelpPage::UsageNotes:
             showUsageNotes(pages);
             break;
-        case kDescriptionPage:
-        case kHelpHiddenPrintCode:
+        case HelpPage::Description:
+        case HelpPage::HiddenPrintCode:
             showDescription(pages);
             break;
-        case kHelpMenus:
+        case HelpPage::Menus:
             show(pages, kOptionMenuHelp);
             break;
-        case kHelpDisplayMode:
+        case HelpPage::DisplayMode:
             showLong(pages, kDisplayModeHelp);
             break;
-        case kHelpPrintCode:
+        case HelpPage::PrintCode:
             show(pages, kPrintCodeHelp);
             break;
-        case kHelpChangeMenu:
+        case HelpPage::ChangeMenu:
             show(pages, kChangeMenuHelp);
             break;
-        case kHelpFactorNumbers:
+        case HelpPage::FactorNumbers:
             show(pages, kFactorNumbersHelp);
             break;
-        case kHelpFactorValue:
+        case HelpPage::FactorValue:
             show(pages, kFactorValueHelp);
             break;
-        case kHelpInterval:
+        case HelpPage::Interval:
             show(pages, kIntervalHelp);
             break;
-        case kHelpStore:
+        case HelpPage::Store:
             show(pages, kStoreHelp);
             break;
-        case kHelpFluidsMenu:
+        case HelpPage::FluidsMenu:
             showLong(pages, kFluidsMenuHelp);
             break;
-        case kIntroductionQuestionPage:
+        case HelpPage::IntroductionQuestion:
             showIntroductionQuestion(pages);
             break;
-        case kHelpParenteral:
+        case HelpPage::Parenteral:
             showLong(pages, kParenteralHelp);
             break;
-        case kHelpFluidList:
+        case HelpPage::FluidList:
             showFluidList(pages);
             break;
-        case kHelpNoneAvailable:
+        case HelpPage::NoHelpAvailable:
             show(pages, kNoHelpAvailable);
             break;
         default:
@@ -341,21 +348,25 @@ int writePageLines(MessageLines& lines, PageLines page) {
     return page.empty() ? 0 : w.records();
 }
 
-void showInfoPage(InfoPages& pages, std::int16_t& code) {
+PageOutcome showInfoPage(InfoPages& pages, HelpPage asked) {
     TextRows& rows = pages.rows;
     rows.setTextColour(pages.colours.help);
-    // Anything outside the known pages is answered with the change-menu page, in its place on
-    // rows 18 to 20 (not wherever the cursor happens to be).
-    const std::int16_t page = (code < 1 || code > kHighestPage) ? kHelpChangeMenu : code;
-    if (page > kDescriptionPage && page != kIntroductionQuestionPage) {
+    // An unknown page shows the change-menu page in its place on rows 18 to 20 (not wherever the
+    // cursor happens to be).
+    const HelpPage page = knownPage(asked);
+    if (page != HelpPage::UsageNotes && page != HelpPage::Description &&
+        page != HelpPage::IntroductionQuestion) {
         rows.clearRows(kReportRow, kQuestionRow - 1);
         rows.setTextCursor(1, kReportRow);
     }
-    if (isInspectionPage(page))
-        showInspection(pages, code);
+    PageOutcome outcome = PageOutcome::ChartKept;
+    if (const std::optional<InspectionPage> inspection =
+            inspectionPageNumbered(static_cast<std::int16_t>(page)))
+        outcome = showInspection(pages, *inspection);
     else
         showTextPage(pages, page);
     rows.setTextColour(pages.colours.foreground);
+    return outcome;
 }
 
 }  // namespace hydral

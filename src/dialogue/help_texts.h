@@ -18,30 +18,34 @@ namespace hydral {
 
 using PageLines = std::span<const std::string_view>;
 
-// The pages by number: the help code each question passes to askResponse names the page Q shows.
-// Several questions share a page; the pages the dialogue shows itself are numbered alike.
-inline constexpr std::int16_t kUsageNotesPage = 1;
-inline constexpr std::int16_t kDescriptionPage = 2;
-inline constexpr std::int16_t kHelpMenus = 3;  // the option and death menus
-// 4, kHelpSelectedValues, leads into the inspection pages, which name it with their own codes.
-inline constexpr std::int16_t kHelpDisplayMode = 5;
-inline constexpr std::int16_t kHelpPrintCode = 6;
-inline constexpr std::int16_t kHelpChangeMenu = 7;
-inline constexpr std::int16_t kHelpFactorNumbers = 8;  // the question shows its own help
-inline constexpr std::int16_t kHelpFactorValue = 9;
-inline constexpr std::int16_t kHelpNone = 10;  // " No help message available here; ..."
-inline constexpr std::int16_t kHelpInterval = 11;
-inline constexpr std::int16_t kHelpStore = 12;
-inline constexpr std::int16_t kHelpFluidsMenu = 13;
-inline constexpr std::int16_t kHelpHiddenPrintCode = 15;  // shows the description of page 2
-inline constexpr std::int16_t kIntroductionQuestionPage = 17;
-// Also the replot's plotting-style and next-step questions.
-inline constexpr std::int16_t kHelpParenteral = 20;
-// The therapy-code question shows this page itself.
-inline constexpr std::int16_t kHelpFluidList = 21;
-// " No help available here; ...": the hours for a run and the replot's value questions.
-inline constexpr std::int16_t kHelpNoneAvailable = 22;
-// 23 to 36 are the inspection pages (kFactorListPage .. kHelpStoredResults).
+// The pages by number: the help page each question passes to askResponse names the page Q
+// shows. Several questions share a page; the pages the dialogue shows itself are numbered alike.
+// 4 and 23 to 36 lead into the inspection pages (InspectionPage, by the same numbers); 14, 16, 18
+// and 19 have no page of their own.
+enum class HelpPage : std::int16_t {
+    UsageNotes = 1,
+    Description = 2,
+    Menus = 3,  // the option and death menus
+    SelectedValues = static_cast<std::int16_t>(InspectionPage::SelectedValuesHelp),
+    DisplayMode = 5,
+    PrintCode = 6,
+    ChangeMenu = 7,
+    FactorNumbers = 8,  // the question shows its own help
+    FactorValue = 9,
+    NoHelpMessage = 10,  // " No help message available here; consult the handbook"
+    Interval = 11,
+    Store = 12,
+    FluidsMenu = 13,
+    HiddenPrintCode = 15,  // shows the description of page 2
+    IntroductionQuestion = 17,
+    Parenteral = 20,       // also the replot's plotting-style and next-step questions
+    FluidList = 21,        // the therapy-code question shows this page itself
+    NoHelpAvailable = 22,  // " No help available here; ...": the hours for a run and the
+                           // replot's value questions
+    FactorList = static_cast<std::int16_t>(InspectionPage::FactorList),
+    Inspect = static_cast<std::int16_t>(InspectionPage::Balances),
+    StoredResults = static_cast<std::int16_t>(InspectionPage::StoredResultsHelp),
+};
 
 // Page 4: the choice of the 8 tabulated values. Its first 10 lines (up to " () indicates the code
 // number of the variable.") are shown again after an inspection entered from that question.
@@ -70,9 +74,8 @@ inline constexpr std::string_view kInspectionNotAvailable =
 int writePageLines(MessageLines& lines, PageLines page);
 
 // The inspection tables and the pages that lead to them (codes 4, 23 and 24 to 36): called after
-// the help colour is set, rows 18 to 20 are cleared and the cursor is at column 1 of row 18. It
-// may set the code to kChartDrawnOver to tell the caller that the chart was overwritten.
-using InspectionPages = std::function<void(std::int16_t& code)>;
+// the help colour is set, rows 18 to 20 are cleared and the cursor is at column 1 of row 18.
+using InspectionPages = std::function<PageOutcome(InspectionPage page)>;
 
 struct InfoPages {
     TextRows& rows;
@@ -80,9 +83,9 @@ struct InfoPages {
     InspectionPages inspection;  // empty: the inspection codes show their first page and a notice
 };
 
-// Shows page `code` in the help colour and returns in the foreground colour. Pages above 2 other
-// than 17 first clear rows 18 to 20 and start at column 1 of row 18. A code outside 1..36 shows
-// page 7.
-void showInfoPage(InfoPages& pages, std::int16_t& code);
+// Shows the page in the help colour and returns in the foreground colour. Pages above 2 other
+// than 17 first clear rows 18 to 20 and start at column 1 of row 18. A number outside 1..36
+// shows page 7. Says whether the page (one of the inspection pages) drew over the chart.
+[[nodiscard]] PageOutcome showInfoPage(InfoPages& pages, HelpPage page);
 
 }  // namespace hydral

@@ -59,18 +59,18 @@ class DialogueObserver final : public ModelObserver {
 // The introduction, the unit set and the diurnal rhythm. ENTER alone and the menu escape take the
 // first choice of each.
 void askStartupQuestions(Session& s) {
-    showPage(s, kIntroductionQuestionPage);
-    const Answer introduction = s.answers.askResponse(kHelpNone, 0, 3);
+    showPage(s, HelpPage::IntroductionQuestion);
+    const Answer introduction = s.answers.askResponse(HelpPage::NoHelpMessage, 0, 3);
     const std::int16_t pages = introduction.isNumber() ? introduction.whole : std::int16_t{1};
-    if (pages == 1) showPage(s, kUsageNotesPage);
-    if (pages == 2 || pages == 3) showPage(s, kDescriptionPage);
+    if (pages == 1) showPage(s, HelpPage::UsageNotes);
+    if (pages == 2 || pages == 3) showPage(s, HelpPage::Description);
     if (pages == 0) s.patient.settings.displayMode = kSelectedValuesOnly;
 
-    const Answer units = askQuestion(s.answers, kUnitsQuestion, kHelpNone, 1, 2);
+    const Answer units = askQuestion(s.answers, kUnitsQuestion, HelpPage::NoHelpMessage, 1, 2);
     s.V(kUnitSet) = units.isNumber() ? static_cast<float>(units.whole - 1) : 0.0f;
 
     // The answer itself goes into V101, a fraction included.
-    const Answer rhythm = askQuestion(s.answers, kDiurnalQuestion, kHelpNone, 1, 2);
+    const Answer rhythm = askQuestion(s.answers, kDiurnalQuestion, HelpPage::NoHelpMessage, 1, 2);
     s.V(kDiurnalRhythm) = rhythm.isNumber() ? rhythm.value : 1.0f;
 }
 
@@ -100,8 +100,8 @@ void sayGoodbye(Session& s) {
 
 }  // namespace
 
-void showPage(Session& s, std::int16_t page) {
-    showInfoPage(s.info, page);
+void showPage(Session& s, HelpPage page) {
+    static_cast<void>(showInfoPage(s.info, page));
 }
 
 void runPatient(Session& s) {
@@ -119,10 +119,10 @@ void runMainProgram(Session& s) {
     s.patient.settings = RunSettings{};
     s.V(kIterationInterval) = kOneHourInDays;
     askStartupQuestions(s);
-    s.subjectStartMode = kFirstSubject;
+    s.subjectStartMode = SubjectStart::First;
 
     for (;;) {  // subject loop
-        startSubject(s, s.subjectStartMode);
+        s.subjectStartMode = startSubject(s, s.subjectStartMode);
         s.status = PatientStatus::Alive;
         startChartPage(s);
         for (;;) {  // run loop

@@ -13,7 +13,7 @@ void runMainProgram(Session& session);
 
 // A help, introduction or inspection page (showInfoPage; the inspection pages may change nothing
 // the caller needs to know here).
-void showPage(Session& session, std::int16_t page);
+void showPage(Session& session, HelpPage page);
 
 // One run: runModel for iterationsThisRun iterations, each displayed iteration drawn on the chart
 // (or tabulated), the completion of a parenteral order and a death shown as they happen.

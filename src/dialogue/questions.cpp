@@ -19,10 +19,10 @@ void showQuestion(AnswerReader& input, std::string_view text) {
     showQuestion(input, 1);
 }
 
-Answer askQuestion(AnswerReader& input, std::string_view text, std::int16_t helpCode,
-                   std::int16_t low, std::int16_t high) {
+Answer askQuestion(AnswerReader& input, std::string_view text, HelpPage help, std::int16_t low,
+                   std::int16_t high) {
     showQuestion(input, text);
-    return input.askResponse(helpCode, low, high);
+    return input.askResponse(help, low, high);
 }
 
 void showNotice(AnswerReader& input, int row, int colour, int count) {

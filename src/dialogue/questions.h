@@ -19,8 +19,8 @@ void showQuestion(AnswerReader& input, int count, int row = kQuestionRow);
 void showQuestion(AnswerReader& input, std::string_view text);
 
 // The one-line question, then its answer.
-Answer askQuestion(AnswerReader& input, std::string_view text, std::int16_t helpCode,
-                   std::int16_t low, std::int16_t high);
+Answer askQuestion(AnswerReader& input, std::string_view text, HelpPage help, std::int16_t low,
+                   std::int16_t high);
 
 // A confirmation or notice: `row` opened (it and the rows below are cleared), records 1..count of
 // MessageLines in `colour`, then the foreground colour again.

@@ -100,7 +100,7 @@ bool askVariable(ReplotDialogue& d, const PlotWindow& window, std::int16_t axis,
         question.text(".");
         showQuestion(input, kVariableRow, question);
 
-        const Answer answer = input.askResponse(kHelpStoredResults, 0, kVariableCount);
+        const Answer answer = input.askResponse(HelpPage::StoredResults, 0, kVariableCount);
         // The stored-results help leads into the inspection tables, which draw over the graph.
         if (answer.chartReplaced) choice.pageLost = true;
         if (answer.isMenu()) return false;
@@ -128,7 +128,8 @@ bool askBound(AnswerReader& input, std::int16_t axis, bool lowBound, float dataE
         .text(lowBound ? kLowBoundEnter : kHighBoundEnter);
     showQuestion(input, kQuestionRow, question);
     for (;;) {
-        const Answer answer = input.askResponse(kHelpNoneAvailable, -kRangeLimit, kRangeLimit);
+        const Answer answer =
+            input.askResponse(HelpPage::NoHelpAvailable, -kRangeLimit, kRangeLimit);
         if (answer.isMenu()) return false;
         const float typed = answer.isBlank() ? dataEnd : answer.value;
         if (lowBound || typed >= low) {
@@ -159,7 +160,7 @@ bool askScaling(AnswerReader& input, std::int16_t axis, const StoredValues& valu
         .text(")");
     showQuestion(input, kVariableRow, question);
 
-    const Answer answer = input.askResponse(kHelpNoneAvailable, 1, 3);
+    const Answer answer = input.askResponse(HelpPage::NoHelpAvailable, 1, 3);
     if (answer.isMenu()) return false;
     switch (answer.isBlank() ? kAutomaticScaling : answer.whole) {
         case kAutomaticScaling:
@@ -188,7 +189,8 @@ bool askBars(AnswerReader& input, std::int16_t axis, AxisChoice& choice) {
             .text(kBarRangeEnd);
         showQuestion(input, kQuestionRow, question);
 
-        const Answer answer = input.askResponse(kHelpNoneAvailable, -kRangeLimit, kRangeLimit);
+        const Answer answer =
+            input.askResponse(HelpPage::NoHelpAvailable, -kRangeLimit, kRangeLimit);
         if (answer.isMenu()) return false;
         if (answer.isBlank()) return true;
         if (answer.value < choice.low || answer.value > choice.high) {
@@ -208,7 +210,7 @@ bool askStyle(AnswerReader& input, PlotWindow& window, char& symbol) {
     showQuestion(input, kQuestionRow, question);
     // The style's help page is shared with questions at which ENTER alone means nothing; here it
     // is the solid line, as the question and its help say.
-    const Answer answer = input.askResponse(kHelpParenteral, kScatterStyle, kLastStyle, true);
+    const Answer answer = input.askResponse(HelpPage::Parenteral, kScatterStyle, kLastStyle, true);
     if (answer.isMenu()) return false;
     window.lineStyle = answer.isBlank() ? kSolidStyle : answer.whole;
     if (window.lineStyle != kScatterStyle) return true;
@@ -233,7 +235,7 @@ std::int16_t askNextStep(AnswerReader& input) {
     RecordWriter question(input.rows().lines());
     question.text(kOptionsLine1).next().text(kOptionsLine2);
     showQuestion(input, kQuestionRow, question);
-    const Answer answer = input.askResponse(kHelpParenteral, 1, 3);
+    const Answer answer = input.askResponse(HelpPage::Parenteral, 1, 3);
     return answer.isMenu() ? kReturnToModel : answer.whole;
 }
 

@@ -26,10 +26,9 @@
 
 namespace hydral {
 
-// The subject-start modes: the program's first subject, which also takes the silent snapshot, and
-// every later one.
-inline constexpr std::int16_t kFirstSubject = 0;
-inline constexpr std::int16_t kLaterSubject = 2;
+// Which subject startSubject builds: the program's first, which also takes the silent snapshot,
+// or a later one.
+enum class SubjectStart : std::uint8_t { First, Later };
 
 struct Session {
     Session(Kit& kit, const GraphicsStartup& startup, std::ostream& listing);
@@ -46,7 +45,7 @@ struct Session {
     PatientStatus status = PatientStatus::Alive;
     std::int16_t linesSinceOutput = 0;
     std::int16_t iterationsThisRun = 1;
-    std::int16_t subjectStartMode = kFirstSubject;
+    SubjectStart subjectStartMode = SubjectStart::First;
 
     TextScreen screen{};
     MessageLines lines{};

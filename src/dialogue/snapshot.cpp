@@ -90,11 +90,11 @@ void showRestoredMessage(AnswerReader& input, const RunSettings& clock) {
 
 }  // namespace
 
-bool storeOrBacktrack(SnapshotRecords& records, std::int16_t& mode, PatientStatus& status,
-                      std::int16_t& linesSinceOutput) {
+SnapshotResult storeOrBacktrack(SnapshotRecords& records, SnapshotMode mode, PatientStatus& status,
+                                std::int16_t& linesSinceOutput) {
     AnswerReader& input = records.input;
 
-    if (mode == kAskStoreOrBacktrack) {
+    if (mode == SnapshotMode::Ask) {
         if (input.questionsShown()) {
             // Drawn in the colour in use, not the prompt colour of other questions.
             input.rows().openTextWindow(kQuestionRow);
@@ -102,27 +102,28 @@ bool storeOrBacktrack(SnapshotRecords& records, std::int16_t& mode, PatientStatu
             writer.text(kStoreQuestion);
             input.rows().showLines(1, writer.records());
         }
-        const Answer answer = input.askResponse(kHelpStore, 1, 2);
-        if (answer.isMenu()) return false;
-        mode = answer.whole == 1 ? kStoreWithMessage : kRestore;
+        const Answer answer = input.askResponse(HelpPage::Store, 1, 2);
+        if (answer.isMenu()) return SnapshotResult::Escaped;
+        mode = answer.whole == 1 ? SnapshotMode::StoreWithMessage : SnapshotMode::Restore;
     }
 
-    if (mode == kStoreWithMessage) showStoredMessage(input, records.patient.settings);
-    if (mode == kStoreSilently || mode == kStoreWithMessage) store(records, mode == kStoreSilently);
-
-    if (mode == kRestore) {
+    if (mode == SnapshotMode::Restore) {
         restore(records);
         showRestoredMessage(input, records.patient.settings);
         status = PatientStatus::Alive;
         linesSinceOutput = 0;
+        return SnapshotResult::Restored;
     }
-    return true;
+    if (mode == SnapshotMode::StoreWithMessage) showStoredMessage(input, records.patient.settings);
+    store(records, mode == SnapshotMode::StoreSilently);
+    return SnapshotResult::Stored;
 }
 
-bool storeOrBacktrackInDialogue(SnapshotRecords& records, ChartFrame& frame, std::int16_t mode,
+bool storeOrBacktrackInDialogue(SnapshotRecords& records, ChartFrame& frame, SnapshotMode mode,
                                 PatientStatus& status, std::int16_t& linesSinceOutput,
                                 RunChoice& choice) {
-    if (!storeOrBacktrack(records, mode, status, linesSinceOutput)) return false;
+    const SnapshotResult result = storeOrBacktrack(records, mode, status, linesSinceOutput);
+    if (result == SnapshotResult::Escaped) return false;
 
     // A restored clock may lie before the page: let the page begin no later than 00:00 today.
     const RunSettings& settings = records.patient.settings;
@@ -130,7 +131,7 @@ bool storeOrBacktrackInDialogue(SnapshotRecords& records, ChartFrame& frame, std
     if (frame.pageStartHour > dayStart + settings.hour)
         frame.pageStartHour = static_cast<std::int16_t>(dayStart);
 
-    if (mode == kRestore) {
+    if (result == SnapshotResult::Restored) {
         tellRestored(records);
         choice = RunChoice::ContinueFreshPage;
         requestChartReplay(settings, frame, records.series);

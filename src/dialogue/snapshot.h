@@ -5,9 +5,9 @@
 //
 // The snapshot always holds the model in the unit set the dialogue shows (SI when V100 is 1), the
 // set the state is in whenever the dialogue stores or restores. The one store made outside the
-// dialogue, the silent store of a new subject (mode 2), finds the subject in the model's g/mg set
-// and not yet settled: its copy goes through the settling iteration the main program runs next
-// and is then converted as the main program converts the state after a run. So a restore is a
+// dialogue, the silent store of a new subject (StoreSilently), finds the subject in the model's
+// g/mg set and not yet settled: its copy goes through the settling iteration the main program runs
+// next and is then converted as the main program converts the state after a run. So a restore is a
 // plain copy of a subject as the user has seen it, a run from it moves the clock at every
 // iteration, and the one conversion back to g/mg at the end of the dialogue is the only one.
 #include <cstdint>
@@ -31,11 +31,20 @@ struct Snapshot {
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
-// storeOrBacktrack modes.
-inline constexpr std::int16_t kAskStoreOrBacktrack = 1;  // becomes 3 or 4
-inline constexpr std::int16_t kStoreSilently = 2;
-inline constexpr std::int16_t kStoreWithMessage = 3;
-inline constexpr std::int16_t kRestore = 4;
+// What storeOrBacktrack is asked to do.
+enum class SnapshotMode : std::uint8_t {
+    Ask,  // the question: store (with the message) or restore
+    StoreSilently,
+    StoreWithMessage,
+    Restore,
+};
+
+// What it did.
+enum class SnapshotResult : std::uint8_t {
+    Escaped,  // the user escaped from the question: nothing changed
+    Stored,
+    Restored,
+};
 
 inline constexpr char kStoreQuestion[] =
     " Do you want to 1.Store present state, 2.Backtrack to last stored state?";
@@ -49,20 +58,19 @@ struct SnapshotRecords {
     const std::vector<RunListener*>& listeners;  // told of every restore
 };
 
-// Mode 1 asks (help code 12) and continues as mode 3 (store with message) or 4 (restore); mode
-// 2 stores silently, 3 with a message, 4 restores without asking, revives the patient
-// (status 1) and sets linesSinceOutput to 0. False when the user escaped from the question (mode
-// stays 1).
-bool storeOrBacktrack(SnapshotRecords& records, std::int16_t& mode, PatientStatus& status,
-                      std::int16_t& linesSinceOutput);
+// Ask asks (help page 12) and goes on as StoreWithMessage or Restore; Restore restores without
+// asking, revives the patient (status 1) and sets linesSinceOutput to 0.
+[[nodiscard]] SnapshotResult storeOrBacktrack(SnapshotRecords& records, SnapshotMode mode,
+                                              PatientStatus& status,
+                                              std::int16_t& linesSinceOutput);
 
-// The change menu's store/backtrack (mode 1) and the death menu's backtrack (mode 4), with what
+// The change menu's store/backtrack (Ask) and the death menu's backtrack (Restore), with what
 // the dialogue does afterwards: the chart page begins no later than 00:00 of the present day;
 // after a restore a fresh page with the restored points (choice 3 and a replay request). A store
 // draws nothing over the chart and leaves the choice as it was: a fresh page that an earlier page
 // over the chart (a help page, the variable listing) asked for is still drawn. An escape changes
 // nothing and returns false.
-bool storeOrBacktrackInDialogue(SnapshotRecords& records, ChartFrame& frame, std::int16_t mode,
+bool storeOrBacktrackInDialogue(SnapshotRecords& records, ChartFrame& frame, SnapshotMode mode,
                                 PatientStatus& status, std::int16_t& linesSinceOutput,
                                 RunChoice& choice);
 

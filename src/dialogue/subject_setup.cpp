@@ -34,15 +34,14 @@ void showPresetMenu(Session& s) {
 
 }  // namespace
 
-void startSubject(Session& s, std::int16_t& mode) {
+SubjectStart startSubject(Session& s, SubjectStart mode) {
     emptyStoredSeries(s.series);
     s.scale.requestedTimescale = kAutomaticTimescale;
     buildSubject(s.patient, s.linesSinceOutput, s.iterationsThisRun);
-    if (mode == kFirstSubject) {
-        std::int16_t snapshotMode = kStoreSilently;
-        storeOrBacktrack(s.snapshots, snapshotMode, s.status, s.linesSinceOutput);
-        mode = kLaterSubject;
-    }
+    if (mode == SubjectStart::First)
+        static_cast<void>(storeOrBacktrack(s.snapshots, SnapshotMode::StoreSilently, s.status,
+                                           s.linesSinceOutput));
+    return SubjectStart::Later;
 }
 
 bool choosePreset(Session& s) {
@@ -50,7 +49,7 @@ bool choosePreset(Session& s) {
     // ENTER alone names no preset: the question is asked again.
     do {
         if (s.answers.questionsShown()) showPresetMenu(s);
-        answer = s.answers.askResponse(kHelpNone, 1, 4);
+        answer = s.answers.askResponse(HelpPage::NoHelpMessage, 1, 4);
         if (answer.isMenu()) return false;
     } while (answer.isBlank());
     s.series.presetSubject = answer.whole;
@@ -59,8 +58,7 @@ bool choosePreset(Session& s) {
 }
 
 bool presetPatients(Session& s) {
-    std::int16_t mode = kLaterSubject;
-    startSubject(s, mode);
+    static_cast<void>(startSubject(s, SubjectStart::Later));
     settleSilently(s);
     if (!choosePreset(s)) return false;
     s.answers.promptNextAnswer();

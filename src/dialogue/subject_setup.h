@@ -16,9 +16,9 @@ inline constexpr const char* kPresetMenuLines[4] = {
 inline constexpr char kPresetQuestion[] = " Type number of your choice and press <ENTER>";
 
 // The normal subject of the reference table in use at day 1, 06:00, the presentation store
-// emptied and the timescale automatic. kFirstSubject also takes the silent snapshot and becomes
-// kLaterSubject.
-void startSubject(Session& session, std::int16_t& mode);
+// emptied and the timescale automatic. The first subject also takes the silent snapshot. Returns
+// what the next subject is: always a later one.
+[[nodiscard]] SubjectStart startSubject(Session& session, SubjectStart mode);
 
 // True when a preset was chosen (its factors, run length and history armed), false when the user
 // escaped.

@@ -3,7 +3,7 @@
 namespace hydral {
 
 InspectionPages inspectionHook(InspectionScreen& screen) {
-    return [&screen](std::int16_t& code) { showInspectionPages(screen, code); };
+    return [&screen](InspectionPage page) { return showInspectionPages(screen, page); };
 }
 
 }  // namespace hydral

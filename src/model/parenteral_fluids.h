@@ -31,8 +31,9 @@ inline constexpr float kPotassiumPerMl = 0.0042f;  // mmol
 inline constexpr float kAlbuminPerMl = 0.041f;     // g
 inline constexpr float kRedCellsPerMl = 0.45f;     // ml
 
-// Fluid code k is entry k-1.
-inline constexpr std::array<StandardFluid, 11> kFluidTable{{
+// Fluid code k is entry k-1. A new fluid is a row here and a line of the fluid list the therapy
+// question shows (the fluid help page); the table's length is the highest code everywhere.
+inline constexpr auto kFluidTable = std::to_array<StandardFluid>({
     {"isotonic_saline", "ISOTONIC SALINE     ", 1.0f, 0.0f, 0.0f, 0.0f},
     {"half_strength_saline", "HALF-STRENGTH SALINE", 0.5f, 0.0f, 0.0f, 0.0f},
     {"hypertonic_saline", "5.5X ISOTONIC SALINE", 5.5f, 0.0f, 0.0f, 0.0f},
@@ -44,7 +45,7 @@ inline constexpr std::array<StandardFluid, 11> kFluidTable{{
     {"packed_cells", "PACKED CELLS        ", 0.05f, 0.1f, 0.1f, 2.0f},
     {"plasma", "PLASMA (FRSH OR STD)", 1.0f, 1.0f, 1.0f, 0.0f},
     {"albumin", "CONC.ALBUMIN (25G ) ", 0.1f, 0.1f, 6.0f, 0.0f},
-}};
+});
 inline constexpr int kFluidCount = static_cast<int>(kFluidTable.size());
 
 // A water load is taken to be an infusion of 5 % dextrose.

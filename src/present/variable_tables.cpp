@@ -391,16 +391,34 @@ bool isIntro(Group group) {
     return group == Group::SelectedValuesIntro || group == Group::StoredResultsIntro;
 }
 
-std::optional<Place> placeOfCode(std::int16_t code) {
-    if (code == kHelpSelectedValues) return Place{Group::SelectedValuesIntro, 1};
-    if (code == kFactorListPage) return Place{Group::FactorDescriptions, 1};
-    if (code >= kFactorValuesPage && code < kFactorValuesPage + kFactorValuesPages)
-        return Place{Group::FactorList, code - kFactorValuesPage + 1};
-    if (code >= kGroupedTablesPage && code < kGroupedTablesPage + kGroupedTables)
-        return Place{Group::Tables, code - kGroupedTablesPage + 1};
-    if (code == kVariablesListPage) return Place{Group::Variables, 1};
-    if (code == kInspectionPages) return Place{Group::Balances, 1};
-    if (code == kHelpStoredResults) return Place{Group::StoredResultsIntro, 1};
+// How far a page lies into the group that starts at `first` (1 for the first page), if it does.
+std::optional<int> pageInGroup(InspectionPage page, InspectionPage first, int pages) {
+    const int offset = static_cast<int>(page) - static_cast<int>(first);
+    if (offset < 0 || offset >= pages) return std::nullopt;
+    return offset + 1;
+}
+
+std::optional<Place> placeOfPage(InspectionPage page) {
+    switch (page) {
+        case InspectionPage::SelectedValuesHelp:
+            return Place{Group::SelectedValuesIntro, 1};
+        case InspectionPage::FactorList:
+            return Place{Group::FactorDescriptions, 1};
+        case InspectionPage::VariablesList:
+            return Place{Group::Variables, 1};
+        case InspectionPage::Balances:
+            return Place{Group::Balances, 1};
+        case InspectionPage::StoredResultsHelp:
+            return Place{Group::StoredResultsIntro, 1};
+        default:
+            break;
+    }
+    if (const std::optional<int> n =
+            pageInGroup(page, InspectionPage::FactorValues, kFactorValuesPages))
+        return Place{Group::FactorList, *n};
+    if (const std::optional<int> n =
+            pageInGroup(page, InspectionPage::GroupedTables, kGroupedTables))
+        return Place{Group::Tables, *n};
     return std::nullopt;
 }
 
@@ -597,26 +615,29 @@ class Pages {
     const ModelState references_;
 };
 
-std::optional<std::int16_t> choiceOf(char first) {
+std::optional<InspectionAnswer> choiceOf(char first) {
     switch (first) {
         case 'R':
         case 'r':
-            return kInspectReturn;
+            return InspectionAnswer{InspectionChoice::Return};
         case 'P':
         case 'p':
-            return kInspectPrevious;
+            return InspectionAnswer{InspectionChoice::Previous};
         case ' ':
-            return kInspectNext;
+            return InspectionAnswer{InspectionChoice::Next};
         case '*':
-            return kInspectMenuEscape;
+            return InspectionAnswer{InspectionChoice::MenuEscape};
         case 'I':
         case 'i':
-            return kInspectBalances;
+            return InspectionAnswer{InspectionChoice::Balances};
+        case '1':
+            return InspectionAnswer{InspectionChoice::FactorValues};
+        case '9':
+            return InspectionAnswer{InspectionChoice::Variables};
         default:
             break;
     }
-    if (first >= '1' && first <= '9')
-        return static_cast<std::int16_t>(kInspectDigitOne + (first - '1'));
+    if (first >= '2' && first <= '8') return InspectionAnswer{InspectionChoice::Table, first - '1'};
     return std::nullopt;
 }
 
@@ -628,12 +649,12 @@ void showShortPrompt(TextRows& rows) {
 }
 
 // Leaving the pages: the text of the question that sent the user here comes back when the
-// tables have covered it, and kChartDrawnOver tells that question its chart is gone.
-void leavePages(InspectionScreen& screen, std::int16_t entryCode, Group leftFrom,
-                std::int16_t& code) {
+// tables have covered it, and that question's chart is gone.
+PageOutcome leavePages(InspectionScreen& screen, InspectionPage entry, Group leftFrom) {
     TextRows& rows = screen.rows;
     const bool fromIntro = isIntro(leftFrom);
-    if (entryCode == kHelpSelectedValues && !fromIntro) {
+    PageOutcome outcome = PageOutcome::ChartKept;
+    if (entry == InspectionPage::SelectedValuesHelp && !fromIntro) {
         const std::span<const std::string_view> help = screen.texts.selectedValuesHelp;
         const std::size_t shortLines = static_cast<std::size_t>(
             std::clamp(screen.texts.selectedValuesShortLines, 0, static_cast<int>(help.size())));
@@ -641,23 +662,24 @@ void leavePages(InspectionScreen& screen, std::int16_t entryCode, Group leftFrom
         PageText text(rows.lines());
         text.lines(help.first(shortLines));
         rows.showLines(1, text.count());
-        code = kChartDrawnOver;
-    } else if (entryCode == kHelpStoredResults && !fromIntro) {
+        outcome = PageOutcome::ChartDrawnOver;
+    } else if (entry == InspectionPage::StoredResultsHelp && !fromIntro) {
         rows.openTextWindow(kTopRow);
         PageText text(rows.lines());
         text.lines(kStoredResultsHelp);
         rows.showLines(1, text.count());
-        code = kChartDrawnOver;
+        outcome = PageOutcome::ChartDrawnOver;
     } else {
-        if (entryCode == kHelpStoredResults) code = kChartDrawnOver;
+        if (entry == InspectionPage::StoredResultsHelp) outcome = PageOutcome::ChartDrawnOver;
         rows.openTextWindow(kReturnWindowRow);
     }
     rows.setTextColour(screen.colours.foreground);
+    return outcome;
 }
 
 }  // namespace
 
-void inspectionMenu(InspectionScreen& screen, bool& fullMenu, std::int16_t& result) {
+InspectionAnswer inspectionMenu(InspectionScreen& screen, bool& fullMenu) {
     TextRows& rows = screen.rows;
     const ColourRoles& colours = screen.colours;
     rows.setTextColour(colours.prompt);
@@ -672,6 +694,7 @@ void inspectionMenu(InspectionScreen& screen, bool& fullMenu, std::int16_t& resu
         showShortPrompt(rows);
     }
     rows.setTextColour(colours.foreground);
+    InspectionAnswer answer;
     for (;;) {
         rows.setTextCursor(2, kResponseRow);
         rows.drawChars(kPromptArrow, 2);
@@ -684,28 +707,28 @@ void inspectionMenu(InspectionScreen& screen, bool& fullMenu, std::int16_t& resu
         editLine(rows, screen.history, buffer, kResponseLength, length, position, saveArea);
         // ENTER alone leaves nothing typed: NEXT.
         const char first = length > 0 ? buffer[0] : ' ';
-        if (const std::optional<std::int16_t> choice = choiceOf(first)) {
-            result = *choice;
+        if (const std::optional<InspectionAnswer> choice = choiceOf(first)) {
+            answer = *choice;
             break;
         }
         showShortPrompt(rows);
     }
     rows.setTextColour(colours.help);
+    return answer;
 }
 
-void showInspectionPages(InspectionScreen& screen, std::int16_t& code) {
-    const std::optional<Place> start = placeOfCode(code);
-    if (!start) return;
-    const std::int16_t entryCode = code;
+PageOutcome showInspectionPages(InspectionScreen& screen, InspectionPage page) {
+    const std::optional<Place> start = placeOfPage(page);
+    if (!start) return PageOutcome::ChartKept;
     bool fullMenu = true;
     Pages pages(screen, fullMenu);
     pages.enter(*start);
     for (;;) {
-        std::int16_t choice = 0;
-        inspectionMenu(screen, fullMenu, choice);
+        const InspectionAnswer answer = inspectionMenu(screen, fullMenu);
+        const InspectionChoice choice = answer.choice;
         const Place here = pages.place;
-        if (choice == kInspectReturn || choice == kInspectMenuEscape) break;
-        if (choice == kInspectPrevious) {
+        if (choice == InspectionChoice::Return || choice == InspectionChoice::MenuEscape) break;
+        if (choice == InspectionChoice::Previous) {
             if (here.group == Group::Balances) {
                 pages.enter(here);
                 continue;
@@ -714,24 +737,24 @@ void showInspectionPages(InspectionScreen& screen, std::int16_t& code) {
             // The variables list's first page brings the full menu back.
             if (previous.group == Group::Variables && previous.page == 1) fullMenu = true;
             pages.move(previous);
-        } else if (choice == kInspectNext) {
+        } else if (choice == InspectionChoice::Next) {
             if (isIntro(here.group)) {
                 pages.enter({Group::Variables, 1});
                 continue;
             }
             if (here.page >= pagesIn(here.group)) break;
             pages.move({here.group, here.page + 1});
-        } else if (choice == kInspectBalances) {
+        } else if (choice == InspectionChoice::Balances) {
             pages.enter({Group::Balances, 1});
-        } else if (choice == kInspectDigitOne) {
+        } else if (choice == InspectionChoice::FactorValues) {
             pages.enter({Group::FactorList, 1});
-        } else if (choice > kInspectDigitOne && choice < kInspectDigitOne + 8) {
-            pages.enter({Group::Tables, choice - kInspectDigitOne});
+        } else if (choice == InspectionChoice::Table) {
+            pages.enter({Group::Tables, answer.table});
         } else {
             pages.enter({Group::Variables, 1});
         }
     }
-    leavePages(screen, entryCode, pages.place.group, code);
+    return leavePages(screen, page, pages.place.group);
 }
 
 }  // namespace hydral

@@ -5,6 +5,7 @@
 // run chart, so the chart has to be redrawn afterwards.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -15,32 +16,37 @@
 
 namespace hydral {
 
-// The page codes, those of the help-and-inspection page operation (the help codes the questions
-// pass to askResponse lead here too).
-inline constexpr std::int16_t kHelpSelectedValues = 4;  // the help on the choice of the 8
-                                                        // tabulated variables, then the menu
-inline constexpr std::int16_t kFactorListPage = 23;     // the descriptions of the changeable
-                                                        // factors, 3 pages
-inline constexpr std::int16_t kFactorValuesPage = 24;   // 24..26: the factors with reference and
-                                                        // current values
-inline constexpr std::int16_t kGroupedTablesPage = 27;  // 27..33: the seven grouped tables
-inline constexpr std::int16_t kVariablesListPage = 34;  // in numerical order, 5 pages
-inline constexpr std::int16_t kInspectionPages = 35;    // the INSPECT display (the
-                                                        // body-compartment balances), then the menu
-inline constexpr std::int16_t kHelpStoredResults =
-    36;  // the help on the stored results (the
-         // replot's variable question), then the menu
+// The inspection pages by number, in the numbering of the help pages (the help codes the
+// questions pass to askResponse lead here too). A group of several pages is entered at any of its
+// numbers: 25 is the second page of the factors with their values.
+enum class InspectionPage : std::int16_t {
+    SelectedValuesHelp = 4,  // the help on the choice of the 8 tabulated variables, then the menu
+    FactorList = 23,         // the descriptions of the changeable factors, 3 pages
+    FactorValues = 24,       // 24..26: the factors with reference and current values
+    GroupedTables = 27,      // 27..33: the seven grouped tables
+    VariablesList = 34,      // in numerical order, 5 pages
+    Balances = 35,           // the INSPECT display (the body-compartment balances), then the menu
+    StoredResultsHelp = 36,  // the help on the stored results (the replot's variable question),
+                             // then the menu
+};
 
 inline constexpr int kFactorValuesPages = 3;
 inline constexpr int kGroupedTables = 7;
 
-// Whether a page code names one of the pages above.
-constexpr bool isInspectionPage(int code) {
-    return code == kHelpSelectedValues || (code >= kFactorListPage && code <= kHelpStoredResults);
+// The inspection page a page number names, if it names one.
+constexpr std::optional<InspectionPage> inspectionPageNumbered(std::int16_t number) {
+    const bool named = number == static_cast<std::int16_t>(InspectionPage::SelectedValuesHelp) ||
+                       (number >= static_cast<std::int16_t>(InspectionPage::FactorList) &&
+                        number <= static_cast<std::int16_t>(InspectionPage::StoredResultsHelp));
+    if (!named) return std::nullopt;
+    return InspectionPage{number};
 }
 
-// What showInspectionPages sets the code to when the pages have drawn over the caller's chart.
-inline constexpr std::int16_t kChartDrawnOver = 0;
+// What a page did to the run chart of the question that showed it.
+enum class PageOutcome : std::uint8_t {
+    ChartKept,
+    ChartDrawnOver,  // the question's chart is gone and has to be drawn again
+};
 
 // Help texts that lead into the pages; the help pages own them.
 struct InspectionTexts {
@@ -64,25 +70,33 @@ struct InspectionScreen {
 };
 
 // The menu's results.
-enum InspectionChoice : std::int16_t {
-    kInspectReturn = 1,
-    kInspectPrevious = 2,
-    kInspectNext = 3,
-    kInspectMenuEscape = 4,  // "*": acts as RETURN
-    kInspectDigitOne = 5,    // "1".."9" give 5..13
-    kInspectBalances = 14,
+enum class InspectionChoice : std::uint8_t {
+    Return,
+    Previous,
+    Next,
+    MenuEscape,  // "*": acts as RETURN
+    Balances,
+    FactorValues,  // "1"
+    Table,         // "2".."8": one of the grouped tables (InspectionAnswer::table)
+    Variables,     // "9"
+};
+
+struct InspectionAnswer {
+    InspectionChoice choice = InspectionChoice::Next;
+    int table = 0;  // 1..7 for InspectionChoice::Table
+
+    friend bool operator==(const InspectionAnswer&, const InspectionAnswer&) = default;
 };
 
 // Shows the menu (in full from row 18 when fullMenu is set, which it then clears; else only the
 // short prompt on rows 24 and 25) and reads one response on row 24; a response that starts with
 // no menu character asks again. Returns in the help colour.
-void inspectionMenu(InspectionScreen& screen, bool& fullMenu, std::int16_t& result);
+[[nodiscard]] InspectionAnswer inspectionMenu(InspectionScreen& screen, bool& fullMenu);
 
-// The pages of `code` (4, 23..36) and the moves between them until the user leaves. Called with
-// the help colour set, rows 18 to 20 cleared and the cursor at column 1 of row 18. Sets code to
-// kChartDrawnOver when the user leaves the tables entered from code 4 or 36 (and for 36 also from
-// its own page): the caller's chart is gone. Returns in the foreground colour. Other codes draw
-// nothing.
-void showInspectionPages(InspectionScreen& screen, std::int16_t& code);
+// The pages of `page` and the moves between them until the user leaves. Called with the help
+// colour set, rows 18 to 20 cleared and the cursor at column 1 of row 18. The chart is drawn over
+// when the user leaves the tables entered from page 4 or 36 (and for 36 also from its own page).
+// Returns in the foreground colour.
+[[nodiscard]] PageOutcome showInspectionPages(InspectionScreen& screen, InspectionPage page);
 
 }  // namespace hydral

@@ -83,10 +83,8 @@ void Edit::run(LineBuffer& saveArea) {
 
     for (;;) {
         rows_.setTextCursor(c0_ + position_ - 1, r0_);
-        std::int16_t code = 0;
-        bool extended = false;
-        readKey(rows_.kit(), code, extended);
-        if (extended ? onExtended(code) : onCharacter(code)) break;
+        const KeyCode key = readKey(rows_.kit());
+        if (key.extended ? onExtended(key.code) : onCharacter(key.code)) break;
     }
     position_ = 1;
     rows_.disableCursor();
@@ -271,11 +269,11 @@ void Edit::storeAcceptedLine() {
 
 }  // namespace
 
-void readKey(Kit& kit, std::int16_t& code, bool& extended) {
+KeyCode readKey(Kit& kit) {
     KeyEvent event;
     kit.keyEvent(true, event);
-    extended = isExtendedKey(event);
-    code = extended ? event.scanCode : event.charCode;
+    const bool extended = isExtendedKey(event);
+    return {extended ? event.scanCode : event.charCode, extended};
 }
 
 void editLine(TextRows& rows, LineHistory& history, LineBuffer& buffer, std::int16_t maxLength,

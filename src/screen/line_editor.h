@@ -45,10 +45,16 @@ struct LineHistory {
     const HistoryLine& slot(int k) const { return slots[static_cast<std::size_t>(k - 1)]; }
 };
 
+// A key as the line editor reads it.
+struct KeyCode {
+    std::int16_t code = 0;  // the character code, or the scan code of an extended key
+    bool extended = false;
+};
+
 // Waits for the next key of the kit's keyboard event queue, not echoed. An ordinary key gives its
 // character code and extended false; a key whose character code is 0 or 224 (function, cursor and
 // keypad editing keys) gives its scan code and extended true. An interrupt throws Interrupted.
-void readKey(Kit& kit, std::int16_t& code, bool& extended);
+[[nodiscard]] KeyCode readKey(Kit& kit);
 
 // Edits buffer in a field of maxLength (1..80) cells starting at the current text cursor cell.
 // length and position (from 1) are in and out; on return position is 1. saveArea receives the

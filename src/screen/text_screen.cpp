@@ -149,9 +149,7 @@ void TextRows::pressAnyKey(int row) {
     saveTextCursor();
     openTextWindow(row);
     writeText(kPressAnyKeyText, kPressAnyKeyLength, false);
-    std::int16_t code = 0;
-    bool extended = false;
-    readKey(kit_, code, extended);  // whatever the key, it only ends the pause
+    static_cast<void>(readKey(kit_));  // whatever the key, it only ends the pause
     restoreTextCursor();
 }
 

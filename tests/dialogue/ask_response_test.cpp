@@ -82,11 +82,13 @@ TEST(ParseNumber, HugeNumbersAreNotNumbersWithinBounds) {
 struct AnswerFixture : ScreenFixture {
     LineHistory history;
     ColourRoles colours;
-    std::vector<std::int16_t> inspectionsShown;
+    std::vector<HelpPage> inspectionsShown;
     // The stored-results page (36) leads into the inspection tables, which draw over the chart.
-    InfoPages pages{rows, colours, [this](std::int16_t& code) {
-                        inspectionsShown.push_back(code);
-                        if (code == kHelpStoredResults) code = 0;
+    InfoPages pages{rows, colours, [this](InspectionPage page) {
+                        inspectionsShown.push_back(HelpPage{static_cast<std::int16_t>(page)});
+                        return page == InspectionPage::StoredResultsHelp
+                                   ? PageOutcome::ChartDrawnOver
+                                   : PageOutcome::ChartKept;
                     }};
     AnswerReader reader{rows, history, colours, pages};
     std::vector<std::string> row24AtWaits;  // what row 24 showed each time a key was awaited
@@ -102,7 +104,7 @@ struct AnswerFixture : ScreenFixture {
     bool nothingPending() {
         if (!reader.questionsShown()) return false;
         type("77\n");
-        return reader.askResponse(kHelpMenus, 0, 100).whole == 77;
+        return reader.askResponse(HelpPage::Menus, 0, 100).whole == 77;
     }
 };
 
@@ -112,7 +114,7 @@ TEST(AskResponse, AnswersEscapesAndRepeats) {
     struct Case {
         const char* name;
         const char* keys;
-        std::int16_t helpCode;
+        HelpPage helpCode;
         std::int16_t low;
         std::int16_t high;
         AnswerKind kind;
@@ -123,31 +125,35 @@ TEST(AskResponse, AnswersEscapesAndRepeats) {
     };
     const std::string bounds08 = " It has to be between     0  and     8 . Try again";
     const Case cases[] = {
-        {"number", "2\n", kHelpMenus, 0, 8, kNumber, 2.0f, 2, ""},
-        {"fraction within whole bounds", "2.5\n", kHelpMenus, 1, 3, kNumber, 2.5f, 2, ""},
-        {"negative fraction", "-2.5\n", kHelpMenus, -3, 3, kNumber, -2.5f, -2, ""},
-        {"beyond 32000 the whole part saturates", "32500\n", kHelpNone, 0, 32767, kNumber, 32500.0f,
-         32000, ""},
-        {"above the bounds", "9\n3\n", kHelpMenus, 0, 8, kNumber, 3.0f, 3, bounds08.c_str()},
-        {"below the bounds", "-1\n0\n", kHelpMenus, 0, 8, kNumber, 0.0f, 0, bounds08.c_str()},
-        {"too long for a float", "999999999999999999999999999999999999999999\n1\n", kHelpMenus, 0,
-         8, kNumber, 1.0f, 1, bounds08.c_str()},
-        {"menu escape", "*\n", kHelpMenus, 0, 8, AnswerKind::Menu, 0.0f, 0, ""},
-        {"menu escape after a refusal", "9\n*5\n", kHelpNone, 0, 8, AnswerKind::Menu, 0.0f, 0,
-         bounds08.c_str()},
-        {"ENTER alone where allowed", "\n", kHelpNone, 0, 3, AnswerKind::Blank, 0.0f, 0, ""},
-        {"a leading blank is ENTER alone", " 5\n", kHelpNone, 0, 3, AnswerKind::Blank, 0.0f, 0, ""},
-        {"ENTER alone elsewhere is no answer", "\n1\n", kHelpMenus, 0, 8, kNumber, 1.0f, 1,
+        {"number", "2\n", HelpPage::Menus, 0, 8, kNumber, 2.0f, 2, ""},
+        {"fraction within whole bounds", "2.5\n", HelpPage::Menus, 1, 3, kNumber, 2.5f, 2, ""},
+        {"negative fraction", "-2.5\n", HelpPage::Menus, -3, 3, kNumber, -2.5f, -2, ""},
+        {"beyond 32000 the whole part saturates", "32500\n", HelpPage::NoHelpMessage, 0, 32767,
+         kNumber, 32500.0f, 32000, ""},
+        {"above the bounds", "9\n3\n", HelpPage::Menus, 0, 8, kNumber, 3.0f, 3, bounds08.c_str()},
+        {"below the bounds", "-1\n0\n", HelpPage::Menus, 0, 8, kNumber, 0.0f, 0, bounds08.c_str()},
+        {"too long for a float", "999999999999999999999999999999999999999999\n1\n", HelpPage::Menus,
+         0, 8, kNumber, 1.0f, 1, bounds08.c_str()},
+        {"menu escape", "*\n", HelpPage::Menus, 0, 8, AnswerKind::Menu, 0.0f, 0, ""},
+        {"menu escape after a refusal", "9\n*5\n", HelpPage::NoHelpMessage, 0, 8, AnswerKind::Menu,
+         0.0f, 0, bounds08.c_str()},
+        {"ENTER alone where allowed", "\n", HelpPage::NoHelpMessage, 0, 3, AnswerKind::Blank, 0.0f,
+         0, ""},
+        {"a leading blank is ENTER alone", " 5\n", HelpPage::NoHelpMessage, 0, 3, AnswerKind::Blank,
+         0.0f, 0, ""},
+        {"ENTER alone elsewhere is no answer", "\n1\n", HelpPage::Menus, 0, 8, kNumber, 1.0f, 1,
          " Enter response"},
-        {"ENTER alone where the question takes it", "\n", kHelpParenteral, 1, 10, AnswerKind::Blank,
-         0.0f, 0, "", true},
-        {"a leading blank elsewhere is parsed", " 5\n", kHelpMenus, 0, 8, kNumber, 5.0f, 5, ""},
-        {"q after a blank is no help", " q\n4\n", kHelpMenus, 0, 8, kNumber, 4.0f, 4,
-         " Enter response"},
-        {"Q at the factor question", "Q\n", kHelpFactorNumbers, 0, 25, AnswerKind::Help, 0.0f, 0,
+        {"ENTER alone where the question takes it", "\n", HelpPage::Parenteral, 1, 10,
+         AnswerKind::Blank, 0.0f, 0, "", true},
+        {"a leading blank elsewhere is parsed", " 5\n", HelpPage::Menus, 0, 8, kNumber, 5.0f, 5,
          ""},
-        {"q at the therapy question", "q\n", kHelpFluidList, 0, 11, AnswerKind::Help, 0.0f, 0, ""},
-        {"no number", "abc\n6\n", kHelpMenus, 0, 8, kNumber, 6.0f, 6, " Enter response"},
+        {"q after a blank is no help", " q\n4\n", HelpPage::Menus, 0, 8, kNumber, 4.0f, 4,
+         " Enter response"},
+        {"Q at the factor question", "Q\n", HelpPage::FactorNumbers, 0, 25, AnswerKind::Help, 0.0f,
+         0, ""},
+        {"q at the therapy question", "q\n", HelpPage::FluidList, 0, 11, AnswerKind::Help, 0.0f, 0,
+         ""},
+        {"no number", "abc\n6\n", HelpPage::Menus, 0, 8, kNumber, 6.0f, 6, " Enter response"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +175,7 @@ TEST(AskResponse, AnswersEscapesAndRepeats) {
 TEST(AskResponse, PromptFieldWipesThePreviousAnswer) {
     AnswerFixture f;
     f.type("123456789012345\n3\n");
-    f.reader.askResponse(kHelpMenus, 0, 8);
+    f.reader.askResponse(HelpPage::Menus, 0, 8);
     EXPECT_EQ(f.rowText(23), " -> 3");
 }
 
@@ -184,7 +190,7 @@ TEST(AskResponse, QShowsTheHelpPageUntilAnAnswerIsAccepted) {
             rowsWhileTyping = {f.rowText(18), f.rowText(23)};
     });
     f.type("Q\n4\n");
-    const Answer a = f.reader.askResponse(kHelpMenus, 0, 8);
+    const Answer a = f.reader.askResponse(HelpPage::Menus, 0, 8);
     EXPECT_EQ(a.kind, kNumber);
     EXPECT_EQ(a.whole, 4);
     EXPECT_TRUE(a.helpShown);
@@ -195,7 +201,7 @@ TEST(AskResponse, QShowsTheHelpPageUntilAnAnswerIsAccepted) {
     // An escape leaves the page on the screen.
     AnswerFixture g;
     g.type("q\n*\n");
-    EXPECT_TRUE(g.reader.askResponse(kHelpMenus, 0, 8).isMenu());
+    EXPECT_TRUE(g.reader.askResponse(HelpPage::Menus, 0, 8).isMenu());
     EXPECT_EQ(g.rowText(18), firstLine);
 }
 
@@ -203,27 +209,27 @@ TEST(AskResponse, QShowsTheHelpPageUntilAnAnswerIsAccepted) {
 TEST(AskResponse, TellsWhenAHelpPageReplacedTheChart) {
     struct Case {
         const char* keys;
-        std::int16_t helpCode;
+        HelpPage helpCode;
         AnswerKind kind;
         bool chartReplaced;
     };
     const Case cases[] = {
-        {"q\n5\n", kHelpStoredResults, kNumber, true},
-        {"q\n\n", kHelpStoredResults, AnswerKind::Blank, true},
-        {"q\n*\n", kHelpStoredResults, AnswerKind::Menu, true},  // the escape still says so
-        {"q\n5\n", kHelpSelectedValues, kNumber, false},
+        {"q\n5\n", HelpPage::StoredResults, kNumber, true},
+        {"q\n\n", HelpPage::StoredResults, AnswerKind::Blank, true},
+        {"q\n*\n", HelpPage::StoredResults, AnswerKind::Menu, true},  // the escape still says so
+        {"q\n5\n", HelpPage::SelectedValues, kNumber, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.keys) + " at " + std::to_string(c.helpCode));
+        SCOPED_TRACE(std::string(c.keys) + " at " + std::to_string(static_cast<int>(c.helpCode)));
         AnswerFixture f;
         f.type(c.keys);
         const Answer a = f.reader.askResponse(c.helpCode, 0, 120);
         EXPECT_EQ(a.kind, c.kind);
         EXPECT_TRUE(a.helpShown);
         EXPECT_EQ(a.chartReplaced, c.chartReplaced);
-        EXPECT_EQ(f.inspectionsShown, std::vector<std::int16_t>{c.helpCode});
+        EXPECT_EQ(f.inspectionsShown, std::vector<HelpPage>{c.helpCode});
         f.type("5\n");
-        EXPECT_FALSE(f.reader.askResponse(kHelpStoredResults, 0, 120).chartReplaced);
+        EXPECT_FALSE(f.reader.askResponse(HelpPage::StoredResults, 0, 120).chartReplaced);
     }
 }
 
@@ -231,13 +237,13 @@ TEST(AskResponse, TellsWhenAHelpPageReplacedTheChart) {
 TEST(AskResponse, TypeAheadAnswersSuccessiveQuestionsFromOneLine) {
     AnswerFixture f;
     f.type("1;4.5;24\n");
-    EXPECT_EQ(f.reader.askResponse(kHelpMenus, 0, 8).whole, 1);
+    EXPECT_EQ(f.reader.askResponse(HelpPage::Menus, 0, 8).whole, 1);
     EXPECT_FALSE(f.reader.questionsShown());  // the next question is not even displayed
-    const Answer second = f.reader.askResponse(kHelpChangeMenu, 1, 5);
+    const Answer second = f.reader.askResponse(HelpPage::ChangeMenu, 1, 5);
     EXPECT_EQ(second.value, 4.5f);
     EXPECT_EQ(second.whole, 4);
     EXPECT_FALSE(f.reader.questionsShown());
-    EXPECT_EQ(f.reader.askResponse(kHelpNoneAvailable, 1, 240).whole, 24);
+    EXPECT_EQ(f.reader.askResponse(HelpPage::NoHelpAvailable, 1, 240).whole, 24);
     EXPECT_TRUE(f.nothingPending());
 }
 
@@ -256,8 +262,8 @@ TEST(AskResponse, TheRestOfALineIsLostWithoutASemicolon) {
         SCOPED_TRACE(c.name);
         AnswerFixture f;
         f.type(c.keys);
-        EXPECT_EQ(f.reader.askResponse(kHelpMenus, 0, 8).whole, 1);
-        EXPECT_EQ(f.reader.askResponse(kHelpChangeMenu, 1, 5).whole, c.next);
+        EXPECT_EQ(f.reader.askResponse(HelpPage::Menus, 0, 8).whole, 1);
+        EXPECT_EQ(f.reader.askResponse(HelpPage::ChangeMenu, 1, 5).whole, c.next);
         EXPECT_TRUE(f.nothingPending());
     }
 }
@@ -265,10 +271,10 @@ TEST(AskResponse, TheRestOfALineIsLostWithoutASemicolon) {
 TEST(AskResponse, PromptNextAnswerDropsWhatWasTypedAhead) {
     AnswerFixture f;
     f.type("1;4\n3\n");
-    EXPECT_EQ(f.reader.askResponse(kHelpMenus, 0, 8).whole, 1);
+    EXPECT_EQ(f.reader.askResponse(HelpPage::Menus, 0, 8).whole, 1);
     f.reader.promptNextAnswer();
     EXPECT_TRUE(f.reader.questionsShown());
-    EXPECT_EQ(f.reader.askResponse(kHelpChangeMenu, 1, 5).whole, 3);
+    EXPECT_EQ(f.reader.askResponse(HelpPage::ChangeMenu, 1, 5).whole, 3);
 }
 
 TEST(AskList, TakesAtMostTheBudgetFromOneLine) {
@@ -292,7 +298,7 @@ TEST(AskList, TakesAtMostTheBudgetFromOneLine) {
         SCOPED_TRACE(c.keys);
         AnswerFixture f;
         f.type(c.keys);
-        const AnswerList list = f.reader.askList(kHelpSelectedValues, c.budget, 0, 120);
+        const AnswerList list = f.reader.askList(HelpPage::SelectedValues, c.budget, 0, 120);
         EXPECT_FALSE(list.special());
         std::vector<float> kept;
         for (int i = 0; i < list.count; ++i)
@@ -306,28 +312,28 @@ TEST(AskList, TakesAtMostTheBudgetFromOneLine) {
 TEST(AskList, SemicolonEndsTheListAndCarriesTheRestOver) {
     AnswerFixture f;
     f.type("4 6;60;20\n");
-    const AnswerList list = f.reader.askList(kHelpSelectedValues, 10, 1, 25);
+    const AnswerList list = f.reader.askList(HelpPage::SelectedValues, 10, 1, 25);
     EXPECT_EQ(list.count, 2);
     EXPECT_FALSE(f.reader.questionsShown());
-    EXPECT_EQ(f.reader.askResponse(kHelpDisplayMode, 0, 100).whole, 60);
-    EXPECT_EQ(f.reader.askResponse(kHelpDisplayMode, 0, 100).whole, 20);
+    EXPECT_EQ(f.reader.askResponse(HelpPage::DisplayMode, 0, 100).whole, 60);
+    EXPECT_EQ(f.reader.askResponse(HelpPage::DisplayMode, 0, 100).whole, 20);
     EXPECT_TRUE(f.nothingPending());
 }
 
 TEST(AskList, SpecialAnswersEndTheListAtOnce) {
     struct Case {
         const char* keys;
-        std::int16_t helpCode;
+        HelpPage helpCode;
         AnswerKind special;
         int kept;
     };
     const Case cases[] = {
-        {"*\n", kHelpSelectedValues, AnswerKind::Menu, 0},
-        {"\n", kHelpSelectedValues, AnswerKind::Blank, 0},
-        {"q\n", kHelpFactorNumbers, AnswerKind::Help, 0},
+        {"*\n", HelpPage::SelectedValues, AnswerKind::Menu, 0},
+        {"\n", HelpPage::SelectedValues, AnswerKind::Blank, 0},
+        {"q\n", HelpPage::FactorNumbers, AnswerKind::Help, 0},
         // After a line that ran into a refusal, the numbers before it stay kept.
-        {"3 x\n*\n", kHelpFluidList, AnswerKind::Menu, 1},
-        {"3 x\n\n", kHelpFluidList, AnswerKind::Blank, 1},
+        {"3 x\n*\n", HelpPage::FluidList, AnswerKind::Menu, 1},
+        {"3 x\n\n", HelpPage::FluidList, AnswerKind::Blank, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -343,10 +349,10 @@ TEST(AskList, SpecialAnswersEndTheListAtOnce) {
 TEST(AskList, SaysWhenAHelpPageWasShownOnTheWay) {
     AnswerFixture f;
     f.type("q\n5 6\n");
-    const AnswerList list = f.reader.askList(kHelpSelectedValues, 9, 1, 120);
+    const AnswerList list = f.reader.askList(HelpPage::SelectedValues, 9, 1, 120);
     EXPECT_TRUE(list.helpShown);
     EXPECT_EQ(list.count, 2);
-    EXPECT_EQ(f.inspectionsShown, std::vector<std::int16_t>{kHelpSelectedValues});
+    EXPECT_EQ(f.inspectionsShown, std::vector<HelpPage>{HelpPage::SelectedValues});
 }
 
 }  // namespace

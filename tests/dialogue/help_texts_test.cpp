@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "dialogue/ask_response.h"
 #include "dialogue/dialogue_screen.h"
+#include "model/parenteral_fluids.h"
 
 namespace hydral::testing {
 namespace {
@@ -21,17 +23,16 @@ std::string marked(int row) {
 struct PageScreen : DialogueScreen {
     std::vector<std::int16_t> inspected;  // codes handed to the inspection hook
     bool withInspection = false;
-    std::int16_t inspectionResult = -1;  // the code the hook hands back (-1: unchanged)
+    PageOutcome outcome = PageOutcome::ChartKept;  // what the hook says of the chart
 
-    std::int16_t show(std::int16_t code) {
+    PageOutcome show(std::int16_t number) {
         InfoPages pages{rows, colours, {}};
         if (withInspection)
-            pages.inspection = [this](std::int16_t& c) {
-                inspected.push_back(c);
-                if (inspectionResult >= 0) c = inspectionResult;
+            pages.inspection = [this](InspectionPage page) {
+                inspected.push_back(static_cast<std::int16_t>(page));
+                return outcome;
             };
-        showInfoPage(pages, code);
-        return code;
+        return showInfoPage(pages, HelpPage{number});
     }
 };
 
@@ -46,7 +47,7 @@ TEST(HelpPages, EveryPageByItsCode) {
         PageScreen screen;
         screen.markEveryRow();
         if (code == 2 || code == 15) screen.type("k");
-        EXPECT_EQ(screen.show(code), code);
+        EXPECT_EQ(screen.show(code), PageOutcome::ChartKept);
         all += "=== page " + std::to_string(code) + "\n" + screen.transcript();
     }
     EXPECT_TRUE(matchesGolden(goldenPath("help_pages.txt"), all));
@@ -171,21 +172,21 @@ TEST(HelpPages, DescriptionPausesThenShowsTheUsageNotes) {
     for (int r = 9; r <= 25; ++r) EXPECT_EQ(screen.rowText(r), "") << r;
 }
 
-// The inspection tables are reached through the hook, after the page entry; a code it sets to 0
-// comes back to the caller. Without the hook the pages that lead there say so, and nothing else
-// goes wrong.
+// The inspection tables are reached through the hook, after the page entry; what it says of the
+// chart comes back to the caller. Without the hook the pages that lead there say so, and nothing
+// else goes wrong.
 TEST(HelpPages, InspectionCodesGoThroughTheHook) {
     for (std::int16_t code = 1; code <= 36; ++code) {
         SCOPED_TRACE(code);
         const bool inspection = code == 4 || code >= 23;
         PageScreen screen;
         screen.withInspection = true;
-        screen.inspectionResult = 0;
+        screen.outcome = PageOutcome::ChartDrawnOver;
         screen.markEveryRow();
         if (code == 2 || code == 15) screen.type("k");
-        const std::int16_t after = screen.show(code);
+        const PageOutcome after = screen.show(code);
         EXPECT_EQ(screen.inspected.size(), inspection ? 1u : 0u);
-        EXPECT_EQ(after, inspection ? 0 : code);
+        EXPECT_EQ(after, inspection ? PageOutcome::ChartDrawnOver : PageOutcome::ChartKept);
         if (inspection) {
             EXPECT_EQ(screen.inspected[0], code);
             for (int r = 18; r <= 20; ++r) EXPECT_EQ(screen.rowText(r), "") << r;
@@ -195,7 +196,7 @@ TEST(HelpPages, InspectionCodesGoThroughTheHook) {
     for (int code : {4, 23, 24, 30, 36}) {
         SCOPED_TRACE(code);
         PageScreen screen;
-        EXPECT_EQ(screen.show(static_cast<std::int16_t>(code)), code);
+        EXPECT_EQ(screen.show(static_cast<std::int16_t>(code)), PageOutcome::ChartKept);
         EXPECT_EQ(screen.rowText(18), std::string(kInspectionNotAvailable));
     }
 }
@@ -217,7 +218,7 @@ TEST(HelpPages, FactorDescriptionPages) {
 // asked again on row 23.
 TEST(HelpPages, ShownForQAtAQuestion) {
     struct Case {
-        std::int16_t helpCode;
+        HelpPage helpCode;
         std::int16_t low;
         std::int16_t high;
         int firstRow;
@@ -225,15 +226,15 @@ TEST(HelpPages, ShownForQAtAQuestion) {
         const char* lastLine;
     };
     const Case cases[] = {
-        {kHelpMenus, 0, 8, 18, 20,
+        {HelpPage::Menus, 0, 8, 18, 20,
          " (refer to handbook for interpretation), 5 allows replotting of results"},
         // The display-mode page takes five rows, over the question on row 21.
-        {kHelpDisplayMode, 1, 4, 18, 22, " columns"},
-        {kHelpNoneAvailable, 1, 240, 18, 18,
+        {HelpPage::DisplayMode, 1, 4, 18, 22, " columns"},
+        {HelpPage::NoHelpAvailable, 1, 240, 18, 18,
          " No help available here; see manual for instructions"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.helpCode);
+        SCOPED_TRACE(static_cast<int>(c.helpCode));
         DialogueScreen screen;
         screen.markEveryRow();
         LineHistory history;
@@ -260,6 +261,21 @@ TEST(HelpPages, ShownForQAtAQuestion) {
 namespace hydral::testing {
 namespace {
 
+// The fluid list offers every fluid of the table by its code, in order, and no other: a fluid
+// added to the table without its line here (or a line without its fluid) is caught.
+TEST(HelpPages, TheFluidListNamesEveryFluidOfTheTable) {
+    const std::regex numbered(R"(^ (\d+)\.)");
+    std::vector<int> codes;
+    for (const std::string_view line : kFluidList) {
+        const std::string text(line);
+        std::smatch match;
+        if (std::regex_search(text, match, numbered)) codes.push_back(std::stoi(match[1]));
+    }
+    std::vector<int> expected;
+    for (int code = 1; code <= kFluidCount; ++code) expected.push_back(code);
+    EXPECT_EQ(codes, expected);
+}
+
 // Q at the factor-number question with the inspection pages in place: the three pages of factor
 // descriptions, moved through with <ENTER> alone, and the return.
 TEST(HelpPages, FactorDescriptionsThroughTheInspectionPages) {
@@ -267,11 +283,11 @@ TEST(HelpPages, FactorDescriptionsThroughTheInspectionPages) {
     LineHistory history;
     Patient patient;
     InspectionScreen inspection{screen.rows, history, screen.colours, patient, inspectionTexts()};
-    InfoPages pages{screen.rows, screen.colours,
-                    [&inspection](std::int16_t& code) { showInspectionPages(inspection, code); }};
+    InfoPages pages{screen.rows, screen.colours, [&inspection](InspectionPage page) {
+                        return showInspectionPages(inspection, page);
+                    }};
     screen.type("\n\nR\n");
-    std::int16_t code = 23;
-    showInfoPage(pages, code);
+    EXPECT_EQ(showInfoPage(pages, HelpPage::FactorList), PageOutcome::ChartKept);
     EXPECT_EQ(screen.waits, 4);  // one for each key
     EXPECT_TRUE(matchesGolden(goldenPath("factor_descriptions.txt"), screen.transcript()));
 }

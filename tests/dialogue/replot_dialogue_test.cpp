@@ -27,16 +27,15 @@ namespace {
 struct ReplotScreen : ScreenFixture {
     ColourRoles colours;
     LineHistory history;
-    std::vector<std::int16_t> helpPages;
+    std::vector<InspectionPage> helpPages;
     bool helpClearsScreen = false;
     // The inspection pages behind the stored-results help: they clear the rows over the graph and
     // say so, or leave the graph alone.
-    InfoPages pages{rows, colours, [this](std::int16_t& code) {
-                        helpPages.push_back(code);
-                        if (helpClearsScreen) {
-                            rows.clearRows(1, 17);
-                            code = 0;
-                        }
+    InfoPages pages{rows, colours, [this](InspectionPage page) {
+                        helpPages.push_back(page);
+                        if (!helpClearsScreen) return PageOutcome::ChartKept;
+                        rows.clearRows(1, 17);
+                        return PageOutcome::ChartDrawnOver;
                     }};
     AnswerReader input{rows, history, colours, pages};
     World world{kit};
@@ -277,7 +276,7 @@ TEST(ReplotDialogue, AHelpPageOverTheGraphBringsTheEmptyGraphBack) {
         f.replot(
             "\n\n\n48\n\n\n2\n"   // curve 1: mean pressure against time
             "1\nQ\n1\n\n\n*\n");  // add; help at the vertical question; systolic
-        EXPECT_EQ(f.helpPages, std::vector<std::int16_t>{kHelpStoredResults});
+        EXPECT_EQ(f.helpPages, std::vector<InspectionPage>{InspectionPage::StoredResultsHelp});
         const std::string& style = f.screens.back();
         EXPECT_NE(style.find("Hydral stored results"), std::string::npos);
         EXPECT_NE(style.find("T(hr)  -->      6.000    30.000"), std::string::npos);

@@ -39,9 +39,20 @@ struct SnapshotDialogue : InterventionFixture {
         state().V(kUnitSet) = unitSet;
         std::int16_t iterations = 0;
         buildSubject(patient, linesSinceOutput, iterations);
-        std::int16_t mode = kStoreSilently;
-        storeOrBacktrack(store, mode, status, linesSinceOutput);
+        storeSilently();
         return iterations;
+    }
+    void storeSilently() {
+        EXPECT_EQ(storeOrBacktrack(store, SnapshotMode::StoreSilently, status, linesSinceOutput),
+                  SnapshotResult::Stored);
+    }
+    void storeWithMessage() {
+        EXPECT_EQ(storeOrBacktrack(store, SnapshotMode::StoreWithMessage, status, linesSinceOutput),
+                  SnapshotResult::Stored);
+    }
+    void restore() {
+        EXPECT_EQ(storeOrBacktrack(store, SnapshotMode::Restore, status, linesSinceOutput),
+                  SnapshotResult::Restored);
     }
     // The model runs in g and mg; the dialogue shows the set chosen.
     void toDialogueUnits() {
@@ -59,7 +70,7 @@ struct SnapshotDialogue : InterventionFixture {
         point.heartRate = 70.0f;
         storePoint(series, point);
     }
-    bool fromDialogue(const std::string& keys, std::int16_t mode) {
+    bool fromDialogue(const std::string& keys, SnapshotMode mode) {
         type(keys);
         return storeOrBacktrackInDialogue(store, frame, mode, status, linesSinceOutput, choice);
     }
@@ -82,7 +93,7 @@ TEST_F(StoreAndBacktrack, BackToDayThreeAfterRunningOn) {
     const RunSettings settingsAtStore = settings();
     const ModelState stateAtStore = state();
 
-    ASSERT_TRUE(fromDialogue("1\n", kAskStoreOrBacktrack));
+    ASSERT_TRUE(fromDialogue("1\n", SnapshotMode::Ask));
     EXPECT_EQ(choice, RunChoice::Continue);
     EXPECT_EQ(rowText(18), " Stored at this point ****** (Time=  Day   3:    5hrs.  0mins.)");
     EXPECT_EQ(pens(18), only(colours.help));
@@ -103,7 +114,7 @@ TEST_F(StoreAndBacktrack, BackToDayThreeAfterRunningOn) {
     frame.pageEndHour = 150;
     status = PatientStatus::Died;
 
-    ASSERT_TRUE(fromDialogue("2\n", kAskStoreOrBacktrack));
+    ASSERT_TRUE(fromDialogue("2\n", SnapshotMode::Ask));
     expectClock(settings(), 3, 5, 0);
     EXPECT_EQ(settings(), settingsAtStore);
     EXPECT_EQ(state(), stateAtStore);            // V81 too: the interval is a model variable
@@ -135,10 +146,9 @@ TEST_F(StoreAndBacktrack, ThePageStartMovesOnlyWhenItLiesAfterTheClock) {
         SnapshotDialogue f;
         f.settings().day = 2;
         f.settings().hour = 5;
-        std::int16_t mode = kStoreSilently;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
+        f.storeSilently();
         f.frame.pageStartHour = c.pageStart;
-        ASSERT_TRUE(f.fromDialogue("", kRestore));
+        ASSERT_TRUE(f.fromDialogue("", SnapshotMode::Restore));
         EXPECT_EQ(f.frame.pageStartHour, c.expected);
     }
 }
@@ -151,10 +161,10 @@ TEST(StoreAndBacktrackListeners, ARestoreHandsOnThePatientInGramsAndMilligrams) 
         SnapshotDialogue f;
         f.state().V(kUnitSet) = unitSet;
         if (unitSet == 1.0f) convertUnits(f.patient, UnitDirection::ToSi);
-        ASSERT_TRUE(f.fromDialogue("1\n", kAskStoreOrBacktrack));
+        ASSERT_TRUE(f.fromDialogue("1\n", SnapshotMode::Ask));
         EXPECT_TRUE(f.listener.restored.empty());
         f.state().V(48) = 1.0f;
-        ASSERT_TRUE(f.fromDialogue("2\n", kAskStoreOrBacktrack));
+        ASSERT_TRUE(f.fromDialogue("2\n", SnapshotMode::Ask));
         ASSERT_EQ(f.listener.restored.size(), 1u);
         Patient modelUnits = f.patient;
         if (unitSet == 1.0f) convertUnits(modelUnits, UnitDirection::ToGramsAndMilligrams);
@@ -184,63 +194,59 @@ TEST(StoreAndBacktrackChoice, AStoreLeavesTheChoiceAndARestoreAsksForAFreshPage)
         SCOPED_TRACE(c.name);
         SnapshotDialogue f;
         f.choice = c.before;
-        ASSERT_TRUE(f.fromDialogue(c.keys, kAskStoreOrBacktrack));
+        ASSERT_TRUE(f.fromDialogue(c.keys, SnapshotMode::Ask));
         EXPECT_EQ(f.choice, c.after);
     }
 }
 
 TEST_F(StoreAndBacktrack, AnEscapeChangesNothing) {
     const ModelState before = state();
-    std::int16_t mode = kAskStoreOrBacktrack;
     snapshot.settings.day = 9;
     type("*\n");
-    EXPECT_FALSE(storeOrBacktrack(store, mode, status, linesSinceOutput));
-    EXPECT_EQ(mode, kAskStoreOrBacktrack);
+    EXPECT_EQ(storeOrBacktrack(store, SnapshotMode::Ask, status, linesSinceOutput),
+              SnapshotResult::Escaped);
     EXPECT_EQ(snapshot.settings.day, 9);
     EXPECT_EQ(state(), before);
 
     frame.pageStartHour = 78;
     choice = RunChoice::ContinueFreshPage;
-    EXPECT_FALSE(fromDialogue("*\n", kAskStoreOrBacktrack));
+    EXPECT_FALSE(fromDialogue("*\n", SnapshotMode::Ask));
     EXPECT_EQ(frame.pageStartHour, 78);
     EXPECT_EQ(choice, RunChoice::ContinueFreshPage);
 }
 
 TEST_F(StoreAndBacktrack, ModesAndWhatTheyLeave) {
     struct Case {
-        std::int16_t mode;
+        SnapshotMode mode;
         const char* keys;
-        std::int16_t modeOut;
+        SnapshotResult result;
         const char* row18;
     };
     const Case cases[] = {
-        {kAskStoreOrBacktrack, "1\n", kStoreWithMessage,
+        {SnapshotMode::Ask, "1\n", SnapshotResult::Stored,
          " Stored at this point ****** (Time=  Day   1:    6hrs.  0mins.)"},
-        {kAskStoreOrBacktrack, "2\n", kRestore,
+        {SnapshotMode::Ask, "2\n", SnapshotResult::Restored,
          " **** Last stored state has been restored (Time now= Day   1:   6hrs.  0mins.)"},
-        {kStoreSilently, "", kStoreSilently, nullptr},  // nothing drawn
-        {kStoreWithMessage, "", kStoreWithMessage,
+        {SnapshotMode::StoreSilently, "", SnapshotResult::Stored, nullptr},  // nothing drawn
+        {SnapshotMode::StoreWithMessage, "", SnapshotResult::Stored,
          " Stored at this point ****** (Time=  Day   1:    6hrs.  0mins.)"},
-        {kRestore, "", kRestore,
+        {SnapshotMode::Restore, "", SnapshotResult::Restored,
          " **** Last stored state has been restored (Time now= Day   1:   6hrs.  0mins.)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(static_cast<int>(c.mode));
         SnapshotDialogue f;
-        std::int16_t mode = kStoreSilently;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
+        f.storeSilently();
         f.markEveryRow();
         f.state().V(4) = 55.0f;  // after the first store
         f.type(c.keys);
-        mode = c.mode;
-        EXPECT_TRUE(storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput));
-        EXPECT_EQ(mode, c.modeOut);
+        EXPECT_EQ(storeOrBacktrack(f.store, c.mode, f.status, f.linesSinceOutput), c.result);
         std::string untouched = "row 18 ";
         untouched.resize(80, '.');
         EXPECT_EQ(f.rowText(18), c.row18 ? c.row18 : untouched);
         // A store takes the changed factor; a restore brings back the stored one.
-        EXPECT_EQ(f.snapshot.state.V(4), c.modeOut == kRestore ? 100.0f : 55.0f);
-        EXPECT_EQ(f.state().V(4), c.modeOut == kRestore ? 100.0f : 55.0f);
+        EXPECT_EQ(f.snapshot.state.V(4), c.result == SnapshotResult::Restored ? 100.0f : 55.0f);
+        EXPECT_EQ(f.state().V(4), c.result == SnapshotResult::Restored ? 100.0f : 55.0f);
     }
 }
 
@@ -257,8 +263,7 @@ TEST(SnapshotUnits, RoundTripInBothUnitSets) {
         // A run, then the dialogue in the unit set chosen, and a backtrack from it.
         f.run(30);
         f.toDialogueUnits();
-        std::int16_t mode = kRestore;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
+        f.restore();
         f.toModelUnits();
 
         for (int code = 1; code <= kVariableCount; ++code) {
@@ -272,13 +277,11 @@ TEST(SnapshotUnits, RoundTripInBothUnitSets) {
         // A store made in the dialogue is restored exactly as the dialogue showed it.
         f.toDialogueUnits();
         const ModelState shown = f.state();
-        mode = kStoreWithMessage;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
+        f.storeWithMessage();
         f.toModelUnits();
         f.run(10);
         f.toDialogueUnits();
-        mode = kRestore;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
+        f.restore();
         EXPECT_EQ(f.state(), shown);
     }
 }
@@ -302,8 +305,7 @@ TEST(SnapshotOfANewSubject, IsTheSubjectAsItsSettlingIterationLeavesIt) {
         expectClock(dayOneSettings, 2, 6, 0);
 
         f.toDialogueUnits();
-        std::int16_t mode = kRestore;
-        storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
+        f.restore();
         f.toModelUnits();
         f.run(24);
         expectClock(f.settings(), 2, 6, 0);
@@ -320,13 +322,11 @@ TEST(SnapshotUnits, TheReferenceTableIsNotTouched) {
     std::int16_t iterations = 0;
     buildSubject(f.patient, f.linesSinceOutput, iterations);
     const ReferenceTables before = f.patient.references;
-    std::int16_t mode = kStoreSilently;
-    storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
+    f.storeSilently();
     f.run(iterations);  // the settling iteration
     // The snapshot holds the SI values of the settled subject: blood urea in mmol/l.
     EXPECT_EQ(f.snapshot.state.V(35), f.state().V(35) * 0.16667f);
-    mode = kRestore;
-    storeOrBacktrack(f.store, mode, f.status, f.linesSinceOutput);
+    f.restore();
     EXPECT_EQ(referenceTableInUse(f.patient.references, 1.0f), referenceTableInUse(before, 1.0f));
 }
 

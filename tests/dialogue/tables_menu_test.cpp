@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dialogue/dialogue_screen.h"
@@ -32,15 +33,15 @@ struct InspectionFromHelp : DialogueScreen {
         buildSubject(patient, linesSinceOutput, iterations);
     }
 
-    // Runs the page operation with the keys; false if it was still waiting when they ran out.
-    bool show(std::int16_t& code, const std::string& keys) {
+    // Runs the page operation with the keys: what it said of the chart, nothing if it was still
+    // waiting when they ran out.
+    std::optional<PageOutcome> show(HelpPage page, const std::string& keys) {
         type(keys);
         try {
-            showInfoPage(pages, code);
+            return showInfoPage(pages, page);
         } catch (const KeysUsedUp&) {
-            return false;
+            return std::nullopt;
         }
-        return true;
     }
 };
 
@@ -50,16 +51,14 @@ std::string line(PageLines page, std::size_t k) {
 
 TEST(InspectionFromHelp, FactorDescriptionsPageByPageThenBackToTheQuestion) {
     InspectionFromHelp f;
-    std::int16_t code = 23;
-    EXPECT_FALSE(f.show(code, ""));
+    EXPECT_EQ(f.show(HelpPage::FactorList, ""), std::nullopt);
     const PageLines first = kFactorDescriptionsPage1;
     EXPECT_EQ(f.rowText(1), line(first, 0));
     EXPECT_EQ(f.rowText(16), line(first, 15));
     EXPECT_EQ(f.pens(4), std::set<int>{f.colours.help});
 
     InspectionFromHelp g;
-    code = 23;
-    EXPECT_FALSE(g.show(code, "\n\n"));
+    EXPECT_EQ(g.show(HelpPage::FactorList, "\n\n"), std::nullopt);
     const PageLines third = kFactorDescriptionsPage3;
     EXPECT_EQ(g.rowText(1), line(first, 0));  // the title stays above the later pages
     EXPECT_EQ(g.rowText(4), line(third, 0));
@@ -67,26 +66,21 @@ TEST(InspectionFromHelp, FactorDescriptionsPageByPageThenBackToTheQuestion) {
     EXPECT_EQ(g.rowText(13), "");
 
     InspectionFromHelp h;
-    code = 23;
-    EXPECT_TRUE(h.show(code, "\n\n\n"));
-    EXPECT_EQ(code, 23);
+    EXPECT_EQ(h.show(HelpPage::FactorList, "\n\n\n"), PageOutcome::ChartKept);
     EXPECT_EQ(h.cursor(), std::make_pair(1, 19));
     EXPECT_EQ(h.nextTextColour(), h.colours.foreground);
 }
 
 TEST(InspectionFromHelp, SelectedValuesHelpThenTheTablesThenItsFirstTenLinesAgain) {
     InspectionFromHelp f;
-    std::int16_t code = 4;
-    EXPECT_FALSE(f.show(code, ""));
+    EXPECT_EQ(f.show(HelpPage::SelectedValues, ""), std::nullopt);
     // Only 80 of a record's characters are ever drawn: one line of the page has 81.
     for (std::size_t k = 0; k < kSelectedValuesHelp.size(); ++k)
         EXPECT_EQ(f.rowText(static_cast<int>(k) + 1),
                   std::string(kSelectedValuesHelp[k].substr(0, 80)));
 
     InspectionFromHelp g;
-    code = 4;
-    EXPECT_TRUE(g.show(code, "2\nR\n"));
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(g.show(HelpPage::SelectedValues, "2\nR\n"), PageOutcome::ChartDrawnOver);
     for (int k = 0; k < kSelectedValuesHelpShortLines; ++k)
         EXPECT_EQ(g.rowText(k + 1), std::string(kSelectedValuesHelp[static_cast<std::size_t>(k)]));
     EXPECT_EQ(g.rowText(kSelectedValuesHelpShortLines + 1), "");

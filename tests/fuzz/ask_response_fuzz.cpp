@@ -25,11 +25,11 @@ std::int16_t expectedWhole(float value) {
     return static_cast<std::int16_t>(std::trunc(value));
 }
 
-void checkNumber(std::int16_t helpCode, float value, std::int16_t whole, std::int16_t low,
+void checkNumber(hydral::HelpPage helpCode, float value, std::int16_t whole, std::int16_t low,
                  std::int16_t high) {
     if (!(std::isfinite(value) && value >= low && value <= high))
-        std::fprintf(stderr, "help code %d, bounds %d..%d: value %g, whole %d\n", helpCode, low,
-                     high, static_cast<double>(value), whole);
+        std::fprintf(stderr, "help code %d, bounds %d..%d: value %g, whole %d\n",
+                     static_cast<int>(helpCode), low, high, static_cast<double>(value), whole);
     require(std::isfinite(value), "an accepted number is finite");
     require(value >= low && value <= high, "an accepted number lies within the bounds");
     require(whole == expectedWhole(value), "whole is the accepted value truncated");
@@ -37,16 +37,17 @@ void checkNumber(std::int16_t helpCode, float value, std::int16_t whole, std::in
 
 // An answer other than a number: the menu escape, ENTER alone where the question allows it, or Q
 // at the two questions that show their own help. It carries no number.
-void checkSpecial(std::int16_t helpCode, const hydral::Answer& answer) {
+void checkSpecial(hydral::HelpPage helpCode, const hydral::Answer& answer) {
     require(answer.value == 0.0f && answer.whole == 0, "a special answer carries no number");
     if (answer.isHelp())
-        require(helpCode == hydral::kHelpFactorNumbers || helpCode == hydral::kHelpFluidList,
-                "Q ends the question only where it shows its own help");
+        require(
+            helpCode == hydral::HelpPage::FactorNumbers || helpCode == hydral::HelpPage::FluidList,
+            "Q ends the question only where it shows its own help");
     if (answer.isBlank())
         require(hydral::blankIsAnswer(helpCode), "ENTER alone only where it is an answer");
 }
 
-void checkAnswer(std::int16_t helpCode, const hydral::Answer& answer, std::int16_t low,
+void checkAnswer(hydral::HelpPage helpCode, const hydral::Answer& answer, std::int16_t low,
                  std::int16_t high) {
     if (answer.isNumber())
         checkNumber(helpCode, answer.value, answer.whole, low, high);
@@ -59,13 +60,13 @@ void checkAnswer(std::int16_t helpCode, const hydral::Answer& answer, std::int16
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     hydral::fuzz::ByteReader in(data, size);
-    const std::int16_t helpCode = kHelpCodes[in.byte() % std::size(kHelpCodes)];
+    const hydral::HelpPage helpCode{kHelpCodes[in.byte() % std::size(kHelpCodes)]};
     auto low = static_cast<std::int16_t>(in.inRange(-300, 16000));
     auto high = static_cast<std::int16_t>(in.inRange(-300, 16000));
     if (low > high) std::swap(low, high);
     const std::uint8_t shape = in.byte();
 
-    hydral::fuzz::Screen s;
+    hydral::fuzz::Screen s(0x13);
     hydral::LineHistory history;
     hydral::ColourRoles colours;
     hydral::InfoPages pages{s.rows, colours, {}};

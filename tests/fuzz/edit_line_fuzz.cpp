@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                       : 1 + widthChoice % hydral::kLineLength);
     const int column = maxLength == 76 ? 5 : 1 + in.byte() % (81 - maxLength);
 
-    hydral::fuzz::Screen s;
+    hydral::fuzz::Screen s(0x13);
     hydral::LineHistory history;
     s.kit.setKeyScript(hydral::fuzz::keysOf(in.rest(), in.left()));
     try {

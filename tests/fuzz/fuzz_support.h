@@ -9,11 +9,8 @@
 #include <deque>
 
 #include "graphics/kit.h"
-#include "model/run_records.h"
-#include "platform/headless_display.h"
 #include "platform/keys.h"
-#include "screen/message_lines.h"
-#include "screen/text_screen.h"
+#include "support/headless_screen.h"
 
 namespace hydral::fuzz {
 
@@ -92,23 +89,7 @@ inline void require(bool ok, const char* what) {
     if (!ok) fail(what);
 }
 
-// The text screen as the program's start-up leaves it: the display in a mode, the rows measured,
-// white on blue, the 25 rows cleared with the cursor at (1, 1).
-struct Screen {
-    HeadlessDisplay display;
-    Kit kit{display};
-    TextScreen screen;
-    MessageLines lines;
-    RunControl control;
-    TextRows rows{kit, screen, lines, control};
-
-    explicit Screen(int mode = 0x13) {
-        kit.initDisplay(-mode);
-        rows.initTextScreen();
-        rows.setTextColour(15);
-        rows.setBackgroundColour(1);
-        rows.openTextWindow(1);
-    }
-};
+// The text screen as the program's start-up leaves it.
+using Screen = testing::HeadlessScreen;
 
 }  // namespace hydral::fuzz

@@ -16,13 +16,13 @@
 #include "model/clock.h"
 #include "model/run_model.h"
 #include "model/subject.h"
-#include "platform/headless_display.h"
 #include "platform/png_writer.h"
 #include "platform/screen_log.h"
 #include "present/run_chart.h"
 #include "present/stored_series.h"
 #include "screen/message_lines.h"
 #include "screen/text_screen.h"
+#include "support/headless_screen.h"
 
 namespace hydral::testing {
 
@@ -68,13 +68,7 @@ class CountingTables final : public TabulatedOutput {
     const ModelState& state_;
 };
 
-struct ChartFixture {
-    HeadlessDisplay display;
-    Kit kit{display};
-    TextScreen screen;
-    MessageLines lines;
-    RunControl control;
-    TextRows rows{kit, screen, lines, control};
+struct ChartFixture : HeadlessScreen {
     ColourRoles colours;
     World world{kit};
     Patient patient;
@@ -90,13 +84,8 @@ struct ChartFixture {
 
     // Start-up as the main program does it: the screen, the 60-minute interval, g/mg units and
     // normal rhythm, then a normal subject on a fresh page.
-    explicit ChartFixture(float diurnal = 1.0f) {
-        kit.initDisplay(-kVgaMode);
-        rows.initTextScreen();
+    explicit ChartFixture(float diurnal = 1.0f) : HeadlessScreen(kVgaMode) {
         world.area = plotAreaOf(kit);
-        rows.setTextColour(colours.foreground);
-        rows.setBackgroundColour(colours.background);
-        rows.openTextWindow(1);
         patient.state.V(81) = kOneHourInDays;
         patient.state.V(100) = 0.0f;
         patient.state.V(101) = diurnal;

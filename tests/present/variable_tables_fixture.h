@@ -73,20 +73,21 @@ struct InspectionFixture : ScreenFixture {
         if (si) convertUnits(patient, UnitDirection::ToSi);
     }
 
-    // What the help-page operation does around the pages of these codes.
-    void showPages(std::int16_t& code) {
+    // What the help-page operation does around the pages of this page number.
+    PageOutcome showPages(std::int16_t number) {
         rows.setTextColour(colours.help);
         rows.clearRows(18, 20);
         rows.setTextCursor(1, 18);
-        showInspectionPages(inspection, code);
+        const PageOutcome outcome = showInspectionPages(inspection, InspectionPage{number});
         rows.setTextColour(colours.foreground);
+        return outcome;
     }
 
     // The screen at the key wait that follows the keys: the script runs out there.
-    std::string screenAfter(std::int16_t code, const std::string& keys) {
+    std::string screenAfter(std::int16_t number, const std::string& keys) {
         type(keys);
         try {
-            showPages(code);
+            static_cast<void>(showPages(number));
         } catch (const KeysUsedUp&) {
             return screenText(kit.frame());
         }
@@ -94,15 +95,15 @@ struct InspectionFixture : ScreenFixture {
         return {};
     }
 
-    // The pages run to their end with these keys; the code as they leave it.
-    std::int16_t codeAfter(std::int16_t code, const std::string& keys) {
+    // The pages run to their end with these keys; what they did to the chart.
+    PageOutcome outcomeAfter(std::int16_t number, const std::string& keys) {
         type(keys);
         try {
-            showPages(code);
+            return showPages(number);
         } catch (const KeysUsedUp&) {
             ADD_FAILURE() << "the pages wanted more keys than [" << keys << "]";
         }
-        return code;
+        return PageOutcome::ChartKept;
     }
 
     // The pen colours of the characters (other than blanks) of a row.

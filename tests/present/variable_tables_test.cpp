@@ -46,16 +46,16 @@ const PageCase kPages[] = {
     {"tables_factor_descriptions_3", 23, "\n\n"},
 };
 
-class InspectionPage : public ::testing::TestWithParam<PageCase> {};
+class InspectionPages : public ::testing::TestWithParam<PageCase> {};
 
-TEST_P(InspectionPage, MatchesGoldenScreen) {
+TEST_P(InspectionPages, MatchesGoldenScreen) {
     InspectionFixture f;
     const PageCase& page = GetParam();
     EXPECT_TRUE(matchesGolden(kGoldenDir / (std::string(page.golden) + ".txt"),
                               f.screenAfter(page.code, page.keys)));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPage, InspectionPage, ::testing::ValuesIn(kPages),
+INSTANTIATE_TEST_SUITE_P(EveryPage, InspectionPages, ::testing::ValuesIn(kPages),
                          [](const auto& info) { return std::string(info.param.golden); });
 
 // Two ways to one page: the page rows (1..17) are the same; `wholeScreen` also compares the menu
@@ -141,30 +141,24 @@ TEST(InspectionMenu, AnyOtherFirstCharacterAsksAgainOnThePage) {
 }
 
 TEST(InspectionMenu, ResultsOfTheFirstCharacter) {
+    using enum InspectionChoice;
     struct Case {
         const char* keys;
-        std::int16_t result;
+        InspectionAnswer answer;
     };
     const Case cases[] = {
-        {"R\n", kInspectReturn},
-        {"return\n", kInspectReturn},
-        {"p\n", kInspectPrevious},
-        {"\n", kInspectNext},
-        {"*\n", kInspectMenuEscape},
-        {"I\n", kInspectBalances},
-        {"1\n", kInspectDigitOne},
-        {"95\n", 13},
-        {"?\n5\n", 9},
-        {"<F1>", kInspectNext},
+        {"R\n", {Return}},     {"return\n", {Return}}, {"p\n", {Previous}},     {"\n", {Next}},
+        {"*\n", {MenuEscape}}, {"I\n", {Balances}},    {"1\n", {FactorValues}}, {"2\n", {Table, 1}},
+        {"8\n", {Table, 7}},   {"95\n", {Variables}},  {"?\n5\n", {Table, 4}},  {"<F1>", {Next}},
     };
     for (const Case& c : cases) {
         InspectionFixture f;
         f.type(c.keys);
         bool fullMenu = false;
-        std::int16_t result = 0;
         f.inspection.rows.setTextColour(f.colours.help);
-        inspectionMenu(f.inspection, fullMenu, result);
-        EXPECT_EQ(result, c.result) << c.keys;
+        const InspectionAnswer answer = inspectionMenu(f.inspection, fullMenu);
+        EXPECT_EQ(answer.choice, c.answer.choice) << c.keys;
+        EXPECT_EQ(answer.table, c.answer.table) << c.keys;
     }
 }
 
@@ -191,19 +185,19 @@ struct ReturnCase {
     const char* name;
     std::int16_t code;
     const char* keys;
-    std::int16_t codeAfter;
+    PageOutcome outcome;
 };
 
 const ReturnCase kReturns[] = {
-    {"ReturnFromFactorList", 24, "R\n", 24},
-    {"EscapeFromATable", 24, "3\n*\n", 24},
-    {"NextAfterLastFactorPage", 24, "\n\n\n", 24},
-    {"NextAfterLastTable", 24, "8\n\n", 24},
-    {"NextAfterLastVariablesPage", 34, "\n\n\n\n\n", 34},
-    {"NextFromTheInspectDisplay", 35, " \n", 35},
-    {"NextAfterLastFactorDescriptions", 23, "\n\n\n", 23},
-    {"ReturnFromTheSelectedValuesIntro", 4, "R\n", 4},
-    {"ReturnFromTheStoredResultsIntro", 36, "r\n", 0},
+    {"ReturnFromFactorList", 24, "R\n", PageOutcome::ChartKept},
+    {"EscapeFromATable", 24, "3\n*\n", PageOutcome::ChartKept},
+    {"NextAfterLastFactorPage", 24, "\n\n\n", PageOutcome::ChartKept},
+    {"NextAfterLastTable", 24, "8\n\n", PageOutcome::ChartKept},
+    {"NextAfterLastVariablesPage", 34, "\n\n\n\n\n", PageOutcome::ChartKept},
+    {"NextFromTheInspectDisplay", 35, " \n", PageOutcome::ChartKept},
+    {"NextAfterLastFactorDescriptions", 23, "\n\n\n", PageOutcome::ChartKept},
+    {"ReturnFromTheSelectedValuesIntro", 4, "R\n", PageOutcome::ChartKept},
+    {"ReturnFromTheStoredResultsIntro", 36, "r\n", PageOutcome::ChartDrawnOver},
 };
 
 class LeavingPages : public ::testing::TestWithParam<ReturnCase> {};
@@ -211,7 +205,7 @@ class LeavingPages : public ::testing::TestWithParam<ReturnCase> {};
 TEST_P(LeavingPages, OpensTheWindowAtRow19InTheForegroundColour) {
     const ReturnCase& c = GetParam();
     InspectionFixture f;
-    EXPECT_EQ(f.codeAfter(c.code, c.keys), c.codeAfter);
+    EXPECT_EQ(f.outcomeAfter(c.code, c.keys), c.outcome);
     const std::string screen = screenText(f.kit.frame());
     EXPECT_EQ(rowsOf(screen, 19, 25), std::string(7, '\n'));
     EXPECT_NE(rowsOf(screen, 1, 17), std::string(17, '\n'));
@@ -226,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Returns, LeavingPages, ::testing::ValuesIn(kReturns),
 TEST(LeavingPages, FromTheTablesOfTheSelectedValuesHelpItsFirstTenLinesComeBack) {
     for (const char* keys : {"1\nR\n", "\n\n\n\n\n\n", "I\n *\n"}) {
         InspectionFixture f;
-        EXPECT_EQ(f.codeAfter(4, keys), 0) << keys;
+        EXPECT_EQ(f.outcomeAfter(4, keys), PageOutcome::ChartDrawnOver) << keys;
         const std::string screen = screenText(f.kit.frame());
         EXPECT_TRUE(matchesGolden(kGoldenDir / "tables_selected_values_return.txt", screen))
             << keys;
@@ -237,7 +231,7 @@ TEST(LeavingPages, FromTheTablesOfTheSelectedValuesHelpItsFirstTenLinesComeBack)
 
 TEST(LeavingPages, FromTheTablesOfTheStoredResultsHelpItsElevenLinesComeBack) {
     InspectionFixture f;
-    EXPECT_EQ(f.codeAfter(36, "7\nR\n"), 0);
+    EXPECT_EQ(f.outcomeAfter(36, "7\nR\n"), PageOutcome::ChartDrawnOver);
     const std::string screen = screenText(f.kit.frame());
     EXPECT_TRUE(matchesGolden(kGoldenDir / "tables_stored_results_return.txt", screen));
     EXPECT_EQ(rowOf(screen, 11),
@@ -245,16 +239,19 @@ TEST(LeavingPages, FromTheTablesOfTheStoredResultsHelpItsElevenLinesComeBack) {
     EXPECT_EQ(rowsOf(screen, 12, 25), std::string(14, '\n'));
 }
 
-TEST(LeavingPages, OtherCodesShowNothing) {
-    for (std::int16_t code :
+TEST(LeavingPages, OtherNumbersNameNoPageAndShowNothing) {
+    for (std::int16_t number :
          {std::int16_t{0}, std::int16_t{3}, std::int16_t{22}, std::int16_t{37}}) {
+        EXPECT_EQ(inspectionPageNumbered(number), std::nullopt) << number;
         InspectionFixture f;
         const std::string before = screenText(f.kit.frame());
-        std::int16_t asked = code;
-        showInspectionPages(f.inspection, asked);
-        EXPECT_EQ(asked, code);
+        EXPECT_EQ(showInspectionPages(f.inspection, InspectionPage{number}),
+                  PageOutcome::ChartKept);
         EXPECT_EQ(screenText(f.kit.frame()), before);
     }
+    for (std::int16_t number :
+         {std::int16_t{4}, std::int16_t{23}, std::int16_t{30}, std::int16_t{36}})
+        EXPECT_EQ(inspectionPageNumbered(number), InspectionPage{number}) << number;
 }
 
 // --- value rows --------------------------------------------------------------------------------

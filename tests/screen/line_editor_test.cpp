@@ -329,11 +329,10 @@ TEST(ReadKey, ReportsCharacterCodesOrScanCodes) {
     for (const KeyCodeCase& c : cases) {
         ScreenFixture s;
         s.kit.setKeyScript({KeyInput{InputKind::Key, c.event}});
-        std::int16_t code = -1;
-        bool extended = !c.extended;
-        readKey(s.kit, code, extended);
-        EXPECT_EQ(code, c.code) << int(c.event.charCode) << "/" << int(c.event.scanCode);
-        EXPECT_EQ(extended, c.extended) << int(c.event.charCode) << "/" << int(c.event.scanCode);
+        const KeyCode key = readKey(s.kit);
+        EXPECT_EQ(key.code, c.code) << int(c.event.charCode) << "/" << int(c.event.scanCode);
+        EXPECT_EQ(key.extended, c.extended)
+            << int(c.event.charCode) << "/" << int(c.event.scanCode);
     }
 }
 

@@ -10,39 +10,17 @@
 #include <string>
 #include <utility>
 
-#include "graphics/kit.h"
-#include "model/run_records.h"
-#include "platform/headless_display.h"
 #include "platform/key_script.h"
 #include "platform/screen_log.h"
-#include "screen/message_lines.h"
-#include "screen/text_screen.h"
+#include "support/headless_screen.h"
 
 namespace hydral::testing {
 
 // What a wait for one key more than the script holds throws: the headless display's interrupt.
 using KeysUsedUp = Interrupted;
 
-inline constexpr int kBackground = 1;  // the dialogue's white on blue
-inline constexpr int kForeground = 15;
-
-struct ScreenFixture {
-    HeadlessDisplay display;
-    Kit kit{display};
-    TextScreen screen;
-    MessageLines lines;
-    RunControl control;
-    TextRows rows{kit, screen, lines, control};
-
-    // The screen start-up: the display in a mode, the text screen measured, the colours set and
-    // the 25 rows cleared with the cursor at (1, 1).
-    explicit ScreenFixture(int mode = 0x230) {
-        kit.initDisplay(-mode);
-        rows.initTextScreen();
-        rows.setTextColour(kForeground);
-        rows.setBackgroundColour(kBackground);
-        rows.openTextWindow(1);
-    }
+struct ScreenFixture : HeadlessScreen {
+    explicit ScreenFixture(int mode = 0x230) : HeadlessScreen(mode) {}
 
     void type(const std::string& script) {
         std::deque<KeyInput> keys;
