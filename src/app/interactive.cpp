@@ -19,6 +19,7 @@
 #include "platform/display_factory.h"
 #include "platform/key_script.h"
 #include "platform/png_writer.h"
+#include "platform/quoted_argument.h"
 #include "platform/screen_log.h"
 #include "platform/terminal_display.h"
 #include "screen/interruption.h"
@@ -82,8 +83,8 @@ class ExitRecorder {
     // The screen at a key wait, into the log.
     void logWait(const Framebuffer& frame) {
         if (!log_.isOpen() || log_.write(frame) || !logError_.empty()) return;
-        logError_ =
-            "cannot write screen log '" + *options_.screenLogFile + "': " + std::strerror(errno);
+        logError_ = "cannot write screen log " + quotedArgument(*options_.screenLogFile) + ": " +
+                    std::strerror(errno);
     }
 
   private:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/file_checks.h"
+#include "platform/quoted_argument.h"
 
 namespace hydral {
 
@@ -41,8 +42,9 @@ bool noFileNamedTwice(const std::vector<OptionFile>& files, std::string& error) 
     for (std::size_t i = 0; i < files.size(); ++i) {
         for (std::size_t j = i + 1; j < files.size(); ++j) {
             if (files[i].identity.empty() || files[i].identity != files[j].identity) continue;
-            error = std::string("hydral: ") + files[i].option + " '" + files[i].path + "' and " +
-                    files[j].option + " '" + files[j].path + "' name the same file";
+            error = std::string("hydral: ") + files[i].option + " " +
+                    quotedArgument(files[i].path) + " and " + files[j].option + " " +
+                    quotedArgument(files[j].path) + " name the same file";
             return false;
         }
     }

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/quoted_argument.h"
+
 namespace hydral {
 
 void Notices::say(const std::string& line) {
@@ -50,8 +52,8 @@ bool readSessionKeys(const std::string& path, std::string& kept, std::string& er
 }
 
 std::string misfitMessage(const std::string& path, const ScriptKey& key, bool atStop) {
-    return "session file '" + path + "' does not replay from line " + std::to_string(key.line) +
-           ", column " + std::to_string(key.column) +
+    return "session file " + quotedArgument(path) + " does not replay from line " +
+           std::to_string(key.line) + ", column " + std::to_string(key.column) +
            (atStop ? ": the session had reached Stop before this key"
                    : ": a session never holds an interrupt") +
            "; the file is left as it is and nothing more is kept in it";

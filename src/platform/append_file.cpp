@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/quoted_argument.h"
 #include "platform/write_all.h"
 
 namespace hydral {
@@ -127,7 +128,7 @@ bool AppendFile::cutTo(std::size_t size) {
 }
 
 void AppendFile::noteFailure(const std::string& cause) {
-    lastError_ = "cannot write " + what_ + " '" + path_ + "': " + cause;
+    lastError_ = "cannot write " + what_ + " " + quotedArgument(path_) + ": " + cause;
 }
 
 void AppendFile::noteFailure() {

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/quoted_argument.h"
+
 namespace hydral {
 
 namespace {
 
 bool refuse(const std::string& path, const std::string& what, int cause, std::string& error) {
-    error = "cannot write " + what + " '" + path + "': " + std::strerror(cause);
+    error = "cannot write " + what + " " + quotedArgument(path) + ": " + std::strerror(cause);
     return false;
 }
 

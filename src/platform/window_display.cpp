@@ -17,6 +17,7 @@
 #include <ctime>
 
 #include "platform/png_writer.h"
+#include "platform/quoted_argument.h"
 #include "platform/sdl_library.h"
 #include "platform/window_keys.h"
 #endif
@@ -64,7 +65,7 @@ bool parseRendererChoice(const char* value, RendererChoice& choice, std::string&
         choice = RendererChoice::Gl;
     } else {
         error = std::string("cannot open a window: ") + kRendererVariable +
-                " must be software or gl, not '" + std::string(text) + "'";
+                " must be software or gl, not " + quotedArgument(text);
         return false;
     }
     return true;

@@ -74,6 +74,9 @@ TEST(ProgramFiles, AFailedStartLeavesEveryFileAsItWas) {
                "' name the same file\n";
     };
     const std::string enoent = "': No such file or directory\n";
+    // Names are echoed in one line, whatever characters they hold.
+    const std::string twoLines = scratch.path("two\nlines.keys");
+    const std::string steering = scratch.path("none\x1b[2J/out");
     struct Case {
         const char* name;
         std::vector<std::string> options;
@@ -103,6 +106,13 @@ TEST(ProgramFiles, AFailedStartLeavesEveryFileAsItWas) {
          {"--session", kept, "--screenshot", kept},
          sameFile("--session", kept, "--screenshot", kept)},
         {"one new file twice", {"--session", fresh, "--results", "none/../new.keys"}, ""},
+        {"a name that would break the line",
+         {"--session", twoLines, "--results", twoLines},
+         "hydral: --session '" + scratch.path("two\\x0Alines.keys") + "' and --results '" +
+             scratch.path("two\\x0Alines.keys") + "' name the same file\n"},
+        {"a folder whose name steers the terminal",
+         {"--screen-log", steering},
+         "cannot write screen log '" + scratch.path("none\\x1B[2J/out") + enoent},
     };
     const auto before = filesIn(scratch.dir);
     for (const Case& c : cases) {
