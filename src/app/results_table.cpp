@@ -4,14 +4,6 @@
 
 namespace hydral {
 
-namespace {
-
-// Rows kept before a block is written: about 150 kB of text, few writes for a long run and little
-// memory for any.
-constexpr std::size_t kRowsInABlock = 128;
-
-}  // namespace
-
 void ResultsTable::start() {
     std::string header;
     appendCsvHeader(header);

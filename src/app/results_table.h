@@ -9,8 +9,8 @@
 // of all in a browser. Rows are written in blocks as a run makes them, at every key wait and at
 // the end; a front may instead keep them until it asks (writeKept()), or have each written at once.
 #include <cstddef>
+#include <deque>
 #include <string>
-#include <vector>
 
 #include "dialogue/run_listener.h"
 #include "model/model_state.h"
@@ -21,6 +21,10 @@ namespace hydral {
 
 class ResultsTable final : public RunListener {
   public:
+    // Rows kept before a block is written: about 150 kB of text, few writes for a long run and
+    // little memory for any.
+    static constexpr std::size_t kRowsInABlock = 128;
+
     // When the rows kept are written without being asked for.
     enum class Writing {
         InBlocks,   // a block of rows at a time, bounded in memory
@@ -58,8 +62,8 @@ class ResultsTable final : public RunListener {
 
     TextStore& store_;
     Writing writing_ = Writing::InBlocks;
-    std::vector<Row> kept_;
-    std::string text_;  // a block's text, its room used again for the next
+    std::deque<Row> kept_;  // grows without moving what it holds: a long session keeps many
+    std::string text_;      // a block's text, its room used again for the next
     bool failed_ = false;
 };
 
