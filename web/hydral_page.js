@@ -388,7 +388,7 @@
     }
   });
   buttons.results.addEventListener('click', () => {
-    download(new Blob([moduleFileText(RESULTS_FILE)], { type: 'text/csv' }), 'hydral-results.csv');
+    download(new Blob([resultsText()], { type: 'text/csv' }), 'hydral-results.csv');
   });
   buttons.keysHelp.addEventListener('click', () => {
     const help = element('keys-help');
@@ -697,6 +697,14 @@
     } catch (error) {
       return '';
     }
+  }
+
+  // The session's results CSV. The running session keeps its rows as numbers and writes their
+  // text to its results file only when asked (and at its end): the text of a row costs many
+  // times the model's iteration that made it.
+  function resultsText() {
+    Module._hydral_page_write_results();
+    return moduleFileText(RESULTS_FILE);
   }
 
   // The keys of the session: the running (or last) one's file, or before any, the one kept last.

@@ -113,7 +113,7 @@ try {
       ['navigation to first frame', `${figures.firstFrameMs.toFixed(0)} ms`, '300 ms'],
       ['240 h at 5 min with the chart, page', `${figures.longRunPageMs.toFixed(1)} ms`, ''],
       ['240 h at 5 min with the chart, native', `${figures.longRunNativeMs.toFixed(1)} ms`, ''],
-      ['page / native', figures.longRunRatio.toFixed(2), '3'],
+      ['page / native', figures.longRunRatio.toFixed(2), '2'],
     ];
     for (const [what, figure, budget] of rows) {
       console.log(`${what.padEnd(40)} ${figure.padEnd(26)} ${budget ? `budget ${budget}` : ''}`);

@@ -206,7 +206,8 @@ std::string executableDirectory(const char* argv0) {
 }
 
 InteractiveEnd runInteractive(const AppOptions& options, const std::string& executableDir,
-                              std::ostream& out, std::ostream& err) {
+                              std::ostream& out, std::ostream& err,
+                              ResultsRequests* resultsRequests) {
     std::deque<KeyInput> script;
     std::string error;
     if (options.keysFile && !readKeyScript(*options.keysFile, script, error)) {
@@ -225,7 +226,7 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         return {kUsageError};
     }
     Notices notices(err, *kind == DisplayKind::Terminal && standardErrorIsATerminal());
-    SessionKeeping keeping(options, notices);
+    SessionKeeping keeping(options, notices, resultsRequests);
     if (!keeping.open(error)) {
         err << error << '\n';
         return {kUsageError};

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/results_table.h"
 
 namespace hydral {
 
@@ -21,9 +22,11 @@ struct InteractiveEnd {
 // interrupt signal does what it did before and no request is left pending, so it can run again
 // in the same process and the next run starts as the first did. out is the standard output (the
 // variable listing, the two lines of an interrupt), err the error output; executableDir is where
-// the title font is looked for after the current directory.
+// the title font is looked for after the current directory. With resultsRequests, the results
+// table keeps its rows until they are asked for there (or the session ends).
 InteractiveEnd runInteractive(const AppOptions& options, const std::string& executableDir,
-                              std::ostream& out, std::ostream& err);
+                              std::ostream& out, std::ostream& err,
+                              ResultsRequests* resultsRequests = nullptr);
 
 // The directory of the running executable (from /proc/self/exe, else from argv[0]); empty when
 // neither tells.

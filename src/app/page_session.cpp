@@ -18,6 +18,9 @@ namespace {
 // The page keeps the title font at the root of the module's file system, its working directory.
 constexpr char kPageProgramDirectory[] = "/";
 
+// The running session's results rows, kept as numbers until the page asks for their text.
+hydral::ResultsRequests resultsRequests;
+
 std::vector<std::string> argumentLines(const char* arguments) {
     std::vector<std::string> args;
     std::istringstream lines(arguments);
@@ -36,10 +39,17 @@ extern "C" int hydral_page_session(const char* arguments) {
         std::cerr << parsed.error << '\n';
         return 2;
     }
-    const hydral::InteractiveEnd end =
-        hydral::runInteractive(parsed.options, kPageProgramDirectory, std::cout, std::cerr);
+    const hydral::InteractiveEnd end = hydral::runInteractive(
+        parsed.options, kPageProgramDirectory, std::cout, std::cerr, &resultsRequests);
     std::cout.flush();
     return end.status;
+}
+
+// The running session's results file made whole: the rows it has kept so far are written there
+// (the session writes the rest when it ends). Safe at a key wait or in the middle of a run, which
+// keeps no row half made.
+extern "C" void hydral_page_write_results() {
+    resultsRequests.writeKept();
 }
 
 // The number of keys in text, the contents of a session file called name, as a session started on

@@ -1,7 +1,5 @@
 #include "app/results_table.h"
 
-#include <string>
-
 #include "app/csv_rows.h"
 
 namespace hydral {
@@ -13,15 +11,32 @@ void ResultsTable::start() {
 }
 
 void ResultsTable::iterationShown(const Patient& patient, PatientStatus status) {
-    std::string row;
-    appendCsvRow(row, patient.settings, static_cast<int>(status), patient.state);
-    write(row);
+    keep(patient, static_cast<int>(status));
 }
 
 void ResultsTable::timelineRestored(const Patient& patient) {
-    std::string row;
-    appendCsvRow(row, patient.settings, kRestoredRowStatus, patient.state);
-    write(row);
+    keep(patient, kRestoredRowStatus);
+}
+
+void ResultsTable::keyWait() {
+    if (writing_ != Writing::WhenAsked) writeKept();
+}
+
+void ResultsTable::writeKept() {
+    if (kept_.empty()) return;
+    text_.clear();
+    for (const Row& row : kept_) appendCsvRow(text_, row.clock, row.status, row.state);
+    kept_.clear();
+    write(text_);
+}
+
+void ResultsTable::keep(const Patient& patient, int status) {
+    if (failed_) return;  // nothing more is written, so nothing more is kept
+    kept_.push_back(Row{patient.settings, status, patient.state});
+    const std::size_t bound = writing_ == Writing::EachRow    ? 1
+                              : writing_ == Writing::InBlocks ? kRowsInABlock
+                                                              : 0;
+    if (bound != 0 && kept_.size() >= bound) writeKept();
 }
 
 void ResultsTable::write(const std::string& text) {

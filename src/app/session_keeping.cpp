@@ -59,6 +59,10 @@ std::string misfitMessage(const std::string& path, const ScriptKey& key, bool at
            "; the file is left as it is and nothing more is kept in it";
 }
 
+SessionKeeping::~SessionKeeping() {
+    if (requests_ != nullptr) requests_->hold(nullptr);
+}
+
 bool SessionKeeping::open(std::string& error) {
     if (options_.sessionFile && !sessionFile_.open(*options_.sessionFile, "session file", error))
         return false;
@@ -83,6 +87,12 @@ void SessionKeeping::start() {
     if (options_.resultsFile) {
         resultsFile_.empty();
         results_.start();  // a write that fails is said once, as any later one
+        if (requests_ != nullptr) {
+            results_.setWriting(ResultsTable::Writing::WhenAsked);
+            requests_->hold(&results_);
+        } else if (options_.paceSecondsPerDay > 0.0) {
+            results_.setWriting(ResultsTable::Writing::EachRow);
+        }
     }
     if (options_.sessionFile) recording_.emplace(std::move(kept_), &sessionFile_);
 }
@@ -103,10 +113,13 @@ void SessionKeeping::attachTo(Session& session, Kit& kit) {
 }
 
 void SessionKeeping::keyWait() {
+    results_.keyWait();
     if (pace_) pace_->keyWait();
 }
 
 bool SessionKeeping::finish(bool stopped) {
+    results_.writeKept();
+    if (requests_ != nullptr) requests_->hold(nullptr);
     if (recording_) {
         const bool misfitBefore = recording_->misfit() != nullptr;
         if (stopped) recording_->stopped();

@@ -85,12 +85,18 @@ class KitPaceClock final : public PaceClock {
 
 class SessionKeeping {
   public:
-    SessionKeeping(const AppOptions& options, Notices& notices)
+    // requests: the front's hold on the results table, which then keeps its rows until asked;
+    // nullptr for a front that has them written as the session goes.
+    SessionKeeping(const AppOptions& options, Notices& notices, ResultsRequests* requests)
         : options_(options),
           notices_(notices),
           sessionFile_(notices),
           resultsFile_(notices),
-          results_(resultsFile_) {}
+          results_(resultsFile_),
+          requests_(requests) {}
+    ~SessionKeeping();
+    SessionKeeping(const SessionKeeping&) = delete;
+    SessionKeeping& operator=(const SessionKeeping&) = delete;
 
     // Opens both files, each for this program alone, and reads the session's kept keys, before
     // anything runs; nothing is written to either yet. On failure, error is the one line to say,
@@ -99,16 +105,16 @@ class SessionKeeping {
     // Another part of the start failed after open(): both files are left as they were.
     void abandon();
     // Everything has started: the results table starts empty with its header, and the session
-    // replays its kept keys and is kept.
+    // replays its kept keys and is kept. A run drawn at a pace has each row written at once.
     void start();
     // The kept keys come first; the rest of the session is added to them.
     void attachTo(Kit& kit);
     // The runs of the session are kept and paced.
     void attachTo(Session& session, Kit& kit);
-    // At every key wait.
+    // At every key wait: the rows kept are written, unless the front asks for them.
     void keyWait();
-    // The session has ended, by Stop or by an interrupt. Whether everything asked for was kept
-    // (and the session file replayed).
+    // The session has ended, by Stop or by an interrupt: every row kept is written. Whether
+    // everything asked for was kept (and the session file replayed).
     bool finish(bool stopped);
 
   private:
@@ -117,6 +123,7 @@ class SessionKeeping {
     KeptFile sessionFile_;
     KeptFile resultsFile_;
     ResultsTable results_;
+    ResultsRequests* requests_;
     std::string kept_;  // read at open(), replayed from start() on
     std::optional<SessionRecording> recording_;
     std::optional<KitPaceClock> paceClock_;

@@ -215,6 +215,23 @@ ProgramResult runWithFileSizeLimit(const Scratch& scratch, rlim_t size,
     return r;
 }
 
+// What a session typing keys under a file-size limit kept in the file that option ("--session",
+// "--results") names at path: said once to be cut short (what: "session file"), with the exit
+// status saying something was lost, and the first part of whole, no longer than the limit.
+std::string keptUnderLimit(const Scratch& scratch, rlim_t limit, const std::string& keys,
+                           const std::string& option, const std::string& path,
+                           const std::string& what, const std::string& whole) {
+    const ProgramResult r = runWithFileSizeLimit(
+        scratch, limit, {"--display", "headless", "--keys", keys, option, path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cannot write " + what + " '" + path +
+                         "': File too large (the session goes on; nothing more is kept in it)\n");
+    const std::string kept = readFile(path);
+    EXPECT_LE(kept.size(), limit);
+    EXPECT_EQ(kept, whole.substr(0, kept.size()));
+    return kept;
+}
+
 // A disk that fills up in the middle of a piece (a key name, a line): the failure is said once,
 // the session goes on to its Stop, the status says something was lost, and the session file
 // keeps only whole keys, so it replays.
@@ -228,19 +245,37 @@ TEST(ProgramFiles, AFileSizeLimitCutsTheSessionFileOnlyBetweenKeys) {
         Scratch scratch("fsize");
         const std::string keys = scratch.file("typed.keys", typed);
         const std::string session = scratch.path("saved.keys");
-        const ProgramResult r = runWithFileSizeLimit(
-            scratch, limit, {"--display", "headless", "--keys", keys, "--session", session});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "cannot write session file '" + session +
-                             "': File too large (the session goes on; nothing more is kept in "
-                             "it)\n");
-        const std::string saved = readFile(session);
-        EXPECT_LE(saved.size(), limit);
-        EXPECT_EQ(saved, kept.substr(0, saved.size()));
+        const std::string saved =
+            keptUnderLimit(scratch, limit, keys, "--session", session, "session file", kept);
         const ProgramResult replay =
             runProgram(hydralPath(), {"--display", "headless", "--session", session}, scratch.dir);
         EXPECT_EQ(replay.status, 0) << replay.err;
         EXPECT_EQ(readFile(session), saved) << "the replay added to it";
+    }
+}
+
+// A disk that fills up while a long run writes its results: the failure is said once, the
+// session goes on to its Stop, and the results file is the first rows of the whole table, each
+// row whole (rows are written a block at a time, and a block written in part is taken back).
+TEST(ProgramFiles, AFileSizeLimitCutsTheResultsFileOnlyBetweenRows) {
+    // The settling run, then 240 hours at 5 minutes, all values printed; Stop.
+    const std::string typed = "  1\n1\n1\n   1\n4\n240\n5\n1\n\n\n\n2\n   6\n";
+    Scratch scratch("fsize-results");
+    const std::string keys = scratch.file("typed.keys", typed);
+    const std::string whole = scratch.path("whole.csv");
+    const ProgramResult normal = runProgram(
+        hydralPath(), {"--display", "headless", "--keys", keys, "--results", whole}, scratch.dir);
+    ASSERT_EQ(normal.status, 0) << normal.err;
+    const std::string table = readFile(whole);
+    ASSERT_GT(table.size(), 2'000'000u) << "the run wrote fewer rows than a test of blocks needs";
+    for (const rlim_t limit : {rlim_t{100}, rlim_t{300'001}, rlim_t{1'500'000}}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        const std::string results = scratch.path("limited.csv");
+        const std::string kept =
+            keptUnderLimit(scratch, limit, keys, "--results", results, "results file", table);
+        EXPECT_TRUE(kept.empty() || kept.back() == '\n') << "a row cut short";
+        EXPECT_GT(kept.size() + 200'000, static_cast<std::size_t>(limit))
+            << "more was lost than a block";
     }
 }
 

@@ -102,6 +102,7 @@ test('a session typed in the page is kept, and resumed on reopening at the same 
   // A new session instead starts at the title page and keeps its own keys, beside the one offered.
   const page = await openPage();
   await typeKeys(page, toTheMenu);
+  await waitForKeyWait(page, toTheMenu.length + 1);  // the last key kept
   await page.reload();
   await page.locator('#resume-offer').waitFor({ state: 'visible' });
   await page.click('#new-session');
@@ -142,6 +143,31 @@ test('Save session downloads the native --session file, and Results the native -
     assert.deepEqual(page.errors, [], what);
     await page.close();
   }
+});
+
+// The page keeps a session's rows as numbers and writes their text when Results asks: asked in
+// the middle of a session and again later, each CSV is the native --results of the keys so far,
+// every row once, a death's row and a backtrack's marker row among them.
+test('Results asked for again as the session goes on: each the native --results so far', { timeout: 90000 }, async () => {
+  // Two fluids over 4 hours and a day's run; a store; a day's run; heart failure (factor 4 at
+  // 2) and a run to the death: the death menu.
+  const toTheDeath = [...toTheMenu, ...keysOfText('1\n2\n1\n1\n1 5\n1000\n1000\n4\n2\n   1\n3\n1\n2\n   1\n1\n4\n2\n2\n   ')];
+  // The death menu's backtrack and a day's run from the stored state: the option menu again.
+  const backtracked = [...toTheDeath, ...keysOfText('1\n2\n   ')];
+  const page = await openPage();
+  let typed = [];
+  for (const [what, keys, status] of [['at the death', toTheDeath, ',2,'], ['backtracked', backtracked, ',3,']]) {
+    await typeKeys(page, keys.slice(typed.length), typed.length + 1);
+    await waitForKeyWait(page, keys.length + 1);
+    typed = keys;
+    const native = nativeKept(keyScript(keys));
+    assert.ok(native.results.split('\n').some((row) => row.split(',').slice(3, 4).join() === status.slice(1, -1)),
+              `${what}: the native rows hold status ${status}`);
+    const results = await downloaded(page, '#results');
+    assert.equal(results.text, native.results, what);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
 test('a Copy-link URL opened in a fresh browser reaches the same screen, and is only ever keys', { timeout: 60000 }, async () => {
