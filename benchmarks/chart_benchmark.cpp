@@ -28,7 +28,8 @@ using namespace hydral;
 // The chart on a headless 640x480 screen with a settled normal subject on its first page.
 struct ChartBench {
     HeadlessDisplay display;
-    Kit kit{display};
+    KeyChain keyChain{display};
+    Kit kit{display, keyChain};
     TextScreen screen;
     MessageLines lines;
     RunControl control;

@@ -17,7 +17,8 @@ namespace {
 
 void fullScreen(benchmark::State& state) {
     HeadlessDisplay display;
-    Kit kit(display);
+    KeyChain keyChain(display);
+    Kit kit(display, keyChain);
     kit.initDisplay(-static_cast<int>(state.range(0)));
     TextScreen screen;
     MessageLines lines;

@@ -236,8 +236,11 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         return {kUsageError};
     }
 
-    Kit kit(*display);
-    kit.setKeyScript(std::move(script));
+    // Where the keys come from: the saved session's replay, the script, then the display (see
+    // platform/key_chain.h); the session's recording hears of every key after the replay.
+    KeyChain keys(*display);
+    keys.setScript(std::move(script));
+    Kit kit(*display, keys);
     ExitRecorder recorder(options, kit, err);
     if (!recorder.openLog(error)) {
         display->close();
@@ -246,7 +249,7 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         return {kUsageError};
     }
     keeping.start();
-    keeping.attachTo(kit);
+    keeping.attachTo(keys);
     kit.setKeyWaitObserver([&recorder, &keeping](const Framebuffer& frame) {
         recorder.logWait(frame);
         keeping.keyWait();

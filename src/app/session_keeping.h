@@ -16,6 +16,7 @@
 #include "dialogue/session.h"
 #include "graphics/kit.h"
 #include "platform/append_file.h"
+#include "platform/key_chain.h"
 #include "platform/key_script.h"
 #include "platform/session_recording.h"
 #include "platform/text_store.h"
@@ -77,7 +78,7 @@ class KitPaceClock final : public PaceClock {
         return std::chrono::steady_clock::now();
     }
     void wait(std::chrono::milliseconds duration) override { kit_.showFor(duration); }
-    bool fullSpeed() const override { return kit_.replaying(); }
+    bool fullSpeed() const override { return kit_.keys().replaying(); }
 
   private:
     Kit& kit_;
@@ -101,8 +102,8 @@ class SessionKeeping {
     // Everything has started: the results table starts empty with its header, and the session
     // replays its kept keys and is kept.
     void start();
-    // The kept keys come first; the rest of the session is added to them.
-    void attachTo(Kit& kit);
+    // The kept keys come first in the chain; the rest of the session is added to them.
+    void attachTo(KeyChain& keys);
     // The runs of the session are kept and paced.
     void attachTo(Session& session, Kit& kit);
     // At every key wait.

@@ -96,7 +96,8 @@ inline void require(bool ok, const char* what) {
 // white on blue, the 25 rows cleared with the cursor at (1, 1).
 struct Screen {
     HeadlessDisplay display;
-    Kit kit{display};
+    KeyChain keyChain{display};
+    Kit kit{display, keyChain};
     TextScreen screen;
     MessageLines lines;
     RunControl control;

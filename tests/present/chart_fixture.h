@@ -70,7 +70,8 @@ class CountingTables final : public TabulatedOutput {
 
 struct ChartFixture {
     HeadlessDisplay display;
-    Kit kit{display};
+    KeyChain keyChain{display};
+    Kit kit{display, keyChain};
     TextScreen screen;
     MessageLines lines;
     RunControl control;

@@ -28,7 +28,8 @@ inline constexpr int kForeground = 15;
 
 struct ScreenFixture {
     HeadlessDisplay display;
-    Kit kit{display};
+    KeyChain keyChain{display};
+    Kit kit{display, keyChain};
     TextScreen screen;
     MessageLines lines;
     RunControl control;
@@ -48,7 +49,7 @@ struct ScreenFixture {
         std::deque<KeyInput> keys;
         KeyScriptError error;
         ASSERT_TRUE(parseKeyScript(script, keys, error)) << error.message;
-        kit.setKeyScript(std::move(keys));
+        kit.keys().setScript(std::move(keys));
     }
 
     // Row r (1..25) as the screen log shows it: trailing blanks removed.
