@@ -28,14 +28,16 @@ namespace hydral {
 // they neither garble its screen nor are wiped by it.
 class Notices {
   public:
-    Notices(std::ostream& err, bool held) : err_(err), held_(held) {}
+    explicit Notices(std::ostream& err) : err_(err) {}
+    // From now on, lines are held until release().
+    void holdUntilReleased() { held_ = true; }
     void say(const std::string& line);
     // The display is closed: what was held is written.
     void release();
 
   private:
     std::ostream& err_;
-    bool held_;
+    bool held_ = false;
     std::string kept_;
 };
 

@@ -10,7 +10,7 @@ TEST(CommandLine, ReadsEveryInteractiveOption) {
                                "--screenshot", "s.png", "--session", "s.keys", "--results", "r.csv",
                                "--pace", "12.5"});
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.options.display, DisplayChoice::Headless);
+    EXPECT_EQ(r.options.display, DisplayKind::Headless);
     EXPECT_EQ(r.options.keysFile, "k.txt");
     EXPECT_EQ(r.options.screenLogFile, "log");
     EXPECT_EQ(r.options.screenshotFile, "s.png");
