@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace hydral {
 namespace {
 
@@ -56,6 +58,14 @@ TEST(CommandLine, BadArgumentsGiveOneLine) {
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
+}
+
+// The usage is laid out by hand; the displays it names are the ones that can be asked for.
+TEST(CommandLine, TheUsageNamesEveryDisplayThatCanBeAskedFor) {
+    std::string names;
+    for (const NamedDisplay& display : kNamedDisplays)
+        names += (names.empty() ? "" : "|") + std::string(display.name);
+    EXPECT_NE(std::string(kUsage).find("[--display " + names + "]"), std::string::npos) << names;
 }
 
 }  // namespace
