@@ -23,9 +23,9 @@
 
 namespace hydral {
 
-// Lines for the error output while the program runs. Where the terminal display draws on the
-// terminal they would go to, they are held until the display has given the terminal back, so
-// they neither garble its screen nor are wiped by it.
+// Lines for the error output while the program runs. Where the display draws on the terminal
+// they would go to (Display::coversStandardError), they are held until the display has given the
+// terminal back, so they neither garble its screen nor are wiped by it.
 class Notices {
   public:
     explicit Notices(std::ostream& err) : err_(err) {}
