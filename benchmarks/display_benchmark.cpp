@@ -28,7 +28,8 @@ enum class Picture { Text, OtherText, Chart };
 // with no text, drawn by the kit in 640x480.
 hydral::Framebuffer picture(Picture which) {
     hydral::HeadlessDisplay display;
-    hydral::Kit kit(display);
+    hydral::KeyChain keyChain(display);
+    hydral::Kit kit(display, keyChain);
     kit.initDisplay(0x232);
     kit.setPenColour(15);
     kit.setBackgroundColour(1);

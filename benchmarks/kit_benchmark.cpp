@@ -19,7 +19,8 @@ std::string rowText(int row) {
 
 void BM_KitTextScreen(benchmark::State& state) {
     hydral::HeadlessDisplay display;
-    hydral::Kit kit(display);
+    hydral::KeyChain keyChain(display);
+    hydral::Kit kit(display, keyChain);
     kit.initDisplay(static_cast<int>(state.range(0)));
     kit.setPenColour(15);
     kit.setBackgroundColour(1);
@@ -46,7 +47,8 @@ BENCHMARK(BM_KitTextScreen)
 // A day's chart: 24 hourly bars and a dash-dotted heart-rate line in world coordinates.
 void BM_KitChartDay(benchmark::State& state) {
     hydral::HeadlessDisplay display;
-    hydral::Kit kit(display);
+    hydral::KeyChain keyChain(display);
+    hydral::Kit kit(display, keyChain);
     kit.initDisplay(0x232);
     constexpr std::uint8_t kDashDot[] = {10, 4, 2, 4};
     kit.defineDashStyle(7, 4, kDashDot);

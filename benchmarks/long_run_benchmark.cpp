@@ -27,7 +27,8 @@ double peakResidentMegabytes() {
 // A settled normal subject on its first chart page, the run set to 240 hours at 5 minutes.
 struct LongRun {
     HeadlessDisplay display;
-    Kit kit{display};
+    KeyChain keyChain{display};
+    Kit kit{display, keyChain};
     GraphicsStartup startup;
     std::ostringstream listing;
     std::unique_ptr<Session> session;

@@ -20,13 +20,6 @@ const char* const kUsage =
 
 namespace {
 
-std::optional<DisplayChoice> displayNamed(const std::string& name) {
-    if (name == "window") return DisplayChoice::Window;
-    if (name == "terminal") return DisplayChoice::Terminal;
-    if (name == "headless") return DisplayChoice::Headless;
-    return std::nullopt;
-}
-
 // Seconds, a plain decimal number (no sign, exponent, infinity or hexadecimal).
 std::optional<double> parsePace(const std::string& text) {
     if (text.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
@@ -69,13 +62,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         }
         const std::string& value = args[++i];
         if (arg == "--display") {
-            auto choice = displayNamed(value);
-            if (!choice) {
-                result.error = "hydral: --display must be window, terminal or headless, not " +
+            opt.display = displayNamed(value);
+            if (!opt.display) {
+                result.error = "hydral: --display must be " + displayNamesInWords() + ", not " +
                                quotedArgument(value);
                 return result;
             }
-            opt.display = *choice;
         } else if (arg == "--keys") {
             opt.keysFile = value;
         } else if (arg == "--screen-log") {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/display_factory.h"
+
 namespace hydral {
 
-enum class DisplayChoice { Default, Window, Terminal, Headless };
-
 struct AppOptions {
-    DisplayChoice display = DisplayChoice::Default;
+    std::optional<DisplayKind> display;   // none asked for: chooseDefaultDisplay
     std::optional<std::string> keysFile;  // "-" = standard input
     std::optional<std::string> screenLogFile;
     std::optional<std::string> screenshotFile;

@@ -21,7 +21,6 @@
 #include "platform/png_writer.h"
 #include "platform/quoted_argument.h"
 #include "platform/screen_log.h"
-#include "platform/terminal_display.h"
 #include "screen/interruption.h"
 
 namespace hydral {
@@ -35,16 +34,7 @@ constexpr int kStartupError = 1;
 constexpr int kOutputError = 1;
 
 std::optional<DisplayKind> displayKindOf(const AppOptions& options, std::string& error) {
-    switch (options.display) {
-        case DisplayChoice::Window:
-            return DisplayKind::Window;
-        case DisplayChoice::Terminal:
-            return DisplayKind::Terminal;
-        case DisplayChoice::Headless:
-            return DisplayKind::Headless;
-        case DisplayChoice::Default:
-            break;
-    }
+    if (options.display) return options.display;
     return chooseDefaultDisplay(options.keysFile == "-", error);
 }
 
@@ -100,7 +90,7 @@ class ExitRecorder {
 // terminal's normal screen until the key brings the program's screen back.
 class ListingOnTerminal final : public std::streambuf {
   public:
-    explicit ListingOnTerminal(TerminalDisplay& display) : display_(display) {}
+    explicit ListingOnTerminal(NormalScreen& screen) : screen_(screen) {}
 
     // What was written since the last flush (nothing, as the listing flushes).
     std::string unshown() { return std::exchange(text_, {}); }
@@ -115,13 +105,13 @@ class ListingOnTerminal final : public std::streambuf {
         return count;
     }
     int sync() override {
-        display_.showOnNormalScreen(text_);
+        screen_.showOnNormalScreen(text_);
         text_.clear();
         return 0;
     }
 
   private:
-    TerminalDisplay& display_;
+    NormalScreen& screen_;
     std::string text_;
 };
 
@@ -165,12 +155,15 @@ class WatchedOutput final : public std::streambuf {
 // do. An interrupt has unwound the session to here: every record of it is intact, only spent.
 InteractiveEnd runDialogue(Kit& kit, Display& display, const GraphicsStartup& startup,
                            ExitRecorder& recorder, SessionKeeping& keeping, Notices& notices,
-                           TerminalDisplay* listingTerminal, std::ostream& standardOutput) {
+                           std::ostream& standardOutput) {
     WatchedOutput watched(standardOutput, notices);
     std::ostream out(&watched);
+    // Display mode 4 lists on standard output. Where the display draws on the terminal that
+    // standard output goes to, the listing is shown on that terminal's normal screen instead.
     std::optional<ListingOnTerminal> onTerminal;
     std::optional<std::ostream> toTerminal;
-    if (listingTerminal != nullptr) toTerminal.emplace(&onTerminal.emplace(*listingTerminal));
+    if (NormalScreen* screen = display.standardOutputScreen())
+        toTerminal.emplace(&onTerminal.emplace(*screen));
     auto session = std::make_unique<Session>(kit, startup, toTerminal ? *toTerminal : out);
     keeping.attachTo(*session, kit);
     bool interrupted = false;
@@ -225,7 +218,7 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         err << error << '\n';
         return {kUsageError};
     }
-    Notices notices(err, *kind == DisplayKind::Terminal && standardErrorIsATerminal());
+    Notices notices(err);
     SessionKeeping keeping(options, notices, resultsRequests);
     if (!keeping.open(error)) {
         err << error << '\n';
@@ -237,9 +230,13 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         err << error << '\n';
         return {kUsageError};
     }
+    if (display->coversStandardError()) notices.holdUntilReleased();
 
-    Kit kit(*display);
-    kit.setKeyScript(std::move(script));
+    // Where the keys come from: the saved session's replay, the script, then the display (see
+    // platform/key_chain.h); the session's recording hears of every key after the replay.
+    KeyChain keys(*display);
+    keys.setScript(std::move(script));
+    Kit kit(*display, keys);
     ExitRecorder recorder(options, kit, err);
     if (!recorder.openLog(error)) {
         display->close();
@@ -248,7 +245,7 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         return {kUsageError};
     }
     keeping.start();
-    keeping.attachTo(kit);
+    keeping.attachTo(keys);
     kit.setKeyWaitObserver([&recorder, &keeping](const Framebuffer& frame) {
         recorder.logWait(frame);
         keeping.keyWait();
@@ -276,12 +273,7 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         err.flush();
         return {kStartupError};
     }
-    // Display mode 4 lists on standard output. When that is the terminal the terminal display
-    // draws on, the listing goes through the display, which shows it on the normal screen.
-    TerminalDisplay* listingTerminal = nullptr;
-    if (*kind == DisplayKind::Terminal && standardOutputIsATerminal())
-        listingTerminal = dynamic_cast<TerminalDisplay*>(display.get());
-    return runDialogue(kit, *display, startup, recorder, keeping, notices, listingTerminal, out);
+    return runDialogue(kit, *display, startup, recorder, keeping, notices, out);
 }
 
 }  // namespace hydral

@@ -97,9 +97,9 @@ void SessionKeeping::start() {
     if (options_.sessionFile) recording_.emplace(std::move(kept_), &sessionFile_);
 }
 
-void SessionKeeping::attachTo(Kit& kit) {
+void SessionKeeping::attachTo(KeyChain& keys) {
     if (!recording_) return;
-    kit.setSessionRecording(&*recording_);
+    keys.setSessionRecording(&*recording_);
     if (const ScriptKey* misfit = recording_->misfit())
         notices_.say(misfitMessage(*options_.sessionFile, *misfit, false));
 }

@@ -16,25 +16,28 @@
 #include "dialogue/session.h"
 #include "graphics/kit.h"
 #include "platform/append_file.h"
+#include "platform/key_chain.h"
 #include "platform/key_script.h"
 #include "platform/session_recording.h"
 #include "platform/text_store.h"
 
 namespace hydral {
 
-// Lines for the error output while the program runs. Where the terminal display draws on the
-// terminal they would go to, they are held until the display has given the terminal back, so
-// they neither garble its screen nor are wiped by it.
+// Lines for the error output while the program runs. Where the display draws on the terminal
+// they would go to (Display::coversStandardError), they are held until the display has given the
+// terminal back, so they neither garble its screen nor are wiped by it.
 class Notices {
   public:
-    Notices(std::ostream& err, bool held) : err_(err), held_(held) {}
+    explicit Notices(std::ostream& err) : err_(err) {}
+    // From now on, lines are held until release().
+    void holdUntilReleased() { held_ = true; }
     void say(const std::string& line);
     // The display is closed: what was held is written.
     void release();
 
   private:
     std::ostream& err_;
-    bool held_;
+    bool held_ = false;
     std::string kept_;
 };
 
@@ -77,7 +80,7 @@ class KitPaceClock final : public PaceClock {
         return std::chrono::steady_clock::now();
     }
     void wait(std::chrono::milliseconds duration) override { kit_.showFor(duration); }
-    bool fullSpeed() const override { return kit_.replaying(); }
+    bool fullSpeed() const override { return kit_.keys().replaying(); }
 
   private:
     Kit& kit_;
@@ -107,8 +110,8 @@ class SessionKeeping {
     // Everything has started: the results table starts empty with its header, and the session
     // replays its kept keys and is kept. A run drawn at a pace has each row written at once.
     void start();
-    // The kept keys come first; the rest of the session is added to them.
-    void attachTo(Kit& kit);
+    // The kept keys come first in the chain; the rest of the session is added to them.
+    void attachTo(KeyChain& keys);
     // The runs of the session are kept and paced.
     void attachTo(Session& session, Kit& kit);
     // At every key wait: the rows kept are written, unless the front asks for them.

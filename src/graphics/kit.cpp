@@ -62,7 +62,7 @@ const DisplayModeInfo* findDisplayMode(int code) {
     return nullptr;
 }
 
-Kit::Kit(Display& display) : display_(display) {
+Kit::Kit(Display& display, KeyChain& keys) : display_(display), keys_(keys) {
     resetDashPatterns();
 }
 
@@ -370,11 +370,11 @@ void Kit::interrupt() {
 bool Kit::keyEvent(bool wait, KeyEvent& event) {
     answerPendingInterrupt();
     if (wait) {
-        if (session_ != nullptr) session_->keyWait();
+        keys_.keyWait();
         present(true);
         if (keyWaitObserver_) keyWaitObserver_(frame_);
     }
-    const KeyInput input = nextInput(wait);
+    const KeyInput input = keys_.next(wait);
     switch (input.kind) {
         case InputKind::Key:
             event = input.key;
@@ -388,40 +388,8 @@ bool Kit::keyEvent(bool wait, KeyEvent& event) {
     return false;
 }
 
-// A saved session's kept keys, then the key script, then what the user typed.
-KeyInput Kit::nextInput(bool wait) {
-    if (replaying()) return session_->nextReplayed();
-    KeyInput input;
-    if (!script_.empty()) {
-        input = script_.front();
-        script_.pop_front();
-    } else if (!typedAhead_.empty()) {
-        input = typedAhead_.front();
-        typedAhead_.pop_front();
-    } else {
-        input = display_.readKey(wait);
-    }
-    if (session_ != nullptr) session_->keyRead(input);
-    return input;
-}
-
-void Kit::setKeyScript(std::deque<KeyInput> script) {
-    script_ = std::move(script);
-}
 void Kit::setKeyWaitObserver(KeyWaitObserver observer) {
     keyWaitObserver_ = std::move(observer);
-}
-
-void Kit::setSessionRecording(SessionRecording* recording) {
-    session_ = recording;
-}
-
-bool Kit::replaying() const {
-    return session_ != nullptr && session_->replaying();
-}
-
-void Kit::lineStarts() {
-    if (session_ != nullptr) session_->lineStarts();
 }
 
 void Kit::showFor(std::chrono::milliseconds duration) {
@@ -429,12 +397,9 @@ void Kit::showFor(std::chrono::milliseconds duration) {
     present(true);
     for (;;) {
         answerPendingInterrupt();
-        const KeyInput input = display_.readKey(false);
-        if (input.kind == InputKind::Interrupt) interrupt();
-        if (input.kind == InputKind::Key) {
-            typedAhead_.push_back(input);
-            continue;
-        }
+        const InputKind typed = keys_.keepTypedAhead();
+        if (typed == InputKind::Interrupt) interrupt();
+        if (typed == InputKind::Key) continue;
         const auto now = std::chrono::steady_clock::now();
         if (now >= until) return;
         std::this_thread::sleep_for(
@@ -455,7 +420,7 @@ void Kit::present(bool force) {
     lastPresent_ = now;
     answerPendingInterrupt();
     shown_ = frame_;
-    if (replaying()) return;  // a replay is seen only where it ends
+    if (keys_.replaying()) return;  // a replay is seen only where it ends
     display_.present(shown_);
 }
 

@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,8 +25,8 @@
 #include "graphics/stroke_font.h"
 #include "platform/display.h"
 #include "platform/framebuffer.h"
+#include "platform/key_chain.h"
 #include "platform/keys.h"
-#include "platform/session_recording.h"
 
 namespace hydral {
 
@@ -88,7 +87,8 @@ inline constexpr std::uint16_t kAdaptorReport =
 
 class Kit {
   public:
-    explicit Kit(Display& display);
+    // keys: where the keys come from (the kit only asks it); both outlive the kit.
+    Kit(Display& display, KeyChain& keys);
 
     // --- display -------------------------------------------------------------------------
     // Bit set of the display hardware found: a VGA-class display.
@@ -140,24 +140,18 @@ class Kit {
     // Keys are delivered whenever they are asked for: there is no queue to start or stop.
     void startEvents();
     void stopEvents();
-    // Next key: first from the key script, then from the display. Presents the frame and tells
-    // the key-wait observer before waiting. Returns false if wait is not set and no key is
+    // Next key, from the key chain. Presents the frame and tells the key-wait observer before
+    // waiting (the chain hears of the wait first). Returns false if wait is not set and no key is
     // pending. An interrupt (a scripted <C-C>, the display's, or the interrupt flag set by the
     // signal handler) throws Interrupted and answers the flag. Presents answer a pending flag
-    // too, so Control-C is heard while a long run draws.
+    // too, so Control-C is heard while a long run draws. While the chain replays a saved
+    // session, presents only remember the frame: the replay is seen where it ends.
     bool keyEvent(bool wait, KeyEvent& event);
-    void setKeyScript(std::deque<KeyInput> script);
     void setKeyWaitObserver(KeyWaitObserver observer);
-    // A saved session (null for none; the kit does not own it). Its kept keys come before the key
-    // script and are not shown: until they are used up, presents only remember the frame. Every
-    // key read after them is handed to it, and it is told of every key wait.
-    void setSessionRecording(SessionRecording* recording);
-    // Whether a saved session's kept keys are being replayed (at full speed, unseen).
-    bool replaying() const;
-    // The line editor starts a line (a saved session drops the line that chooses Stop).
-    void lineStarts();
+    KeyChain& keys() { return keys_; }
     // Keeps the frame on the display for a while, as a paced run does between its points: keys
-    // typed meanwhile are kept for the key waits to come and the interrupt is heard (Interrupted).
+    // typed meanwhile are kept by the chain for the key waits to come and the interrupt is heard
+    // (Interrupted).
     void showFor(std::chrono::milliseconds duration);
 
     // Text mode again: the display blanked and closed.
@@ -211,7 +205,6 @@ class Kit {
     void advanceDash(std::int64_t pixels);
 
     void answerPendingInterrupt();
-    KeyInput nextInput(bool wait);
     void interrupt();
 
     // text
@@ -223,6 +216,7 @@ class Kit {
     void drawStrokedText(const char* text, int count);
 
     Display& display_;
+    KeyChain& keys_;
     Framebuffer frame_;
     Framebuffer shown_;
     int page_ = 0;
@@ -249,9 +243,6 @@ class Kit {
     int alignH_ = kAlignLeft;
     int alignV_ = kAlignBaseline;
 
-    std::deque<KeyInput> script_;
-    std::deque<KeyInput> typedAhead_;  // keys the display delivered while a paced run waited
-    SessionRecording* session_ = nullptr;
     KeyWaitObserver keyWaitObserver_;
     std::chrono::steady_clock::time_point lastPresent_{};
     int unforcedRequests_ = 0;  // since the clock was last looked at

@@ -1,10 +1,25 @@
 #pragma once
 // What a display does, and nothing more: present the framebuffer, deliver keys, report an
 // interrupt, and give the user back a clean text state. Everything drawn is the kit's business.
+#include <string_view>
+
 #include "platform/framebuffer.h"
 #include "platform/keys.h"
 
 namespace hydral {
+
+// The normal screen of the terminal that standard output goes to, offered by a display that draws
+// on that very terminal: text written to standard output meanwhile (display mode 4's listing)
+// would garble the display's screen or be wiped by it, so it is shown here instead, after what
+// stands there (as a pager leaves its last page), until the next key brings the program's screen
+// back; that key is read as any other.
+class NormalScreen {
+  public:
+    virtual void showOnNormalScreen(std::string_view text) = 0;
+
+  protected:
+    ~NormalScreen() = default;
+};
 
 class Display {
   public:
@@ -22,6 +37,13 @@ class Display {
     // orderly exit, by the interrupt road and by the display's destructor, so it is safe to call
     // again and never throws.
     virtual void close() noexcept = 0;
+
+    // --- what a display on the user's terminal offers (by default, nothing) -------------------
+    // The normal screen of standard output's terminal, when the display draws on it; else null.
+    virtual NormalScreen* standardOutputScreen() { return nullptr; }
+    // Whether lines written to standard error while the display is open would land on its
+    // screen; they are then held until it is closed.
+    virtual bool coversStandardError() const { return false; }
 };
 
 }  // namespace hydral

@@ -13,6 +13,21 @@ constexpr const char* kNoDisplay =
     "(use --display headless)";
 }  // namespace
 
+std::optional<DisplayKind> displayNamed(const std::string& name) {
+    for (const NamedDisplay& display : kNamedDisplays)
+        if (name == display.name) return display.kind;
+    return std::nullopt;
+}
+
+std::string displayNamesInWords() {
+    std::string words;
+    for (std::size_t i = 0; i < kNamedDisplays.size(); ++i) {
+        if (i > 0) words += i + 1 == kNamedDisplays.size() ? " or " : ", ";
+        words += kNamedDisplays[i].name;
+    }
+    return words;
+}
+
 std::optional<DisplayKind> chooseDefaultDisplay(bool scriptOnStandardInput, std::string& error) {
     if (canvasDisplayAvailable()) return DisplayKind::Canvas;
     if (windowDisplayAvailable()) return DisplayKind::Window;

@@ -183,6 +183,15 @@ void TerminalDisplay::repaintIfResized() {
     writeOut(output_);
 }
 
+NormalScreen* TerminalDisplay::standardOutputScreen() {
+    if (outputFd_ != STDOUT_FILENO) return nullptr;
+    return this;
+}
+
+bool TerminalDisplay::coversStandardError() const {
+    return standardErrorIsATerminal();
+}
+
 void TerminalDisplay::showOnNormalScreen(std::string_view text) {
     if (!rawMode_ || text.empty()) return;
     if (!onNormalScreen_) {

@@ -22,7 +22,7 @@ bool standardStreamsAreTerminals();
 bool standardOutputIsATerminal();
 bool standardErrorIsATerminal();
 
-class TerminalDisplay final : public Display {
+class TerminalDisplay final : public Display, private NormalScreen {
   public:
     // Takes over the terminal: standard input and output when they are terminals, otherwise the
     // controlling terminal (/dev/tty). Null, with a one-line message, when there is none.
@@ -42,7 +42,10 @@ class TerminalDisplay final : public Display {
     // Shows text on the terminal's normal screen, after what stands there (as a pager leaves its
     // last page), until the next key brings the program's screen back; that key is read as any
     // other. Display mode 4's listing, at each of its key waits.
-    void showOnNormalScreen(std::string_view text);
+    void showOnNormalScreen(std::string_view text) override;
+    // This display when it draws on standard output (opened where standard output is a terminal).
+    NormalScreen* standardOutputScreen() override;
+    bool coversStandardError() const override;
 
   private:
     struct Descriptors;

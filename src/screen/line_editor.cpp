@@ -76,7 +76,7 @@ void Edit::run(LineBuffer& saveArea) {
     saveArea_ = &saveArea;
     c0_ = rows_.screen().cursorColumn;
     r0_ = rows_.screen().cursorRow;
-    rows_.kit().lineStarts();
+    rows_.kit().keys().lineStarts();
     history_.browseIndex = history_.historyWriteIndex;
     history_.slot(history_.historyWriteIndex).length = 0;
     redraw();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace hydral {
 namespace {
 
@@ -10,7 +12,7 @@ TEST(CommandLine, ReadsEveryInteractiveOption) {
                                "--screenshot", "s.png", "--session", "s.keys", "--results", "r.csv",
                                "--pace", "12.5"});
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.options.display, DisplayChoice::Headless);
+    EXPECT_EQ(r.options.display, DisplayKind::Headless);
     EXPECT_EQ(r.options.keysFile, "k.txt");
     EXPECT_EQ(r.options.screenLogFile, "log");
     EXPECT_EQ(r.options.screenshotFile, "s.png");
@@ -62,6 +64,14 @@ TEST(CommandLine, BadArgumentsGiveOneLine) {
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.error.find_first_of("\n\r\x1b\x07"), std::string::npos);
     }
+}
+
+// The usage is laid out by hand; the displays it names are the ones that can be asked for.
+TEST(CommandLine, TheUsageNamesEveryDisplayThatCanBeAskedFor) {
+    std::string names;
+    for (const NamedDisplay& display : kNamedDisplays)
+        names += (names.empty() ? "" : "|") + std::string(display.name);
+    EXPECT_NE(std::string(kUsage).find("[--display " + names + "]"), std::string::npos) << names;
 }
 
 }  // namespace

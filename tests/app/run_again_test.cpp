@@ -55,7 +55,7 @@ TEST(RunAgain, EverySessionInOneProcessStartsAsTheFirstDid) {
             const Ending& ending = endings[e];
             SCOPED_TRACE(std::string(ending.name) + ", round " + std::to_string(round + 1));
             AppOptions options;
-            options.display = DisplayChoice::Headless;
+            options.display = DisplayKind::Headless;
             options.keysFile = scratch.file("keys", ending.keys);
             options.screenLogFile = scratch.path("log");
             options.screenshotFile = scratch.path("shot.png");

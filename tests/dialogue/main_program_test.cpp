@@ -25,7 +25,8 @@ namespace {
 // The program as main() starts it after the title pages: 640 x 480, the start-up colours.
 struct ProgramFixture {
     HeadlessDisplay display;
-    Kit kit{display};
+    KeyChain keyChain{display};
+    Kit kit{display, keyChain};
     GraphicsStartup startup;
     std::ostringstream listing;
     std::unique_ptr<Session> session;
@@ -47,7 +48,7 @@ struct ProgramFixture {
         std::deque<KeyInput> keys;
         KeyScriptError error;
         EXPECT_TRUE(parseKeyScript(script, keys, error)) << error.message;
-        kit.setKeyScript(std::move(keys));
+        kit.keys().setScript(std::move(keys));
         try {
             runMainProgram(*session);
         } catch (const Interrupted&) {

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hydral::ColourRoles colours;
     hydral::InfoPages pages{s.rows, colours, {}};
     hydral::AnswerReader reader{s.rows, history, colours, pages};
-    s.kit.setKeyScript(hydral::fuzz::keysOf(in.rest(), in.left()));
+    s.kit.keys().setScript(hydral::fuzz::keysOf(in.rest(), in.left()));
     try {
         for (;;) {
             if (shape % 3 == 0) {

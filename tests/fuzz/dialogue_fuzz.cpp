@@ -49,11 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* mode = kModes[in.byte() % std::size(kModes)];
 
     hydral::HeadlessDisplay display;
-    hydral::Kit kit(display);
+    hydral::KeyChain keyChain(display);
+    hydral::Kit kit(display, keyChain);
     std::deque<hydral::KeyInput> keys{hydral::characterKey(' '), hydral::characterKey(' ')};
     for (const hydral::KeyInput& key : hydral::fuzz::keysOf(in.rest(), in.left()))
         keys.push_back(key);
-    kit.setKeyScript(std::move(keys));
+    kit.keys().setScript(std::move(keys));
 
     const hydral::EnvironmentLookup environment =
         [mode](const std::string& name) -> std::optional<std::string> {

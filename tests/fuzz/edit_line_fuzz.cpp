@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     hydral::fuzz::Screen s(0x13);
     hydral::LineHistory history;
-    s.kit.setKeyScript(hydral::fuzz::keysOf(in.rest(), in.left()));
+    s.kit.keys().setScript(hydral::fuzz::keysOf(in.rest(), in.left()));
     try {
         for (;;) {
             s.rows.setTextCursor(column, 23);

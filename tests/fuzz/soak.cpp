@@ -230,7 +230,7 @@ class SoakUser {
         hydral::KeyScriptError error;
         if (!hydral::parseKeyScript(text, keys, error)) std::abort();
         queued_ = keys.size() - 1;  // this wait takes the first
-        kit_.setKeyScript(std::move(keys));
+        kit_.keys().setScript(std::move(keys));
     }
 
     enum class Step { NewSubject, RunChange, Fluids, Runs };
@@ -257,7 +257,8 @@ int main(int argc, char** argv) {
     ::alarm(3600);
 
     hydral::HeadlessDisplay display;
-    hydral::Kit kit(display);
+    hydral::KeyChain keyChain(display);
+    hydral::Kit kit(display, keyChain);
     SoakUser user(kit, runsWanted);
     kit.setKeyWaitObserver([&user](const hydral::Framebuffer& frame) { user.onKeyWait(frame); });
 

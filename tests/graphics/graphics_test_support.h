@@ -77,7 +77,8 @@ inline std::string rowPattern(const Framebuffer& frame, int y, int x0, int x1,
 // A kit over the headless display, in a mode, with the screen black and the pen white.
 struct KitFixture {
     HeadlessDisplay display;
-    Kit kit{display};
+    KeyChain keyChain{display};
+    Kit kit{display, keyChain};
     explicit KitFixture(int mode = 0x232) { kit.initDisplay(-mode); }
 };
 

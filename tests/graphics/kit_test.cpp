@@ -13,6 +13,7 @@
 #include "graphics/startup.h"
 #include "graphics_test_support.h"
 #include "platform/interrupt.h"
+#include "support/memory_store.h"
 
 namespace hydral {
 namespace {
@@ -38,7 +39,8 @@ TEST(KitDisplayModes, EveryModeOfTheTableHasItsResolutionColoursAndDrawingArea) 
         {0x801, 360, 350, 4, 349},  {0x4000, 640, 400, 2, 399}, {0x2, 736, 1008, 2, 999},
     };
     HeadlessDisplay display;
-    Kit kit(display);
+    KeyChain keyChain(display);
+    Kit kit(display, keyChain);
     for (const ModeCase& m : modes) {
         for (int code : {m.code, -m.code}) {
             ASSERT_TRUE(kit.initDisplay(code)) << std::hex << code;
@@ -316,14 +318,15 @@ class TypingDisplay final : public Display {
 TEST(KitKeyboard, ScriptFirstThenTheDisplayAndEveryWaitPresentsAndIsObserved) {
     takeInterruptRequest();  // none left over
     TypingDisplay display({testing::key('k')});
-    Kit kit(display);
+    KeyChain keyChain(display);
+    Kit kit(display, keyChain);
     kit.initDisplay(-0x232);
     int observed = 0;
     kit.setKeyWaitObserver([&](const Framebuffer& frame) {
         ++observed;
         EXPECT_EQ(frame.width, 640);
     });
-    kit.setKeyScript({testing::key('s'), extendedKey(scan::kF1)});
+    kit.keys().setScript({testing::key('s'), extendedKey(scan::kF1)});
     KeyEvent event;
     ASSERT_TRUE(kit.keyEvent(true, event));
     EXPECT_EQ(event.charCode, 's');
@@ -337,7 +340,7 @@ TEST(KitKeyboard, ScriptFirstThenTheDisplayAndEveryWaitPresentsAndIsObserved) {
 
     // The keyboard runs dry, a scripted <C-C>: each is the interrupt.
     EXPECT_THROW(kit.keyEvent(true, event), Interrupted);
-    kit.setKeyScript({interruptInput(), testing::key('x')});
+    kit.keys().setScript({interruptInput(), testing::key('x')});
     EXPECT_THROW(kit.keyEvent(true, event), Interrupted);
 
     // The signal handler's flag is answered by the next present, even while drawing, before the
@@ -359,7 +362,8 @@ TEST(KitKeyboard, ScriptFirstThenTheDisplayAndEveryWaitPresentsAndIsObserved) {
 TEST(KitKeyboard, AKeyWaitShowsTheLastDrawing) {
     takeInterruptRequest();
     TypingDisplay display({testing::key('k')});
-    Kit kit(display);
+    KeyChain keyChain(display);
+    Kit kit(display, keyChain);
     kit.initDisplay(-0x232);
     for (const Rect& rect : {Rect{0, 0, 5, 5}, Rect{10, 0, 15, 5}, Rect{20, 0, 25, 5}})
         kit.fillRect(rect, 1);
@@ -368,31 +372,19 @@ TEST(KitKeyboard, AKeyWaitShowsTheLastDrawing) {
     EXPECT_EQ(kit.lastShownFrame().pixels, kit.frame().pixels);
 }
 
-// The kept text of a saved session, in memory.
-struct KeptText final : TextStore {
-    bool append(std::string_view piece) override {
-        text += piece;
-        return true;
-    }
-    bool truncate(std::size_t size) override {
-        text.resize(size);
-        return true;
-    }
-    std::string text;
-};
-
 // A saved session's kept keys come before the script and are not presented; every key after them
 // is recorded, at the next wait, and a line the editor starts is where Stop cuts back to.
 TEST(KitKeyboard, ASavedSessionReplaysUnseenFirstAndRecordsWhatFollows) {
     takeInterruptRequest();
     TypingDisplay display({testing::key('d'), characterKey(charcode::kEnter)});
-    Kit kit(display);
+    KeyChain keyChain(display);
+    Kit kit(display, keyChain);
     kit.initDisplay(-0x232);
-    KeptText kept;
+    testing::MemoryStore kept;
     kept.text = "r\n";
     SessionRecording recording(kept.text, &kept);
-    kit.setSessionRecording(&recording);
-    kit.setKeyScript({testing::key('s')});
+    keyChain.setSessionRecording(&recording);
+    kit.keys().setScript({testing::key('s')});
 
     std::string read;
     KeyEvent event;
@@ -402,8 +394,8 @@ TEST(KitKeyboard, ASavedSessionReplaysUnseenFirstAndRecordsWhatFollows) {
         read += static_cast<char>(event.charCode);
     }
     EXPECT_EQ(display.presents, presents) << "the replay is not shown";
-    EXPECT_FALSE(kit.replaying());
-    kit.lineStarts();
+    EXPECT_FALSE(keyChain.replaying());
+    kit.keys().lineStarts();
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(kit.keyEvent(true, event));
         read += static_cast<char>(event.charCode);
@@ -420,10 +412,11 @@ TEST(KitKeyboard, ASavedSessionReplaysUnseenFirstAndRecordsWhatFollows) {
 TEST(KitKeyboard, ShowingAFrameForAWhileKeepsTheKeysTypedAndHearsTheInterrupt) {
     takeInterruptRequest();
     TypingDisplay display({testing::key('a'), testing::key('b')});
-    Kit kit(display);
+    KeyChain keyChain(display);
+    Kit kit(display, keyChain);
     kit.initDisplay(-0x232);
     kit.showFor(std::chrono::milliseconds(0));
-    kit.setKeyScript({testing::key('s')});
+    kit.keys().setScript({testing::key('s')});
     std::string read;
     KeyEvent event;
     for (int i = 0; i < 3; ++i) {
@@ -440,7 +433,8 @@ TEST(KitKeyboard, ShowingAFrameForAWhileKeepsTheKeysTypedAndHearsTheInterrupt) {
 // end the program on the spot: the interrupt waits for the next present.
 TEST(KitKeyboard, NoInterruptIsThrownWhileAnExceptionUnwinds) {
     TypingDisplay display({});
-    Kit kit(display);
+    KeyChain keyChain(display);
+    Kit kit(display, keyChain);
     kit.initDisplay(-0x232);
     struct PresentsWhenGone {
         Kit& kit;

@@ -188,12 +188,13 @@ struct StartupRun {
 StartupRun runStartup(std::map<std::string, std::string> environment, int keys = 2,
                       const std::string& executableDir = testing::kBuildAppDir) {
     HeadlessDisplay display;
-    Kit kit(display);
+    KeyChain keyChain(display);
+    Kit kit(display, keyChain);
     StartupRun run;
     kit.setKeyWaitObserver([&](const Framebuffer& frame) { run.pages.push_back(frame); });
     std::deque<KeyInput> script;
     for (int k = 0; k < keys; ++k) script.push_back(key(' '));
-    kit.setKeyScript(script);
+    kit.keys().setScript(script);
     run.failure =
         startGraphics(kit, environmentOf(std::move(environment)), executableDir, run.startup);
     run.last = kit.frame();

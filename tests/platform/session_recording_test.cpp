@@ -5,28 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "support/memory_store.h"
+
 namespace hydral {
 namespace {
 
-// The kept text in memory; it can be told to refuse writes from some point on (a full disk).
-class MemoryStore final : public TextStore {
-  public:
-    explicit MemoryStore(std::string text = "") : text(std::move(text)) {}
-    bool append(std::string_view piece) override {
-        if (full) return false;
-        text += piece;
-        return true;
-    }
-    bool truncate(std::size_t size) override {
-        text.resize(std::min(size, text.size()));
-        return true;
-    }
-    std::string text;
-    bool full = false;
-};
+using testing::MemoryStore;
 
 // A session whose kept text is the store's text; the program's reads are played through it as
-// the kit plays them: at each wait the recording is told, then the next key comes from the
+// the key chain plays them: at each wait the recording is told, then the next key comes from the
 // replay or, once that is over, from what the user types.
 struct Session {
     explicit Session(const std::string& keptText) : store(keptText), recording(keptText, &store) {}

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -404,6 +405,30 @@ TEST_F(PseudoTerminal, AHangUpEndsAKeyWaitAsAnInterrupt) {
     pty_.closeMaster();
     EXPECT_EQ(display->readKey(true).kind, InputKind::Interrupt);
     display->close();
+}
+
+// Only a display that draws on standard output's own terminal offers its normal screen for what
+// the program writes there; one on another terminal offers nothing.
+TEST_F(PseudoTerminal, OffersItsNormalScreenOnlyWhenItDrawsOnStandardOutput) {
+    std::string error;
+    auto elsewhere = TerminalDisplay::openOn(slave_, slave_, error);
+    ASSERT_NE(elsewhere, nullptr) << error;
+    EXPECT_EQ(elsewhere->standardOutputScreen(), nullptr);
+    elsewhere->close();
+
+    // Standard output is the terminal for a moment; nothing of the test's may be written then.
+    std::fflush(stdout);
+    const int savedOutput = ::dup(STDOUT_FILENO);
+    ASSERT_GE(savedOutput, 0);
+    ASSERT_EQ(::dup2(slave_, STDOUT_FILENO), STDOUT_FILENO);
+    bool offered = false;
+    if (auto onOutput = TerminalDisplay::openOn(slave_, STDOUT_FILENO, error)) {
+        offered = onOutput->standardOutputScreen() != nullptr;
+        onOutput->close();
+    }
+    ::dup2(savedOutput, STDOUT_FILENO);
+    ::close(savedOutput);
+    EXPECT_TRUE(offered) << error;
 }
 
 TEST(TerminalDisplay, OpeningOnSomethingThatIsNoTerminalFails) {

@@ -177,7 +177,7 @@ TEST(TabulatedOutputInRuns, PagesAndWaitsFollowTheDisplayedIterations) {
     std::deque<KeyInput> keys;
     KeyScriptError error;
     ASSERT_TRUE(parseKeyScript(std::string(40, ' '), keys, error));
-    f.kit.setKeyScript(std::move(keys));
+    f.kit.keys().setScript(std::move(keys));
 
     f.settle();
     f.patient.settings.displayMode = kSelectedValuesOnly;

@@ -112,9 +112,9 @@ TEST_F(LineEditorTest, EditingKeys) {
 
 TEST_F(LineEditorTest, KeysTheEditorDoesNotKnowAreIgnored) {
     // Tab, Escape, a control character, Shift+F1, Alt+F1, Page keys with no action in overwrite.
-    s_.kit.setKeyScript({characterKey('a'), characterKey(9), characterKey(27), characterKey(1),
-                         extendedKey(scan::kShiftF1), extendedKey(scan::kAltF1), characterKey(200),
-                         characterKey('b'), characterKey(13)});
+    s_.kit.keys().setScript({characterKey('a'), characterKey(9), characterKey(27), characterKey(1),
+                             extendedKey(scan::kShiftF1), extendedKey(scan::kAltF1),
+                             characterKey(200), characterKey('b'), characterKey(13)});
     s_.rows.setTextCursor(kFieldColumn, kFieldRow);
     LineBuffer buffer;
     buffer.fill(' ');
@@ -127,11 +127,11 @@ TEST_F(LineEditorTest, KeysTheEditorDoesNotKnowAreIgnored) {
 
 TEST_F(LineEditorTest, GreyCursorKeysActAsTheKeypadOnes) {
     // The grey keys arrive with character code 224 instead of 0.
-    s_.kit.setKeyScript({characterKey('a'),
-                         characterKey('b'),
-                         {InputKind::Key, {224, scan::kHome}},
-                         {InputKind::Key, {224, scan::kDelete}},
-                         characterKey(13)});
+    s_.kit.keys().setScript({characterKey('a'),
+                             characterKey('b'),
+                             {InputKind::Key, {224, scan::kHome}},
+                             {InputKind::Key, {224, scan::kDelete}},
+                             characterKey(13)});
     s_.rows.setTextCursor(kFieldColumn, kFieldRow);
     LineBuffer buffer;
     buffer.fill(' ');
@@ -328,7 +328,7 @@ TEST(ReadKey, ReportsCharacterCodesOrScanCodes) {
     };
     for (const KeyCodeCase& c : cases) {
         ScreenFixture s;
-        s.kit.setKeyScript({KeyInput{InputKind::Key, c.event}});
+        s.kit.keys().setScript({KeyInput{InputKind::Key, c.event}});
         const KeyCode key = readKey(s.kit);
         EXPECT_EQ(key.code, c.code) << int(c.event.charCode) << "/" << int(c.event.scanCode);
         EXPECT_EQ(key.extended, c.extended)

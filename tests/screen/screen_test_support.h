@@ -26,7 +26,7 @@ struct ScreenFixture : HeadlessScreen {
         std::deque<KeyInput> keys;
         KeyScriptError error;
         ASSERT_TRUE(parseKeyScript(script, keys, error)) << error.message;
-        kit.setKeyScript(std::move(keys));
+        kit.keys().setScript(std::move(keys));
     }
 
     // Row r (1..25) as the screen log shows it: trailing blanks removed.

@@ -5,6 +5,7 @@
 #include "graphics/kit.h"
 #include "model/run_records.h"
 #include "platform/headless_display.h"
+#include "platform/key_chain.h"
 #include "screen/message_lines.h"
 #include "screen/text_screen.h"
 
@@ -15,7 +16,8 @@ inline constexpr int kForeground = 15;
 
 struct HeadlessScreen {
     HeadlessDisplay display;
-    Kit kit{display};
+    KeyChain keyChain{display};
+    Kit kit{display, keyChain};
     TextScreen screen;
     MessageLines lines;
     RunControl control;
