@@ -253,6 +253,10 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         return {kUsageError};
     }
 
+    if (textOnly) {
+        if (auto* terminal = dynamic_cast<TerminalDisplay*>(display.get()))
+            terminal->setTextOnly(true);
+    }
     Kit kit(*display);
     kit.setKeyScript(std::move(script));
     ExitRecorder recorder(options, kit, err);

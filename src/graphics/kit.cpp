@@ -442,6 +442,10 @@ void Kit::showFor(std::chrono::milliseconds duration) {
     }
 }
 
+void Kit::describe(int firstRow, const std::vector<std::string>& lines) {
+    if (!replaying()) display_.describe(frame_, firstRow, lines);
+}
+
 void Kit::clearTextScreen() {
     page_ = 0;
     display_.close();

@@ -160,6 +160,10 @@ class Kit {
     // typed meanwhile are kept for the key waits to come and the interrupt is heard (Interrupted).
     void showFor(std::chrono::milliseconds duration);
 
+    // The frame as it stands, said in words from text row firstRow on, for a display that shows
+    // no pixels (Display::describe). Nothing during a replay, which is not seen.
+    void describe(int firstRow, const std::vector<std::string>& lines);
+
     // Text mode again: the display blanked and closed.
     void clearTextScreen();
 
