@@ -78,9 +78,9 @@ TerminalCell pixelCell(const Framebuffer& frame, int column, int row, bool textO
     }
     TerminalCell cell;
     cell.background = mostCommon(counts, -1);
-    cell.pen = mostCommon(counts, cell.background);
-    if (cell.pen == cell.background || textOnly) {
-        cell.glyph = U' ';  // one colour, or text only: a blank; the pen is of no account
+    cell.pen = textOnly ? cell.background : mostCommon(counts, cell.background);
+    if (cell.pen == cell.background) {
+        cell.glyph = U' ';  // one colour (or text only): a blank, and the pen is of no account
         return cell;
     }
     std::uint8_t dots = 0;
