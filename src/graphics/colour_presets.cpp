@@ -14,7 +14,7 @@ struct PresetColour {
 };
 
 // White on black, every text role and every plot colour at least 7:1 against black by the WCAG
-// contrast ratio of the PC palette (white 21, yellow 19.6, light cyan 16.7, light green 15.3,
+// contrast ratio of the PC palette (white 21, yellow 19.7, light cyan 17.1, light green 15.8,
 // light grey 9.0, light magenta 8.0). Light red (6.7) and light blue (4.1) fall short, so the
 // warning is light magenta and the third plot colour light grey.
 constexpr std::array<PresetColour, 10> kHighContrast{{{"HYDBACK", 0},
