@@ -145,6 +145,31 @@ TEST(TextOnly, TheTerminalShowsTextTheSummaryAndTheAnswersPlace) {
     }
 }
 
+// Text only is the terminal's: asked for with no display named, it is the terminal even where
+// a window could open. Here there is no terminal (a session of its own, no standard terminal),
+// so the terminal's own message, where the default choice would have tried the window.
+TEST(TextOnly, WithoutADisplayNamedItChoosesTheTerminal) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        std::string message;
+    };
+    const std::string terminalNeeded =
+        "the terminal display needs a terminal (use --display headless)\n";
+    const Case cases[] = {
+        {{"--text-only"}, {"DISPLAY=:1234"}, terminalNeeded},
+        {{}, {"DISPLAY=:1234", "HYDTEXTONLY=1"}, terminalNeeded},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{hydralPath()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramResult r =
+            runProgram("/usr/bin/setsid", args, std::filesystem::temp_directory_path(), c.env);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.message);
+    }
+}
+
 // The headless display's screen log holds the text rows only, so text only changes nothing in
 // it; nor does it change the picture.
 TEST(TextOnly, ScreenLogAndScreenshotAreUnchanged) {
