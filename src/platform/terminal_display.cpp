@@ -198,24 +198,27 @@ std::vector<TerminalCell> TerminalDisplay::cellsOf(const Framebuffer& frame) {
     if (description_ && charactersUnder(frame, description_->firstRow,
                                         description_->lines.size()) != description_->under)
         description_.reset();
-    if (description_ && !cells.empty()) {
-        for (std::size_t i = 0; i < description_->lines.size(); ++i) {
-            const int row = description_->firstRow + static_cast<int>(i);
-            if (row >= frame.rows) break;
-            const std::string& line = description_->lines[i];
-            TerminalCell* cell = &cells[static_cast<std::size_t>(row * frame.columns)];
-            // Readable on the row's own background, whatever the colours chosen.
-            const std::uint8_t background = cell->background;
-            const std::uint8_t pen = isLightColour(background) ? 0 : 15;
-            for (int column = 0; column < frame.columns; ++column, ++cell) {
-                const char ch = static_cast<std::size_t>(column) < line.size() ? line[column] : ' ';
-                *cell = TerminalCell{static_cast<char32_t>(static_cast<unsigned char>(ch)), pen,
-                                     background};
-            }
-        }
-    }
+    if (description_ && !cells.empty()) overlayDescription(frame, cells);
     if (textOnly_) answerPlace_ = answerPosition(cells, frame.columns, frame.rows);
     return cells;
+}
+
+void TerminalDisplay::overlayDescription(const Framebuffer& frame,
+                                         std::vector<TerminalCell>& cells) const {
+    for (std::size_t i = 0; i < description_->lines.size(); ++i) {
+        const int row = description_->firstRow + static_cast<int>(i);
+        if (row >= frame.rows) break;
+        const std::string& line = description_->lines[i];
+        TerminalCell* cell = &cells[static_cast<std::size_t>(row * frame.columns)];
+        // Readable on the row's own background, whatever the colours chosen.
+        const std::uint8_t background = cell->background;
+        const std::uint8_t pen = isLightColour(background) ? 0 : 15;
+        for (int column = 0; column < frame.columns; ++column, ++cell) {
+            const char ch = static_cast<std::size_t>(column) < line.size() ? line[column] : ' ';
+            *cell = TerminalCell{static_cast<char32_t>(static_cast<unsigned char>(ch)), pen,
+                                 background};
+        }
+    }
 }
 
 void TerminalDisplay::showAnswerPlace(std::string& out) {
@@ -231,6 +234,7 @@ void TerminalDisplay::repaintIfResized() {
     if (!writer_.sizeDiffers(columns, rows)) return;
     output_.clear();
     writer_.repaint(columns, rows, output_);
+    showAnswerPlace(output_);
     writeOut(output_);
 }
 

@@ -65,6 +65,8 @@ class TerminalDisplay final : public Display {
                                              std::size_t count);
     // The terminal cells of a frame as this display shows it.
     std::vector<TerminalCell> cellsOf(const Framebuffer& frame);
+    // The description's lines over its rows, in the colours that read on each row.
+    void overlayDescription(const Framebuffer& frame, std::vector<TerminalCell>& cells) const;
     // Text only: the cursor to the answer's place, visible.
     void showAnswerPlace(std::string& out);
     struct Descriptors;
