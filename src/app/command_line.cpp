@@ -11,7 +11,8 @@ namespace hydral {
 const char* const kUsage =
     "usage: hydral [--display window|terminal|headless] [--keys FILE|-] [--screen-log FILE]\n"
     "              [--screenshot FILE.png] [--session FILE] [--results FILE.csv]\n"
-    "              [--pace SECONDS_PER_DAY]\n"
+    "              [--pace SECONDS_PER_DAY] [--colours default|high-contrast|colour-blind]\n"
+    "              [--text-only]\n"
     "       hydral --batch [--steady] [--preset N] [--interval MINUTES] [--hours H] [--every K]\n"
     "              [--csv FILE|-] [ACTION]... [--at HOURS ACTION...]...\n"
     "              ACTION: --set CODE=VALUE | --fluid NAME:ML:HOURS | --cancel-fluids |\n"
@@ -49,9 +50,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             opt.help = true;
             continue;
         }
+        if (arg == "--text-only") {
+            opt.textOnly = true;
+            continue;
+        }
         const bool takesValue = arg == "--display" || arg == "--keys" || arg == "--screen-log" ||
                                 arg == "--screenshot" || arg == "--session" || arg == "--results" ||
-                                arg == "--pace";
+                                arg == "--pace" || arg == "--colours";
         if (!takesValue) {
             result.error = "hydral: unknown option " + quotedArgument(arg) + " (try --help)";
             return result;
@@ -85,6 +90,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
                 return result;
             }
             opt.paceSecondsPerDay = *pace;
+        } else if (arg == "--colours") {
+            opt.colours = colourPresetNamed(value);
+            if (!opt.colours) {
+                result.error = std::string("hydral: --colours must be ") + kColourPresetChoices +
+                               ", not '" + value + "'";
+                return result;
+            }
         } else {
             opt.screenshotFile = value;
         }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/colour_presets.h"
 #include "platform/display_factory.h"
 
 namespace hydral {
@@ -16,6 +17,8 @@ struct AppOptions {
     std::optional<std::string> sessionFile;  // replayed first, then every key added to it
     std::optional<std::string> resultsFile;  // every shown iteration as a CSV row
     double paceSecondsPerDay = 0.0;          // 0: runs draw as fast as they can
+    std::optional<ColourPreset> colours;     // none given: HYDCOLOURS, else the default
+    bool textOnly = false;  // the terminal shows text cells only, and a summary after each run
     bool batch = false;  // --batch or --variables: everything else then belongs to the batch mode
     bool help = false;
 };

@@ -14,6 +14,7 @@
 #include "app/session_keeping.h"
 #include "dialogue/main_program.h"
 #include "dialogue/session.h"
+#include "graphics/colour_presets.h"
 #include "graphics/kit.h"
 #include "graphics/startup.h"
 #include "platform/display_factory.h"
@@ -33,8 +34,16 @@ constexpr int kStartupError = 1;
 // written (or a session file did not replay).
 constexpr int kOutputError = 1;
 
-std::optional<DisplayKind> displayKindOf(const AppOptions& options, std::string& error) {
+// Text only, from the command line or HYDTEXTONLY=1.
+bool textOnlyAsked(const AppOptions& options, const EnvironmentLookup& environment) {
+    return options.textOnly || environment("HYDTEXTONLY") == std::optional<std::string>("1");
+}
+
+std::optional<DisplayKind> displayKindOf(const AppOptions& options, bool textOnly,
+                                         std::string& error) {
     if (options.display) return options.display;
+    // Text only is the terminal's way of showing the program: asked for, it is the default.
+    if (textOnly) return DisplayKind::Terminal;
     return chooseDefaultDisplay(options.keysFile == "-", error);
 }
 
@@ -207,8 +216,16 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         err << error << '\n';
         return {kUsageError};
     }
-    const std::optional<DisplayKind> kind = displayKindOf(options, error);
+    const EnvironmentLookup environment = processEnvironment();
+    const bool textOnly = textOnlyAsked(options, environment);
+    const std::optional<DisplayKind> kind = displayKindOf(options, textOnly, error);
     if (!kind) {
+        err << error << '\n';
+        return {kUsageError};
+    }
+    const std::optional<ColourPreset> preset =
+        chosenColourPreset(options.colours, environment, error);
+    if (!preset) {
         err << error << '\n';
         return {kUsageError};
     }
@@ -231,6 +248,7 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         return {kUsageError};
     }
     if (display->coversStandardError()) notices.holdUntilReleased();
+    display->setTextOnly(textOnly);
 
     // Where the keys come from: the saved session's replay, the script, then the display (see
     // platform/key_chain.h); the session's recording hears of every key after the replay.
@@ -254,7 +272,8 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
     GraphicsStartup startup;
     StartupFailure failure = StartupFailure::None;
     try {
-        failure = startGraphics(kit, processEnvironment(), executableDir, startup);
+        failure =
+            startGraphics(kit, withColourPreset(environment, *preset), executableDir, startup);
     } catch (const Interrupted&) {
         const bool kept = keeping.finish(false);
         const bool recorded = recorder.record();

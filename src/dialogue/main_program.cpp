@@ -7,6 +7,7 @@
 #include "dialogue/subject_setup.h"
 #include "model/clock.h"
 #include "model/unit_round_trip.h"
+#include "present/chart_summary.h"
 #include "screen/interruption.h"
 #include "screen/record_format.h"
 
@@ -87,6 +88,14 @@ void startChartPage(Session& s) {
     prepareRunChart(s.chart);
 }
 
+// The chart in words for a display that shows no pixels. Not over a death's findings, and not
+// in the display modes that write text instead of the chart.
+void describeChart(Session& s, float runStart) {
+    const std::int16_t mode = s.patient.settings.displayMode;
+    if (s.status != PatientStatus::Alive || (mode != kGraphsAndText && mode != kGraphsOnly)) return;
+    s.kit.describe(kChartSummaryRow, chartSummary(s.patient, s.series, runStart));
+}
+
 void sayGoodbye(Session& s) {
     s.rows.openTextWindow(kReportRow);
     RecordWriter writer(s.lines);
@@ -106,7 +115,9 @@ void showPage(Session& s, HelpPage page) {
 
 void runPatient(Session& s) {
     DialogueObserver observer(s);
+    const float runStart = chartHours(s.patient.settings);
     runModel(s.patient, s.status, s.linesSinceOutput, s.iterationsThisRun, &observer);
+    describeChart(s, runStart);
 }
 
 void runMainProgram(Session& s) {

@@ -407,6 +407,10 @@ void Kit::showFor(std::chrono::milliseconds duration) {
     }
 }
 
+void Kit::describe(int firstRow, const std::vector<std::string>& lines) {
+    if (!keys_.replaying()) display_.describe(frame_, firstRow, lines);
+}
+
 void Kit::clearTextScreen() {
     page_ = 0;
     display_.close();

@@ -154,6 +154,10 @@ class Kit {
     // (Interrupted).
     void showFor(std::chrono::milliseconds duration);
 
+    // The frame as it stands, said in words from text row firstRow on, for a display that shows
+    // no pixels (Display::describe). Nothing during a replay, which is not seen.
+    void describe(int firstRow, const std::vector<std::string>& lines);
+
     // Text mode again: the display blanked and closed.
     void clearTextScreen();
 

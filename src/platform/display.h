@@ -1,7 +1,9 @@
 #pragma once
 // What a display does, and nothing more: present the framebuffer, deliver keys, report an
 // interrupt, and give the user back a clean text state. Everything drawn is the kit's business.
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/framebuffer.h"
 #include "platform/keys.h"
@@ -44,6 +46,19 @@ class Display {
     // Whether lines written to standard error while the display is open would land on its
     // screen; they are then held until it is closed.
     virtual bool coversStandardError() const { return false; }
+    // Shows the text cells only, never pixels as characters (for a screen reader or a braille
+    // display); a display that shows pixels as pixels ignores it.
+    virtual void setTextOnly(bool textOnly) { (void)textOnly; }
+    // What the frame shows in pixels, said in words (the run chart after a run): lines for text
+    // rows firstRow (1..25) on. A display that shows the pixels has no need of it and ignores it
+    // (the default); one that cannot may show the lines over those rows for as long as their text
+    // cells stay as they are in frame. Called after the drawing, before the frame's key wait.
+    virtual void describe(const Framebuffer& frame, int firstRow,
+                          const std::vector<std::string>& lines) {
+        (void)frame;
+        (void)firstRow;
+        (void)lines;
+    }
 };
 
 }  // namespace hydral

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/interrupt.h"
+#include "platform/palette.h"
 #include "platform/terminal_restore.h"
 #include "platform/write_all.h"
 
@@ -155,7 +156,7 @@ void TerminalDisplay::present(const Framebuffer& frame) {
     if (!rawMode_) return;
     readInput(0);  // so Control-C is noticed during long runs, and keys typed meanwhile kept
     if (onNormalScreen_ || terminalGivenBack()) {
-        heldCells_ = composeTerminalCells(frame);
+        heldCells_ = cellsOf(frame);
         heldColumns_ = frame.columns;
         heldRows_ = frame.rows;
         return;
@@ -169,8 +170,61 @@ void TerminalDisplay::present(const Framebuffer& frame) {
     int rows = 0;
     terminalSize(columns, rows);
     output_.clear();
-    writer_.render(composeTerminalCells(frame), frame.columns, frame.rows, columns, rows, output_);
+    writer_.render(cellsOf(frame), frame.columns, frame.rows, columns, rows, output_);
+    showAnswerPlace(output_);
     writeOut(output_);
+}
+
+void TerminalDisplay::describe(const Framebuffer& frame, int firstRow,
+                               const std::vector<std::string>& lines) {
+    if (!textOnly_ || lines.empty() || firstRow < 1) return;
+    description_ =
+        Description{firstRow - 1, lines, charactersUnder(frame, firstRow - 1, lines.size())};
+}
+
+std::vector<char> TerminalDisplay::charactersUnder(const Framebuffer& frame, int firstRow,
+                                                   std::size_t count) {
+    std::vector<char> characters;
+    const int lastRow = std::min(frame.rows, firstRow + static_cast<int>(count));
+    for (int row = firstRow; row < lastRow; ++row) {
+        for (int column = 0; column < frame.columns; ++column)
+            characters.push_back(frame.cell(column, row).ch);
+    }
+    return characters;
+}
+
+std::vector<TerminalCell> TerminalDisplay::cellsOf(const Framebuffer& frame) {
+    std::vector<TerminalCell> cells = composeTerminalCells(frame, textOnly_);
+    if (description_ && charactersUnder(frame, description_->firstRow,
+                                        description_->lines.size()) != description_->under)
+        description_.reset();
+    if (description_ && !cells.empty()) overlayDescription(frame, cells);
+    if (textOnly_) answerPlace_ = answerPosition(cells, frame.columns, frame.rows);
+    return cells;
+}
+
+void TerminalDisplay::overlayDescription(const Framebuffer& frame,
+                                         std::vector<TerminalCell>& cells) const {
+    for (std::size_t i = 0; i < description_->lines.size(); ++i) {
+        const int row = description_->firstRow + static_cast<int>(i);
+        if (row >= frame.rows) break;
+        const std::string& line = description_->lines[i];
+        TerminalCell* cell = &cells[static_cast<std::size_t>(row * frame.columns)];
+        // Readable on the row's own background, whatever the colours chosen.
+        const std::uint8_t background = cell->background;
+        const std::uint8_t pen = isLightColour(background) ? 0 : 15;
+        for (int column = 0; column < frame.columns; ++column, ++cell) {
+            const char ch = static_cast<std::size_t>(column) < line.size() ? line[column] : ' ';
+            *cell = TerminalCell{static_cast<char32_t>(static_cast<unsigned char>(ch)), pen,
+                                 background};
+        }
+    }
+}
+
+void TerminalDisplay::showAnswerPlace(std::string& out) {
+    if (!textOnly_) return;
+    writer_.placeCursor(answerPlace_, out);
+    out += "\x1b[?25h";
 }
 
 void TerminalDisplay::repaintIfResized() {
@@ -180,6 +234,7 @@ void TerminalDisplay::repaintIfResized() {
     if (!writer_.sizeDiffers(columns, rows)) return;
     output_.clear();
     writer_.repaint(columns, rows, output_);
+    showAnswerPlace(output_);
     writeOut(output_);
 }
 
@@ -232,6 +287,7 @@ void TerminalDisplay::drawWholeScreen() {
         writer_.render(heldCells_, heldColumns_, heldRows_, columns, rows, output_);
         heldCells_.clear();
     }
+    showAnswerPlace(output_);
     writeOut(output_);
 }
 

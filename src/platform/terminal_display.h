@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,30 @@ class TerminalDisplay final : public Display, private NormalScreen {
     NormalScreen* standardOutputScreen() override;
     bool coversStandardError() const override;
 
+    // Text only, for screen readers and braille displays: no braille dots (see
+    // composeTerminalCell), a description of the picture over its rows (describe), and the
+    // terminal's cursor shown where the answer is typed.
+    void setTextOnly(bool textOnly) override { textOnly_ = textOnly; }
+    // Text only: the lines stand over text rows firstRow.. of every picture whose text cells in
+    // those rows are still those of frame; the first picture that differs there ends them.
+    void describe(const Framebuffer& frame, int firstRow,
+                  const std::vector<std::string>& lines) override;
+
   private:
+    struct Description {
+        int firstRow = 0;  // 0-based
+        std::vector<std::string> lines;
+        std::vector<char> under;  // the frame's characters in those rows when it was given
+    };
+    // The characters of the frame's text cells in rows first.. of a description's lines.
+    static std::vector<char> charactersUnder(const Framebuffer& frame, int firstRow,
+                                             std::size_t count);
+    // The terminal cells of a frame as this display shows it.
+    std::vector<TerminalCell> cellsOf(const Framebuffer& frame);
+    // The description's lines over its rows, in the colours that read on each row.
+    void overlayDescription(const Framebuffer& frame, std::vector<TerminalCell>& cells) const;
+    // Text only: the cursor to the answer's place, visible.
+    void showAnswerPlace(std::string& out);
     struct Descriptors;
     explicit TerminalDisplay(const Descriptors& descriptors);
 
@@ -83,6 +107,9 @@ class TerminalDisplay final : public Display, private NormalScreen {
     std::vector<TerminalCell> heldCells_;
     int heldColumns_ = 0;
     int heldRows_ = 0;
+    bool textOnly_ = false;
+    std::optional<Description> description_;
+    CellPosition answerPlace_{};
 };
 
 }  // namespace hydral

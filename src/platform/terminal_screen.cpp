@@ -70,7 +70,7 @@ bool dotDiffers(const Framebuffer& frame, const CellArea& area, int dotColumn, i
     return false;
 }
 
-TerminalCell pixelCell(const Framebuffer& frame, int column, int row) {
+TerminalCell pixelCell(const Framebuffer& frame, int column, int row, bool textOnly) {
     const CellArea area = cellArea(frame, column, row);
     std::array<int, 16> counts{};
     for (int y = area.top; y < area.bottom; ++y) {
@@ -78,9 +78,9 @@ TerminalCell pixelCell(const Framebuffer& frame, int column, int row) {
     }
     TerminalCell cell;
     cell.background = mostCommon(counts, -1);
-    cell.pen = mostCommon(counts, cell.background);
+    cell.pen = textOnly ? cell.background : mostCommon(counts, cell.background);
     if (cell.pen == cell.background) {
-        cell.glyph = U' ';  // one colour: a blank, and the pen is of no account
+        cell.glyph = U' ';  // one colour (or text only): a blank, and the pen is of no account
         return cell;
     }
     std::uint8_t dots = 0;
@@ -104,7 +104,7 @@ int ansiColourBits(std::uint8_t index) {
 
 }  // namespace
 
-TerminalCell composeTerminalCell(const Framebuffer& frame, int column, int row) {
+TerminalCell composeTerminalCell(const Framebuffer& frame, int column, int row, bool textOnly) {
     const TextCell& text = frame.cell(column, row);
     if (isPrintable(text.ch)) {
         TerminalCell cell;
@@ -116,19 +116,37 @@ TerminalCell composeTerminalCell(const Framebuffer& frame, int column, int row) 
                                                      : shownIndex(text.pen, frame.colours);
         return cell;
     }
-    return pixelCell(frame, column, row);
+    return pixelCell(frame, column, row, textOnly);
 }
 
-std::vector<TerminalCell> composeTerminalCells(const Framebuffer& frame) {
+std::vector<TerminalCell> composeTerminalCells(const Framebuffer& frame, bool textOnly) {
     std::vector<TerminalCell> cells;
     if (frame.cells.size() != static_cast<std::size_t>(frame.columns * frame.rows)) return cells;
     cells.reserve(frame.cells.size());
     for (int row = 0; row < frame.rows; ++row) {
         for (int column = 0; column < frame.columns; ++column) {
-            cells.push_back(composeTerminalCell(frame, column, row));
+            cells.push_back(composeTerminalCell(frame, column, row, textOnly));
         }
     }
     return cells;
+}
+
+CellPosition answerPosition(const std::vector<TerminalCell>& cells, int columns, int rows) {
+    if (columns <= 0 || cells.size() < static_cast<std::size_t>(columns * rows)) return {};
+    const auto at = [&cells, columns](int column, int row) -> const TerminalCell& {
+        return cells[static_cast<std::size_t>(row * columns + column)];
+    };
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (at(column, row).underline) return {column, row};
+        }
+    }
+    for (int row = rows - 1; row >= 0; --row) {
+        for (int column = columns - 1; column >= 0; --column) {
+            if (at(column, row).glyph != U' ') return {std::min(column + 1, columns - 1), row};
+        }
+    }
+    return {};
 }
 
 int ansiPenCode(std::uint8_t index) {

@@ -26,11 +26,24 @@ struct TerminalCell {
 
 inline constexpr char32_t kBrailleBlank = 0x2800;
 
-// The terminal cell for text cell (column, row) of the frame.
-TerminalCell composeTerminalCell(const Framebuffer& frame, int column, int row);
+// The terminal cell for text cell (column, row) of the frame. Text only: a cell without a
+// recorded character is a blank in its most common colour instead of braille dots, so a screen
+// reader or a braille display meets nothing but the program's text.
+TerminalCell composeTerminalCell(const Framebuffer& frame, int column, int row,
+                                 bool textOnly = false);
 
 // All cells of the frame's text grid, row-major (frame.columns x frame.rows).
-std::vector<TerminalCell> composeTerminalCells(const Framebuffer& frame);
+std::vector<TerminalCell> composeTerminalCells(const Framebuffer& frame, bool textOnly = false);
+
+struct CellPosition {
+    int column = 0;
+    int row = 0;
+};
+
+// Where the answer is typed: the cell under the text cursor's mark; without a mark (a key wait
+// that shows none), just after the text of the lowest row that has any (on its last cell when
+// the text fills the row); the top-left corner of a blank picture.
+CellPosition answerPosition(const std::vector<TerminalCell>& cells, int columns, int rows);
 
 // The SGR colour numbers of a palette index: 30..37 / 90..97 as pen, 40..47 / 100..107 as
 // background. The PC palette orders the bits blue, green, red; ANSI orders them red, green, blue.
@@ -59,6 +72,12 @@ class TerminalScreenWriter {
 
     // The terminal's screen was drawn over by others: the next render draws it whole.
     void forgetTerminal() { terminalColumns_ = -1; }
+
+    // Puts the terminal's cursor on a cell of the picture (the answer's place, for a screen
+    // reader that follows the cursor).
+    void placeCursor(const CellPosition& cell, std::string& out) {
+        moveTo(cell.column, cell.row, out);
+    }
 
     bool sizeDiffers(int terminalColumns, int terminalRows) const {
         return terminalColumns != terminalColumns_ || terminalRows != terminalRows_;

@@ -24,6 +24,19 @@ TEST(CommandLine, ReadsEveryInteractiveOption) {
     EXPECT_FALSE(r.options.batch);
 }
 
+TEST(CommandLine, ReadsTheAccessibilityOptions) {
+    const auto none = parseCommandLine({});
+    EXPECT_EQ(none.options.colours, std::nullopt);
+    EXPECT_FALSE(none.options.textOnly);
+    auto r = parseCommandLine({"--text-only", "--colours", "colour-blind"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.textOnly);
+    EXPECT_EQ(r.options.colours, ColourPreset::ColourBlind);
+    // The last one given counts, as with every option that takes a value.
+    r = parseCommandLine({"--colours", "colour-blind", "--colours", "high-contrast"});
+    EXPECT_EQ(r.options.colours, ColourPreset::HighContrast);
+}
+
 TEST(CommandLine, BatchAnywhereHandsEverythingToTheBatchMode) {
     for (const char* modelOnly : {"--batch", "--variables"}) {
         auto r = parseCommandLine({"--steady", modelOnly, "--whatever"});
@@ -50,6 +63,10 @@ TEST(CommandLine, BadArgumentsGiveOneLine) {
          "hydral: --pace must be seconds per simulated day between 0 and 86400, not '86400.5'"},
         {{"--pace", "1e3"},
          "hydral: --pace must be seconds per simulated day between 0 and 86400, not '1e3'"},
+        {{"--colours", "Colour-Blind"},
+         "hydral: --colours must be default, high-contrast or colour-blind, not 'Colour-Blind'"},
+        {{"--colours", ""}, "hydral: --colours needs a value"},
+        {{"--text-only=1"}, "hydral: unknown option '--text-only=1' (try --help)"},
         {{"--pace", "."},
          "hydral: --pace must be seconds per simulated day between 0 and 86400, not '.'"},
         // What is echoed is quoted: nothing in it breaks the line or reaches the terminal raw.

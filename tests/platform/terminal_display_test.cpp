@@ -22,6 +22,8 @@
 namespace hydral {
 namespace {
 
+using ::testing::PrintToString;
+
 Framebuffer textFrame(const char* text) {
     Framebuffer frame;
     frame.resize(640, 350, 16);
@@ -313,6 +315,40 @@ TEST_F(PseudoTerminal, TextOnTheNormalScreenStaysUntilTheNextKey) {
     EXPECT_NE(back.find("Press any key"), std::string::npos);
     display->present(textFrame("Press any kez"));
     EXPECT_EQ(drain(), "\x1b[2;13Hz") << "and is the screen the writer knows again";
+    display->close();
+}
+
+// Text only: a description of the picture stands over its rows while the picture's text there
+// stays as it was, and the cursor, shown, waits after the lowest text. Without text only a
+// description shows nothing.
+TEST_F(PseudoTerminal, TextOnlyDescriptionStandsUntilItsRowsChange) {
+    std::string error;
+    auto display = TerminalDisplay::openOn(slave_, slave_, error);
+    ASSERT_NE(display, nullptr) << error;
+    const Framebuffer frame = textFrame("Hydral");
+    display->describe(frame, 18, {" The chart in words", " second"});
+    display->present(frame);
+    EXPECT_EQ(drain().find("chart in words"), std::string::npos) << "only in text only";
+
+    display->setTextOnly(true);
+    display->describe(frame, 18, {" The chart in words", " second"});
+    display->present(frame);
+    const std::string described = drain();
+    EXPECT_NE(described.find("\x1b[18;1H"), std::string::npos) << PrintToString(described);
+    EXPECT_NE(described.find(" The chart in words"), std::string::npos);
+    EXPECT_EQ(described.substr(described.size() - 13), "\x1b[19;8H\x1b[?25h")
+        << "the cursor after the lowest text, shown";
+    display->present(frame);
+    EXPECT_EQ(drain(), "\x1b[?25h") << "the same picture: nothing to draw, the cursor stays";
+
+    Framebuffer changed = frame;
+    changed.cells[17 * 80] = {'R', 15, 1};  // the report takes row 18
+    display->present(changed);
+    const std::string after = drain();
+    EXPECT_EQ(after.find("second"), std::string::npos);
+    EXPECT_NE(after.find("\x1b[18;1HR"), std::string::npos) << PrintToString(after);
+    display->present(frame);  // the rows as they were: the description has gone for good
+    EXPECT_EQ(drain().find("chart in words"), std::string::npos);
     display->close();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,54 @@ TEST(TerminalCells, TextCellsShowTheirCharacterAndPixelsShowAsBraille) {
     EXPECT_EQ(composeTerminalCell(frame, 6, 0).glyph, U' ');
 
     EXPECT_EQ(composeTerminalCells(frame).size(), 80u * 25u);
+}
+
+// Text only: the same frame without a dot; each cell of pixels a blank in its most common colour.
+TEST(TerminalCells, TextOnlyShowsTextCellsAndBlanksForPixels) {
+    Framebuffer frame = blankFrame(1);
+    setCell(frame, 0, 0, {'A', 14, 1});
+    for (int y = 0; y < 14; ++y) setPixel(frame, 8, y, 15);  // a vertical line through cell 2
+    for (int x = 16; x < 24; ++x)
+        for (int y = 0; y < 14; ++y) setPixel(frame, x, y, 4);  // cell 3 filled
+    EXPECT_EQ(composeTerminalCell(frame, 0, 0, true), (TerminalCell{U'A', 14, 1}));
+    EXPECT_EQ(composeTerminalCell(frame, 1, 0, true), (TerminalCell{U' ', 1, 1}));
+    EXPECT_EQ(composeTerminalCell(frame, 2, 0, true), (TerminalCell{U' ', 4, 4}));
+    EXPECT_EQ(composeTerminalCell(frame, 1, 0).glyph, kBrailleBlank + 0x47);  // as ever without
+    const std::vector<TerminalCell> cells = composeTerminalCells(frame, true);
+    EXPECT_TRUE(std::none_of(cells.begin(), cells.end(),
+                             [](const TerminalCell& c) { return c.glyph >= kBrailleBlank; }));
+}
+
+TEST(TerminalCells, TheAnswerIsTypedAtTheMarkElseAfterTheLowestText) {
+    const auto grid = [](const std::vector<std::pair<CellPosition, std::string>>& texts,
+                         std::optional<CellPosition> mark) {
+        std::vector<TerminalCell> cells(80 * 25);
+        for (const auto& [at, text] : texts) {
+            for (std::size_t k = 0; k < text.size(); ++k)
+                cells[static_cast<std::size_t>(at.row * 80 + at.column) + k].glyph =
+                    static_cast<char32_t>(text[k]);
+        }
+        if (mark) cells[static_cast<std::size_t>(mark->row * 80 + mark->column)].underline = true;
+        return cells;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<CellPosition, std::string>> texts;
+        std::optional<CellPosition> mark;
+        int column;
+        int row;
+    };
+    const Case cases[] = {
+        {"the mark", {{{1, 22}, "->"}, {{1, 24}, "note"}}, CellPosition{4, 22}, 4, 22},
+        {"after the lowest text", {{{1, 5}, "chart"}, {{1, 23}, "Press any key"}}, {}, 14, 23},
+        {"a full row", {{{0, 24}, std::string(80, '=')}}, {}, 79, 24},
+        {"nothing", {}, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const CellPosition at = answerPosition(grid(c.texts, c.mark), 80, 25);
+        EXPECT_EQ(at.column, c.column) << c.name;
+        EXPECT_EQ(at.row, c.row) << c.name;
+    }
 }
 
 TEST(TerminalCells, TwoColourModesShowLightColoursWhite) {
