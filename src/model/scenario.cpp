@@ -217,8 +217,7 @@ Refusal Simulation::orderFluids(std::span<const FluidVolume> volumes, double per
     for (const FluidVolume& fluid : volumes)
         addToOrder(s, fluid.code, static_cast<float>(fluid.ml));
     s.V(kLastFluidTyped) = static_cast<float>(volumes.back().code);
-    s.V(kOrderPeriod) = static_cast<float>(periodHours);
-    armOrder(s);
+    armOrderOver(s, static_cast<float>(periodHours));
     return {};
 }
 
