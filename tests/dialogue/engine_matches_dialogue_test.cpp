@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/parenteral_fluids.h"
 #include "model/scenario.h"
 #include "model/subject.h"
 #include "program_fixture.h"
@@ -112,15 +113,15 @@ TEST(EngineMatchesDialogue, FluidOrders) {
              salineAndBloodOrder(s);
              s.run(aDay(), nullptr);
          }},
-        {"an order replaced by one of every fluid at once",
+        {"an order replaced by the most fluids an order holds, at once",
          1,
          {true, 0},
-         salineAndBlood + "1\n2\n1\n1\n1 2 3 4 5 6 7 8 9\n" +
-             "100\n100\n10\n100\n100\n100\n5\n100\n100\n0\n" + kDay + kStop,
+         salineAndBlood + "1\n2\n1\n1\n1 2 3 4 5 6 7 8 9 10\n" +
+             "100\n100\n10\n100\n100\n100\n5\n100\n100\n100\n0\n" + kDay + kStop,
          [&](Simulation& s) {
              salineAndBloodOrder(s);
              std::vector<FluidVolume> order;
-             for (int code = 1; code <= 9; ++code) order.push_back({code, 100.0});
+             for (int code = 1; code <= kMostFluidsInOrder; ++code) order.push_back({code, 100.0});
              order[2].ml = 10.0;
              order[6].ml = 5.0;
              s.orderFluids(order, 0.0);
