@@ -137,7 +137,8 @@ class Patient:
         largest = _core.LARGEST_FLUID_VOLUME
         if not 0.0 <= amount <= largest:
             raise ValueError(
-                f"a withdrawal must be a number of ml between 0 and {largest}, not {ml}")
+                f"a withdrawal must be a number of ml between 0 and {largest}, not {ml}"
+            )
         self.give_fluids({fluid: -amount}, hours)
 
     def cancel_fluids(self) -> None:

@@ -105,10 +105,10 @@ class RunRecorder {
 
 class Simulation {
   public:
-    // Builds the subject and stores it (as its settling iteration will leave it), runs that
-    // iteration and, for a preset, its history with the clock set back to day 1, 06:00, and
-    // stores the patient again; so a restore before any store returns to the patient as it
-    // started. The choice must pass checkSubject.
+    // Builds the subject and stores it (as its settling iteration will leave it), then runs that
+    // iteration; for a preset, also its history with the clock set back to day 1, 06:00, after
+    // which the preset patient is stored. So a restore before any store returns to the patient
+    // as it started. The choice must pass checkSubject.
     explicit Simulation(const SubjectChoice& subject);
 
     const ModelState& state() const { return patient_.state; }
