@@ -6,6 +6,7 @@ import numpy as np
 
 VARIABLE_COUNT: int
 FACTOR_COUNT: int
+LARGEST_FLUID_VOLUME: int
 
 def catalogue() -> list[tuple]: ...
 def fluids() -> list[tuple]: ...

@@ -134,8 +134,11 @@ class Patient:
     def withdraw(self, ml: float, hours: float, fluid: FluidKey = "whole_blood") -> None:
         """Withdraws `ml` (0..32000) of a fluid, whole blood unless another is named."""
         amount = number(ml, "a volume")
-        if not 0.0 <= amount <= 32000.0:
-            raise ValueError(f"a withdrawal must be a number of ml between 0 and 32000, not {ml}")
+        largest = _core.LARGEST_FLUID_VOLUME
+        if not 0.0 <= amount <= largest:
+            raise ValueError(
+                f"a withdrawal must be a number of ml between 0 and {largest}, not {ml}"
+            )
         self.give_fluids({fluid: -amount}, hours)
 
     def cancel_fluids(self) -> None:

@@ -254,6 +254,7 @@ PYBIND11_MODULE(_core, m) {
     m.doc() = "The scenario engine of hydral; use the package hydral, not this module.";
     m.attr("VARIABLE_COUNT") = kVariableCount;
     m.attr("FACTOR_COUNT") = kFactorCount;
+    m.attr("LARGEST_FLUID_VOLUME") = static_cast<int>(kLargestFluidVolume);
     m.def("catalogue", &catalogue,
           "(code, key, name, unit, si_unit, si_factor, kind, lowest, highest, diurnal, steady) "
           "for every code");

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kPeriodRow = 19;
 
-constexpr std::int16_t kFluidListBudget = 10;
 constexpr int kMostFluids = AnswerList::kMostNumbers;
 
 // With no oral restriction the patient drinks by thirst; 24 litres a day is never reached.
@@ -94,8 +93,7 @@ void cancelTherapy(FluidDialogue& d) {
 }
 
 // The order's totals over its period: the model gives V114 ml each hour until V115 is used up.
-void armAndShowPeriod(FluidDialogue& d) {
-    armOrder(d.state);
+void showPeriod(FluidDialogue& d) {
     RecordWriter(d.lines()).text(" *** over ").f(4, 1, d.V(kOrderPeriod)).text(" hr");
     d.notice(kPeriodRow, d.input.colours().help, 1);
 }
@@ -133,8 +131,8 @@ Step volumesAndPeriod(FluidDialogue& d, const FluidList& list) {
     float period = 0.0f;
     if (!askAmount(d.input, HelpPage::NoHelpMessage, 0, kLongestOrderPeriod, period))
         return Step::Escaped;
-    d.V(kOrderPeriod) = period;
-    armAndShowPeriod(d);
+    armOrderOver(d.state, period);
+    showPeriod(d);
     return Step::Done;
 }
 
@@ -153,7 +151,7 @@ void noteLastFluidTyped(FluidDialogue& d, const AnswerList& list) {
 Step newOrder(FluidDialogue& d) {
     for (;;) {
         showQuestion(d.input, kTherapyCodesQuestion);
-        const AnswerList codes = d.input.askList(HelpPage::FluidList, kFluidListBudget, 1,
+        const AnswerList codes = d.input.askList(HelpPage::FluidList, kMostFluidsInOrder, 1,
                                                  static_cast<std::int16_t>(kFluidCount));
         noteLastFluidTyped(d, codes);
         if (codes.last.isMenu()) {
@@ -184,7 +182,8 @@ Step parenteralFluids(FluidDialogue& d) {
     if (answer.whole == 2) {
         RecordWriter(d.lines()).text(kRepeatConfirmation);
         d.help(1);
-        armAndShowPeriod(d);
+        armOrder(d.state);
+        showPeriod(d);
         return Step::Done;
     }
     cancelTherapy(d);

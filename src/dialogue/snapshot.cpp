@@ -2,7 +2,6 @@
 
 #include "dialogue/change_options.h"
 #include "dialogue/questions.h"
-#include "model/clock.h"
 #include "model/subject.h"
 #include "model/unit_round_trip.h"
 #include "screen/record_format.h"
@@ -18,36 +17,18 @@ void convertCopyToShownUnits(ModelState& copy) {
     for (const UnitConversion& unit : kUnitConversionTable) copy.V(unit.code) *= unit.factor;
 }
 
-// A new subject is stored before its settling iteration, which leaves the clock where it is. The
-// copy is taken through that iteration now, silently, as the main program is about to take the
-// subject itself: restored, it is the subject first shown at day 1, 06:00, and every iteration of
-// the next run moves the clock (a run that settled first would end an interval short).
-void settleCopy(const Patient& patient, Snapshot& snapshot) {
-    if (patient.state.V(kClockMinutes) != kSettlingPending) return;
-    Patient settled = patient;
-    PatientStatus status = PatientStatus::Alive;
-    std::int16_t linesSinceOutput = 0;
-    runModel(settled, status, linesSinceOutput, 1, nullptr);
-    snapshot.settings = settled.settings;
-    snapshot.state = settled.state;
-}
-
+// A new subject is stored before its settling iteration, as the main program is about to take the
+// subject through it: the stored copy is the settled subject, in the unit set shown.
 void store(SnapshotRecords& records, bool newSubject) {
     Snapshot& snapshot = records.snapshot;
-    snapshot.settings = records.patient.settings;
-    snapshot.state = records.patient.state;
+    static_cast<StoredPatient&>(snapshot) = storePatient(records.patient);
     snapshot.series = records.series;
-    if (newSubject) {
-        settleCopy(records.patient, snapshot);
-        convertCopyToShownUnits(snapshot.state);
-    }
+    if (newSubject) convertCopyToShownUnits(snapshot.state);
 }
 
-void restore(SnapshotRecords& records) {
-    const Snapshot& snapshot = records.snapshot;
-    records.patient.settings = snapshot.settings;
-    records.patient.state = snapshot.state;
-    records.series = snapshot.series;
+void restore(SnapshotRecords& records, PatientStatus& status, std::int16_t& linesSinceOutput) {
+    restorePatient(records.patient, records.snapshot, status, linesSinceOutput);
+    records.series = records.snapshot.series;
 }
 
 // The timeline jumps back here. Listeners take every patient in g and mg; the restored one is in
@@ -108,10 +89,8 @@ SnapshotResult storeOrBacktrack(SnapshotRecords& records, SnapshotMode mode, Pat
     }
 
     if (mode == SnapshotMode::Restore) {
-        restore(records);
+        restore(records, status, linesSinceOutput);
         showRestoredMessage(input, records.patient.settings);
-        status = PatientStatus::Alive;
-        linesSinceOutput = 0;
         return SnapshotResult::Restored;
     }
     if (mode == SnapshotMode::StoreWithMessage) showStoredMessage(input, records.patient.settings);

@@ -7,7 +7,8 @@
 // set the state is in whenever the dialogue stores or restores. The one store made outside the
 // dialogue, the silent store of a new subject (StoreSilently), finds the subject in the model's
 // g/mg set and not yet settled: its copy goes through the settling iteration the main program runs
-// next and is then converted as the main program converts the state after a run. So a restore is a
+// next (as every store of a subject awaiting it does) and is then converted as the main program
+// converts the state after a run. So a restore is a
 // plain copy of a subject as the user has seen it, a run from it moves the clock at every
 // iteration, and the one conversion back to g/mg at the end of the dialogue is the only one.
 #include <cstdint>
@@ -18,15 +19,15 @@
 #include "model/model_state.h"
 #include "model/run_model.h"
 #include "model/run_records.h"
+#include "model/stored_patient.h"
 #include "present/run_chart.h"
 #include "present/stored_series.h"
 
 namespace hydral {
 
-struct Snapshot {
-    RunSettings settings;  // the whole record: clock, run settings, complaint memory, table count
-    ModelState state;      // V1..V120, in the unit set the dialogue shows
-    StoredSeries series;   // chart points, change log, preset number, replay indices
+// The stored patient (in the unit set the dialogue shows) and its chart records.
+struct Snapshot : StoredPatient {
+    StoredSeries series;  // chart points, change log, preset number, replay indices
 
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };

@@ -11,14 +11,9 @@ namespace hydral {
 namespace {
 
 // The one iteration that settles a fresh subject, run on g/mg values with nothing shown.
-void settleSilently(Session& s) {
-    RunControl& control = s.patient.control;
-    control.silentRun = true;
-    {
-        const UnitRoundTrip modelUnits(s.patient, UnitDirection::ToGramsAndMilligrams);
-        runModel(s.patient, s.status, s.linesSinceOutput, s.iterationsThisRun, nullptr);
-    }
-    control.silentRun = false;
+void settleInModelUnits(Session& s) {
+    const UnitRoundTrip modelUnits(s.patient, UnitDirection::ToGramsAndMilligrams);
+    settleSilently(s.patient, s.status, s.linesSinceOutput, s.iterationsThisRun, nullptr);
 }
 
 void showPresetMenu(Session& s) {
@@ -59,7 +54,7 @@ bool choosePreset(Session& s) {
 
 bool presetPatients(Session& s) {
     static_cast<void>(startSubject(s, SubjectStart::Later));
-    settleSilently(s);
+    settleInModelUnits(s);
     if (!choosePreset(s)) return false;
     s.answers.promptNextAnswer();
     s.iterationsThisRun = s.patient.settings.iterationsPerRun;

@@ -59,4 +59,9 @@ void armOrder(ModelState& s) {
     s.V(kOrderToGive) = s.V(kOrderVolume);
 }
 
+void armOrderOver(ModelState& s, float periodHours) {
+    s.V(kOrderPeriod) = periodHours;
+    armOrder(s);
+}
+
 }  // namespace hydral

@@ -55,7 +55,7 @@ inline constexpr std::int16_t kWaterLoadFluid = 5;
 // the whole order is spread over, in hours. One order holds at most this many fluids.
 inline constexpr std::int16_t kLargestFluidVolume = 32000;
 inline constexpr std::int16_t kLongestOrderPeriod = 48;
-inline constexpr int kMostFluidsInOrder = 10;
+inline constexpr std::int16_t kMostFluidsInOrder = 10;
 
 constexpr const StandardFluid& standardFluid(int code) {
     return kFluidTable[static_cast<std::size_t>(code - 1)];
@@ -77,5 +77,8 @@ void addToOrder(ModelState& state, int code, float ml);
 // Spreads the order over its period V113: the rate V114 (ml/h) and the volume still to give V115.
 // A period of 0 gives the whole order in the next iteration: the rate is only a flag then.
 void armOrder(ModelState& state);
+
+// A new order's period, V113, then armed over it.
+void armOrderOver(ModelState& state, float periodHours);
 
 }  // namespace hydral

@@ -167,12 +167,12 @@ Refusal checkAction(const Action& action) {
 
 Simulation::Simulation(const SubjectChoice& subject) {
     start(subject);
-    store();
 }
 
 // As the dialogue puts a patient in front of the user: the start-up records, a new subject from
-// the reference table of the diurnal choice and its settling iteration; for a preset the settling
-// iteration unseen, then the history, after which the clock reads day 1, 06:00.
+// the reference table of the diurnal choice, stored, and its settling iteration; for a preset the
+// settling iteration unseen, then the history, after which the clock reads day 1, 06:00 and the
+// preset patient is stored.
 void Simulation::start(const SubjectChoice& subject) {
     ModelState& s = patient_.state;
     s.V(kIterationInterval) = kOneHourInDays;
@@ -181,6 +181,7 @@ void Simulation::start(const SubjectChoice& subject) {
     std::int16_t iterationsThisRun = 0;
     buildSubject(patient_, linesSinceOutput_, iterationsThisRun);
     status_ = PatientStatus::Alive;
+    store();
 
     DeathWatch watch;
     if (subject.preset == 0) {
@@ -188,13 +189,14 @@ void Simulation::start(const SubjectChoice& subject) {
         findings_ = watch.findings();
         return;
     }
-    patient_.control.silentRun = true;
-    runModel(patient_, status_, linesSinceOutput_, iterationsThisRun, &watch);
-    patient_.control.silentRun = false;
+    settleSilently(patient_, status_, linesSinceOutput_, iterationsThisRun, &watch);
     if (alive()) {
         startPresetHistory(patient_, kPresetPatients[static_cast<std::size_t>(subject.preset - 1)]);
         runModel(patient_, status_, linesSinceOutput_, patient_.settings.iterationsPerRun, &watch);
-        if (alive()) completePresetHistory(patient_.settings);
+        if (alive()) {
+            completePresetHistory(patient_.settings);
+            store();
+        }
     }
     findings_ = watch.findings();
 }
@@ -217,8 +219,7 @@ Refusal Simulation::orderFluids(std::span<const FluidVolume> volumes, double per
     for (const FluidVolume& fluid : volumes)
         addToOrder(s, fluid.code, static_cast<float>(fluid.ml));
     s.V(kLastFluidTyped) = static_cast<float>(volumes.back().code);
-    s.V(kOrderPeriod) = static_cast<float>(periodHours);
-    armOrder(s);
+    armOrderOver(s, static_cast<float>(periodHours));
     return {};
 }
 
@@ -227,14 +228,11 @@ void Simulation::cancelFluids() {
 }
 
 void Simulation::store() {
-    stored_ = {patient_.settings, patient_.state};
+    stored_ = storePatient(patient_);
 }
 
 void Simulation::restore() {
-    patient_.settings = stored_.settings;
-    patient_.state = stored_.state;
-    status_ = PatientStatus::Alive;
-    linesSinceOutput_ = 0;
+    restorePatient(patient_, stored_, status_, linesSinceOutput_);
     findings_ = {};
 }
 

@@ -19,6 +19,7 @@
 #include "model/death_check.h"
 #include "model/run_length.h"
 #include "model/run_model.h"
+#include "model/stored_patient.h"
 
 namespace hydral {
 
@@ -104,9 +105,10 @@ class RunRecorder {
 
 class Simulation {
   public:
-    // Builds the subject, runs its settling iteration and, for a preset, its history with the
-    // clock set back to day 1, 06:00; then stores that patient, so a restore before any store
-    // returns to it. The choice must pass checkSubject.
+    // Builds the subject and stores it (as its settling iteration will leave it), then runs that
+    // iteration; for a preset, also its history with the clock set back to day 1, 06:00, after
+    // which the preset patient is stored. So a restore before any store returns to the patient
+    // as it started. The choice must pass checkSubject.
     explicit Simulation(const SubjectChoice& subject);
 
     const ModelState& state() const { return patient_.state; }
@@ -154,16 +156,11 @@ class Simulation {
     void moveClockAsRun(const RunPlan& plan);
     void runIterations(std::int64_t count, std::int64_t every, RunRecorder* recorder);
 
-    struct Stored {
-        RunSettings settings;
-        ModelState state;
-    };
-
     Patient patient_;
     PatientStatus status_ = PatientStatus::Alive;
     std::int16_t linesSinceOutput_ = 0;
     DeathFindings findings_;
-    Stored stored_;
+    StoredPatient stored_;
 };
 
 struct TimedAction {

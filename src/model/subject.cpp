@@ -29,6 +29,13 @@ void buildSubject(Patient& patient, std::int16_t& linesSinceOutput,
     state.V(kClockMinutes) = kSettlingPending;
 }
 
+void settleSilently(Patient& patient, PatientStatus& status, std::int16_t& linesSinceOutput,
+                    std::int16_t& iterationsThisRun, ModelObserver* observer) {
+    patient.control.silentRun = true;
+    runModel(patient, status, linesSinceOutput, iterationsThisRun, observer);
+    patient.control.silentRun = false;
+}
+
 void convertUnits(Patient& patient, UnitDirection direction) {
     // The reference table that the inspection column shows (and a new subject copies) follows
     // the patient into the shown unit set. That is the table in use (SteadyReference only for

@@ -16,6 +16,11 @@ namespace hydral {
 void buildSubject(Patient& patient, std::int16_t& linesSinceOutput,
                   std::int16_t& iterationsThisRun);
 
+// The settling iteration of a fresh subject with nothing shown (silentRun for the one run), as a
+// preset's history begins from the settled subject unseen.
+void settleSilently(Patient& patient, PatientStatus& status, std::int16_t& linesSinceOutput,
+                    std::int16_t& iterationsThisRun, ModelObserver* observer);
+
 // One variable whose unit differs between the g/mg set (the model's) and the SI set: the SI value
 // is the g/mg value times the factor.
 struct UnitConversion {

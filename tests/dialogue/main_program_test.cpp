@@ -4,65 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "dialogue/session.h"
-#include "graphics/kit.h"
-#include "graphics/startup.h"
 #include "model/subject.h"
-#include "platform/headless_display.h"
-#include "platform/key_script.h"
 #include "platform/screen_log.h"
+#include "program_fixture.h"
 #include "support/golden_picture.h"
 
 namespace hydral::testing {
 namespace {
-
-// The program as main() starts it after the title pages: 640 x 480, the start-up colours.
-struct ProgramFixture {
-    HeadlessDisplay display;
-    KeyChain keyChain{display};
-    Kit kit{display, keyChain};
-    GraphicsStartup startup;
-    std::ostringstream listing;
-    std::unique_ptr<Session> session;
-
-    std::vector<Framebuffer> framesAtWaits;  // what the user saw at each key wait
-
-    ProgramFixture() {
-        kit.setKeyWaitObserver(
-            [this](const Framebuffer& frame) { framesAtWaits.push_back(frame); });
-        kit.initDisplay(-0x232);
-        kit.displayPage(kGraphicsPage);
-        startup.plotArea = plotAreaOf(kit);
-        session = std::make_unique<Session>(kit, startup, listing);
-    }
-
-    // Runs the dialogue with the keys; true when it reached Stop, false when the script was used
-    // up first (the headless display's interrupt).
-    bool run(const std::string& script) {
-        std::deque<KeyInput> keys;
-        KeyScriptError error;
-        EXPECT_TRUE(parseKeyScript(script, keys, error)) << error.message;
-        kit.keys().setScript(std::move(keys));
-        try {
-            runMainProgram(*session);
-        } catch (const Interrupted&) {
-            return false;
-        }
-        return true;
-    }
-};
-
-// The answers up to the option menu of the first run: introduction skipped with 1, the unit set,
-// normal rhythm; then the pause and the two report screens.
-std::string startUp(int units) {
-    return "1\n" + std::to_string(units) + "\n1\n   ";
-}
 
 // Option 1, change menu 5, preset n, then the pause after its history run, and Stop.
 std::string presetThenStop(int n) {
