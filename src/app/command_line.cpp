@@ -12,11 +12,14 @@ const char* const kUsage =
     "usage: hydral [--display window|terminal|headless] [--keys FILE|-] [--screen-log FILE]\n"
     "              [--screenshot FILE.png] [--session FILE] [--results FILE.csv]\n"
     "              [--pace SECONDS_PER_DAY]\n"
+    "       hydral --help|-h | --version\n"
     "       hydral --batch [--steady] [--preset N] [--interval MINUTES] [--hours H] [--every K]\n"
     "              [--csv FILE|-] [ACTION]... [--at HOURS ACTION...]...\n"
     "              ACTION: --set CODE=VALUE | --fluid NAME:ML:HOURS | --cancel-fluids |\n"
     "                      --store | --restore\n"
     "       hydral --variables [--csv FILE|-]\n";
+
+const char* const kVersionLine = "hydral " HYDRAL_VERSION "\n";
 
 namespace {
 
@@ -54,6 +57,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             opt.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            opt.version = true;
             continue;
         }
         const bool takesValue = arg == "--display" || arg == "--keys" || arg == "--screen-log" ||

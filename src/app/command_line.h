@@ -18,6 +18,7 @@ struct AppOptions {
     double paceSecondsPerDay = 0.0;          // 0: runs draw as fast as they can
     bool batch = false;  // --batch or --variables: everything else then belongs to the batch mode
     bool help = false;
+    bool version = false;
 };
 
 struct ParseResult {
@@ -31,5 +32,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args);
 inline constexpr double kSlowestPace = 86400.0;
 
 extern const char* const kUsage;
+
+// "hydral VERSION", one line with its line end.
+extern const char* const kVersionLine;
 
 }  // namespace hydral
