@@ -19,15 +19,17 @@ using hydral::Rect;
 
 constexpr int kVgaMode = 0x232;  // 640 x 480 in 16 colours
 constexpr int kGrid = 16;
-constexpr int kCell = 30;                        // pixels of one grid cell at full size
-constexpr int kSide = kGrid * kCell;             // the icon's square, 480 pixels
-constexpr int kLeft = (640 - kSide) / 2;         // centred across the screen
+constexpr int kCell = 30;                 // pixels of one grid cell at full size
+constexpr int kSide = kGrid * kCell;      // the icon's square, 480 pixels
+constexpr int kLeft = (640 - kSide) / 2;  // centred across the screen
 constexpr int kBlack = 0, kBlue = 1, kLightBlue = 9, kLightCyan = 11, kLightRed = 12, kWhite = 15;
 
 // Cells [left, right) x [top, bottom) of the grid, in the pen colour.
 void fillCells(Kit& kit, int colour, int left, int top, int right, int bottom) {
     kit.setPenColour(colour);
-    const auto at = [](int cells, int origin) { return static_cast<std::int16_t>(origin + cells * kCell); };
+    const auto at = [](int cells, int origin) {
+        return static_cast<std::int16_t>(origin + cells * kCell);
+    };
     kit.fillRect(Rect{at(left, kLeft), at(top, 0), static_cast<std::int16_t>(at(right, kLeft) - 1),
                       static_cast<std::int16_t>(at(bottom, 0) - 1)},
                  1);
@@ -36,8 +38,8 @@ void fillCells(Kit& kit, int colour, int left, int top, int right, int bottom) {
 void drawIcon(Kit& kit) {
     fillCells(kit, kBlack, 0, 0, kGrid, kGrid);
     fillCells(kit, kBlue, 1, 1, 15, 15);
-    fillCells(kit, kLightCyan, 3, 5, 5, 13);   // the cells' water, the most of it
-    fillCells(kit, kLightBlue, 7, 8, 9, 13);   // the interstitial fluid
+    fillCells(kit, kLightCyan, 3, 5, 5, 13);    // the cells' water, the most of it
+    fillCells(kit, kLightBlue, 7, 8, 9, 13);    // the interstitial fluid
     fillCells(kit, kLightRed, 11, 10, 13, 13);  // the plasma
     fillCells(kit, kWhite, 2, 13, 14, 14);
 }
@@ -80,8 +82,10 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         std::string error;
-        if (ec || !hydral::writePng(sampled(kit.frame(), size), (folder / "hydral.png").string(), error)) {
-            std::fprintf(stderr, "hydral_make_icons: %s\n", ec ? ec.message().c_str() : error.c_str());
+        if (ec || !hydral::writePng(sampled(kit.frame(), size), (folder / "hydral.png").string(),
+                                    error)) {
+            std::fprintf(stderr, "hydral_make_icons: %s\n",
+                         ec ? ec.message().c_str() : error.c_str());
             return 1;
         }
     }
