@@ -12,12 +12,12 @@
 #include "model/numeric.h"
 #include "platform/interrupt.h"
 #include "platform/palette.h"
+#include "platform/quoted_argument.h"
 
 #ifdef HYDRAL_HAVE_SDL2
 #include <ctime>
 
 #include "platform/png_writer.h"
-#include "platform/quoted_argument.h"
 #include "platform/sdl_library.h"
 #include "platform/window_keys.h"
 #endif
