@@ -13,11 +13,14 @@ const char* const kUsage =
     "              [--screenshot FILE.png] [--session FILE] [--results FILE.csv]\n"
     "              [--pace SECONDS_PER_DAY] [--colours default|high-contrast|colour-blind]\n"
     "              [--text-only]\n"
+    "       hydral --help|-h | --version\n"
     "       hydral --batch [--steady] [--preset N] [--interval MINUTES] [--hours H] [--every K]\n"
     "              [--csv FILE|-] [ACTION]... [--at HOURS ACTION...]...\n"
     "              ACTION: --set CODE=VALUE | --fluid NAME:ML:HOURS | --cancel-fluids |\n"
     "                      --store | --restore\n"
     "       hydral --variables [--csv FILE|-]\n";
+
+const char* const kVersionLine = "hydral " HYDRAL_VERSION "\n";
 
 namespace {
 
@@ -52,6 +55,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         }
         if (arg == "--text-only") {
             opt.textOnly = true;
+            continue;
+        }
+        if (arg == "--version") {
+            opt.version = true;
             continue;
         }
         const bool takesValue = arg == "--display" || arg == "--keys" || arg == "--screen-log" ||

@@ -21,6 +21,7 @@ struct AppOptions {
     bool textOnly = false;  // the terminal shows text cells only, and a summary after each run
     bool batch = false;  // --batch or --variables: everything else then belongs to the batch mode
     bool help = false;
+    bool version = false;
 };
 
 struct ParseResult {
@@ -34,5 +35,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args);
 inline constexpr double kSlowestPace = 86400.0;
 
 extern const char* const kUsage;
+
+// "hydral VERSION", one line with its line end.
+extern const char* const kVersionLine;
 
 }  // namespace hydral

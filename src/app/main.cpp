@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
         std::cout << hydral::kUsage;
         return 0;
     }
+    if (parsed.options.version) {
+        std::cout << hydral::kVersionLine;
+        return 0;
+    }
     hydral::treatBrokenPipesAsWriteFailures();
     const hydral::InteractiveEnd end = hydral::runInteractive(
         parsed.options, hydral::executableDirectory(argv[0]), std::cout, std::cerr);

@@ -149,11 +149,16 @@ void showCreditsPage(Kit& kit) {
     clearTitlePage(kit);
 }
 
+// The current directory, then beside the executable, then the installed data folder beside its
+// bin/ (bin/../share/hydral), so the program run from any folder finds its font.
 int loadTitleFont(Kit& kit, const std::string& executableDir, std::vector<std::uint8_t>& buffer) {
     int status = kit.loadFont(kTitleFontFile, buffer, kTitleFontBufferSize);
-    if (status < 0 && !executableDir.empty())
-        status = kit.loadFont((std::filesystem::path(executableDir) / kTitleFontFile).string(),
-                              buffer, kTitleFontBufferSize);
+    if (executableDir.empty()) return status;
+    const std::filesystem::path exe(executableDir);
+    for (const std::filesystem::path& place : {exe, exe / ".." / "share" / "hydral"}) {
+        if (status >= 0) break;
+        status = kit.loadFont((place / kTitleFontFile).string(), buffer, kTitleFontBufferSize);
+    }
     return status;
 }
 

@@ -68,7 +68,8 @@ std::string_view startupFailureMessage(StartupFailure failure);
 // The whole start-up: settings, display mode, title pages (each waits for one key), then the
 // display initialised again in plain pixels with the built-in font, the drawing area cleared in
 // the title colours and dash style 7 defined. The title font is looked for in the current
-// directory, then in executableDir (empty: the current directory only). On FontNotFound the
+// directory, then in executableDir, then in executableDir/../share/hydral where an installed
+// program keeps it (empty executableDir: the current directory only). On FontNotFound the
 // display has been returned to text mode (closed), so the caller writes the message and ends. An
 // interrupt at a title page leaves as the kit's Interrupted exception: the program's own
 // interrupt road is not in place yet, so the program is to end as an unanswered SIGINT ends it.

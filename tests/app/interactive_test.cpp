@@ -2,9 +2,11 @@
 // outside (exit status, both output streams, the screen log and the screenshot).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,38 @@ TEST(Interactive, HelpPrintsTheUsage) {
     const ProgramResult r = runProgram(hydralPath(), {"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("--display window|terminal|headless"), std::string::npos);
+}
+
+// Every option either parser compares an argument with (a literal "--name" or "-x" in its
+// source) is named in the usage, as a whole word.
+TEST(Interactive, HelpNamesEveryOptionTheParsersTake) {
+    const ProgramResult r = runProgram(hydralPath(), {"--help"});
+    ASSERT_EQ(r.status, 0);
+    const std::regex optionLiteral("\"(--?[a-z][a-z-]*)\"");
+    std::vector<std::string> taken;
+    for (const char* parser : {"command_line.cpp", "batch.cpp"}) {
+        const std::string source =
+            readFile(std::filesystem::path(HYDRAL_TEST_DIR) / "../../src/app" / parser);
+        ASSERT_FALSE(source.empty()) << parser;
+        for (std::sregex_iterator it(source.begin(), source.end(), optionLiteral), end; it != end;
+             ++it)
+            taken.push_back((*it)[1]);
+    }
+    EXPECT_NE(std::find(taken.begin(), taken.end(), "--version"), taken.end());
+    for (const std::string& option : taken) {
+        const std::regex named("(^|[\\s\\[|])" + option + "($|[\\s\\]|=])");
+        EXPECT_TRUE(std::regex_search(r.out, named)) << option << " is missing from --help";
+    }
+}
+
+TEST(Interactive, VersionIsOneLineWithTheProgramsName) {
+    for (const auto& args : {std::vector<std::string>{"--version"},
+                             std::vector<std::string>{"--display", "headless", "--version"}}) {
+        const ProgramResult r = runProgram(hydralPath(), args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(std::regex_match(r.out, std::regex("hydral [0-9]+(\\.[0-9]+)+\n"))) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 }  // namespace

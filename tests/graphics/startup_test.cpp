@@ -314,6 +314,19 @@ TEST_F(StartGraphicsFont, FontBesideTheExecutableIsTheFallback) {
     EXPECT_EQ(runStartup({}, 2, dir_.string()).failure, StartupFailure::FontNotFound);
 }
 
+// Installed, the program is in PREFIX/bin and its font in PREFIX/share/hydral; a broken font
+// beside the executable does not hide the installed one.
+TEST_F(StartGraphicsFont, TheInstalledFontIsFoundBesideTheExecutablesFolder) {
+    const std::filesystem::path bin = dir_ / "prefix" / "bin";
+    const std::filesystem::path share = dir_ / "prefix" / "share" / "hydral";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(share);
+    EXPECT_EQ(runStartup({}, 2, bin.string()).failure, StartupFailure::FontNotFound);
+    std::filesystem::copy_file(testing::kBuildAppDir + "/RomanTri.FNT", share / kTitleFontFile);
+    std::ofstream(bin / kTitleFontFile) << "not a font";
+    EXPECT_EQ(runStartup({}, 2, bin.string()).failure, StartupFailure::None);
+}
+
 // The program's own interrupt road is not in place yet: the interrupt leaves start-up, for the
 // program to end as an unanswered Control-C ends it.
 TEST(StartGraphics, AnInterruptAtATitlePageLeavesStartUp) {
