@@ -19,6 +19,7 @@
 #include "model/scenario.h"
 #include "model/simulation_bytes.h"
 #include "model/variable_catalogue.h"
+#include "model/variable_keys.h"
 #include "model/variable_kind_letter.h"
 
 namespace py = pybind11;
@@ -27,24 +28,6 @@ namespace hydral {
 
 namespace {
 
-// Each code's name in the program's own spelling, kMeanArterialPressure as
-// "mean_arterial_pressure": generated at build time from the name constants of the catalogue.
-struct VariableKey {
-    int code;
-    const char* key;
-};
-constexpr VariableKey kVariableKeys[] = {
-#include "variable_keys.inc"
-};
-
-constexpr bool keysFollowTheCodes() {
-    int code = 1;
-    for (const VariableKey& k : kVariableKeys)
-        if (k.code != code++) return false;
-    return code == kVariableCount + 1;
-}
-static_assert(keysFollowTheCodes(), "one key per code, in code order");
-
 void raiseIf(const Refusal& refusal) {
     if (refusal) throw py::value_error(refusal.reason);
 }
@@ -52,10 +35,11 @@ void raiseIf(const Refusal& refusal) {
 py::list catalogue() {
     py::list rows;
     for (const VariableInfo& v : kVariableCatalogue) {
-        rows.append(py::make_tuple(
-            v.code, kVariableKeys[v.code - 1].key, std::string(v.name), std::string(v.units.unit),
-            std::string(v.units.siUnit), v.units.siFactor, std::string(kindLetter(v.kind)),
-            v.limits.lowest, v.limits.highest, v.diurnalReference, v.steadyReference));
+        rows.append(py::make_tuple(v.code, std::string(variableKey(v.code)), std::string(v.name),
+                                   std::string(v.units.unit), std::string(v.units.siUnit),
+                                   v.units.siFactor, std::string(kindLetter(v.kind)),
+                                   v.limits.lowest, v.limits.highest, v.diurnalReference,
+                                   v.steadyReference));
     }
     return rows;
 }
