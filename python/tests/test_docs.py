@@ -3,6 +3,7 @@ the guide's examples run as given."""
 
 from __future__ import annotations
 
+import ast
 import os
 import re
 import subprocess
@@ -10,6 +11,8 @@ import sys
 from pathlib import Path
 
 import pytest
+
+import hydral
 
 from conftest import ROOT
 
@@ -70,3 +73,22 @@ def test_the_figure_script_reads_its_options_and_writes_nothing_else(tmp_path: P
     assert done.returncode == status, done.stderr
     assert says in done.stdout + done.stderr
     assert list(tmp_path.iterdir()) == [] and sorted(script.parent.iterdir()) == before
+
+
+def test_the_guides_scenario_and_cohort_examples_do_what_it_says():
+    blocks = python_blocks((ROOT / "docs" / "python.md").read_text())
+    scenario_block = next(b for b in blocks if "hydral.Scenario(hours=48, every=6)" in b)
+    batch_block = next(b for b in blocks if "to_batch_args()" in b)
+    cohort_block = next(b for b in blocks if "def treatment" in b)
+    space: dict = {}
+    exec("import numpy as np, pandas as pd, hydral\n" + scenario_block, space)
+    exec(batch_block, space)
+    # The options the guide prints are the ones the scenario writes.
+    printed = "".join(line.lstrip("# ") for line in batch_block.splitlines()
+                      if line.startswith("#"))
+    assert space["scenario"].to_batch_args() == ast.literal_eval(printed)
+    assert space["again"].actions == (hydral.Set(0, 1, 300.0),)
+    exec(cohort_block, space)
+    table, courses = space["table"], space["courses"]
+    assert len(table) == 200 and table["hypotension"].notna().any()
+    assert list(courses.columns) == ["hours", "status", "mean_arterial_pressure"]
