@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import dataclasses
 import re
-from typing import Mapping, Optional, Sequence, Union
+from typing import TYPE_CHECKING, Mapping, Optional, Sequence, Union
 
 import numpy as np
 
@@ -19,6 +19,9 @@ from ._catalogue import (
     number,
     variable_key,
 )
+
+if TYPE_CHECKING:
+    from ._patient import Patient
 
 # The batch's longest scenario: the clock counts days in 16 bits.
 _LONGEST_HOURS = 24 * 32767
@@ -78,6 +81,19 @@ class Restore:
 Action = Union[Set, Fluid, CancelFluids, Store, Restore]
 
 
+def _as_model_floats(action: object) -> Action:
+    """The action with its values as the model will hold them (32-bit floats), so that equal
+    actions compare equal however their numbers were written."""
+    if isinstance(action, Set):
+        return Set(action.at, action.code, _as_float(number(action.value, f"V{action.code}")))
+    if isinstance(action, Fluid):
+        volumes = tuple((code, _as_float(number(ml, "a volume"))) for code, ml in action.volumes)
+        return Fluid(action.at, volumes, _as_float(number(action.hours, "the period")))
+    if isinstance(action, (CancelFluids, Store, Restore)):
+        return action
+    raise TypeError(f"not an action: {action!r}")
+
+
 def _action_tuple(action: Action) -> tuple:
     # The form the native module reads: (hours, kind, codes, values, period).
     if isinstance(action, Set):
@@ -131,10 +147,7 @@ class Scenario:
         ):
             raise ValueError(f"the preset is None or a whole number between 1 and 4, not "
                              f"{self.preset!r}")
-        actions = tuple(self.actions)
-        for action in actions:
-            if not isinstance(action, (Set, Fluid, CancelFluids, Store, Restore)):
-                raise TypeError(f"not an action: {action!r}")
+        actions = tuple(_as_model_floats(action) for action in self.actions)
         object.__setattr__(self, "actions", tuple(sorted(actions, key=lambda a: a.at)))
         self.as_native()  # every value judged by the engine
 
@@ -205,7 +218,7 @@ class Scenario:
 
     # -- using -----------------------------------------------------------------------------------
 
-    def patient(self):  # -> Patient; typed in _patient, which imports this module
+    def patient(self) -> "Patient":
         """The patient the batch command of this scenario starts from."""
         from ._patient import Patient
 

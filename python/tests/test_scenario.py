@@ -105,6 +105,12 @@ def test_what_the_batch_refuses_python_refuses(args, names):
     assert names in done.stderr
 
 
+def test_actions_made_by_hand_hold_the_floats_of_the_model():
+    by_hand = S(actions=(hydral.Set(3, 13, -2.7), hydral.Fluid(1, ((2, 0.1),), 1 / 3)))
+    assert by_hand == S().fluid(1, 2, 0.1, hours=1 / 3).set(3, "V13", -2.7)
+    assert hydral.Scenario.from_batch_args(by_hand.to_batch_args()) == by_hand
+
+
 def test_run_scenario_runs_from_the_patient_as_it_stands():
     patient = hydral.Patient()
     patient.run(5)
@@ -134,6 +140,7 @@ def test_run_scenario_runs_from_the_patient_as_it_stands():
         (lambda: S().store(1.5), TypeError),
         (lambda: S(preset=7), ValueError),
         (lambda: S(actions=("store",)), TypeError),
+        (lambda: S(actions=(hydral.Set(0, 6, 31.0),)), ValueError),
     ],
 )
 def test_bad_scenarios_are_refused_as_they_are_made(build, error):
