@@ -150,15 +150,18 @@ py::dict runCohort(const std::vector<Simulation>& starts, const Indices& startOf
     std::vector<Scenario> scenarios;
     for (const auto& [hours, minutes, every, actions] : scenarioTuples)
         scenarios.push_back(scenarioFrom(hours, minutes, every, actions));
-    const auto patients = static_cast<std::size_t>(startOf.size());
-    if (static_cast<std::size_t>(scenarioOf.size()) != patients ||
-        (parameters.ndim() != 2 && !codes.empty()) ||
+    // Plain copies, read while the interpreter lock is let go.
+    const std::vector<std::int64_t> startAt(startOf.data(), startOf.data() + startOf.size());
+    const std::vector<std::int64_t> scenarioAt(scenarioOf.data(),
+                                               scenarioOf.data() + scenarioOf.size());
+    const auto patients = startAt.size();
+    if (scenarioAt.size() != patients || (parameters.ndim() != 2 && !codes.empty()) ||
         (parameters.ndim() == 2 && (static_cast<std::size_t>(parameters.shape(0)) != patients ||
                                     static_cast<std::size_t>(parameters.shape(1)) != codes.size())))
         throw py::value_error("one start, one scenario and one row of values for each patient");
     for (std::size_t i = 0; i < patients; ++i)
-        if (startOf.at(i) < 0 || static_cast<std::size_t>(startOf.at(i)) >= starts.size() ||
-            scenarioOf.at(i) < 0 || static_cast<std::size_t>(scenarioOf.at(i)) >= scenarios.size())
+        if (startAt[i] < 0 || static_cast<std::size_t>(startAt[i]) >= starts.size() ||
+            scenarioAt[i] < 0 || static_cast<std::size_t>(scenarioAt[i]) >= scenarios.size())
             throw py::value_error("a patient's start or scenario is not in the lists");
     for (const int code : asked.ends) raiseIf(checkCode(code));
     for (const int code : asked.summed) raiseIf(checkCode(code));
@@ -176,14 +179,14 @@ py::dict runCohort(const std::vector<Simulation>& starts, const Indices& startOf
         py::gil_scoped_release unlocked;
         for (std::size_t i = 0; i < patients; ++i) {
             if (stop != nullptr && stop->stopping()) break;
-            Scenario scenario = scenarios[static_cast<std::size_t>(scenarioOf.at(i))];
+            Scenario scenario = scenarios[static_cast<std::size_t>(scenarioAt[i])];
             std::vector<TimedAction> starting;
             for (std::size_t j = 0; j < codes.size(); ++j)
                 starting.push_back({0, VariableChange{codes[j], values[i * codes.size() + j]}});
             scenario.actions.insert(scenario.actions.begin(), starting.begin(), starting.end());
             Summary summary(asked, answers);
             const Simulation end =
-                runScenario(scenario, starts[static_cast<std::size_t>(startOf.at(i))], summary);
+                runScenario(scenario, starts[static_cast<std::size_t>(startAt[i])], summary);
             summary.finish(end);
         }
     }

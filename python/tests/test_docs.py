@@ -33,9 +33,10 @@ def test_the_example_notebook_executes(tmp_path: Path):
         assert (tmp_path / notebook.name).exists()
 
 
-def test_the_guides_figure_is_the_one_its_script_makes(tmp_path: Path):
-    script = ROOT / "docs" / "python" / "salt_loading.py"
-    made = tmp_path / "salt_loading.png"
+@pytest.mark.parametrize("name", ["salt_loading", "haemorrhage"])
+def test_the_guides_figures_are_the_ones_their_scripts_make(tmp_path: Path, name: str):
+    script = ROOT / "docs" / "python" / f"{name}.py"
+    made = tmp_path / f"{name}.png"
     subprocess.run([sys.executable, str(script), str(made)], check=True, env=quiet_environment())
     assert made.read_bytes() == script.with_suffix(".png").read_bytes(), (
         f"the figure is out of date: run {script.relative_to(ROOT)} and commit its picture")
