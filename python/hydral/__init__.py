@@ -24,11 +24,12 @@ import pandas as pd
 from ._catalogue import ColumnLabels, FluidKey, VariableKey, fluids_frame, to_si, variables_frame
 from ._patient import PRESETS, Patient, TimeIndex
 from ._population import population, population_dask
+from ._sensitivity import sample, sensitivity
 from ._scenario import Action, CancelFluids, Fluid, Restore, Scenario, Set, Store
 
 __all__ = [
     "Patient", "PRESETS", "Scenario", "Action", "Set", "Fluid", "CancelFluids", "Store",
-    "Restore", "population", "population_dask", "to_si", "variables", "fluids", "VariableKey",
+    "Restore", "population", "population_dask", "sample", "sensitivity", "to_si", "variables", "fluids", "VariableKey",
     "FluidKey", "ColumnLabels", "TimeIndex",
 ]
 
