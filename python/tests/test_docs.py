@@ -93,3 +93,15 @@ def test_the_guides_scenario_and_cohort_examples_do_what_it_says():
     table, courses = space["table"], space["courses"]
     assert len(table) == 200 and table["hypotension"].notna().any()
     assert list(courses.columns) == ["hours", "status", "mean_arterial_pressure"]
+
+
+def test_the_guides_sensitivity_example_runs():
+    block = next(b for b in python_blocks((ROOT / "docs" / "python.md").read_text())
+                 if "hydral.sensitivity(" in b)
+    space: dict = {}
+    exec("import hydral\n" + block, space)
+    assert space["points"].shape == (256, 2)
+    found = space["found"].loc["mean_arterial_pressure"]
+    # The resistance moves the pressure most over these ranges (0.63 against 0.25 first-order).
+    assert found.loc["arterial_resistance_factor", "S1"] > 2 * found.loc["contractility_factor",
+                                                                       "S1"]
