@@ -17,15 +17,31 @@ runs many patients from a table of parameter sets, on threads or on a Dask clust
 
 from __future__ import annotations
 
-from ._catalogue import FluidKey, VariableKey, fluids_frame, variables_frame
-from ._patient import PRESETS, Patient
-from ._population import population
+from typing import TYPE_CHECKING
 
-__all__ = ["Patient", "PRESETS", "population", "variables", "fluids", "VariableKey", "FluidKey"]
+import pandas as pd
+
+from ._catalogue import ColumnLabels, FluidKey, VariableKey, fluids_frame, to_si, variables_frame
+from ._patient import PRESETS, Patient, TimeIndex
+from ._population import population, population_dask
+from ._sensitivity import sample, sensitivity
+from ._scenario import Action, CancelFluids, Fluid, Restore, Scenario, Set, Store
+
+__all__ = [
+    "Patient", "PRESETS", "Scenario", "Action", "Set", "Fluid", "CancelFluids", "Store",
+    "Restore", "population", "population_dask", "sample", "sensitivity", "to_si", "variables", "fluids", "VariableKey",
+    "FluidKey", "ColumnLabels", "TimeIndex",
+]
+
+if TYPE_CHECKING:
+    #: The catalogue of the 120 variables, one row per code (a fresh frame on every access).
+    variables: pd.DataFrame
+    #: The eleven standard fluids (a fresh frame on every access).
+    fluids: pd.DataFrame
 __version__ = "0.1"
 
 
-def __getattr__(name: str):
+def __getattr__(name: str) -> pd.DataFrame:
     # Fresh frames on every access: a caller who edits one cannot change what the next one sees.
     if name == "variables":
         return variables_frame()

@@ -3,8 +3,9 @@
 from __future__ import annotations
 
 import numbers
-from typing import Union
+from typing import Literal, Sequence, Union
 
+import numpy as np
 import pandas as pd
 
 from . import _core
@@ -51,6 +52,61 @@ def code_of(variable: VariableKey) -> int:
             " key such as 'mean_arterial_pressure' or by its catalogue name (hydral.variables)"
         )
     raise TypeError(f"a variable is named by an int or a str, not {type(variable).__name__}")
+
+
+def variable_key(code: int) -> str:
+    """The key of a code: "mean_arterial_pressure" for 48."""
+    return str(_CATALOGUE[code - 1][1])
+
+
+def fluid_key(code: int) -> str:
+    """The key of a fluid's code: "whole_blood" for 8."""
+    return str(_FLUIDS[code - 1][1])
+
+
+#: How the columns of a table are labelled: by "code" ("V48"), "key" ("mean_arterial_pressure")
+#: or "name" (the catalogue's name; the spares, which share one, with their code in brackets).
+ColumnLabels = Literal["code", "key", "name"]
+
+
+def column_labels(codes: Sequence[int], columns: str) -> list[str]:
+    """The labels of the columns of `codes`."""
+    if columns == "code":
+        return [f"V{code}" for code in codes]
+    if columns == "key":
+        return [variable_key(code) for code in codes]
+    if columns == "name":
+        return [_CATALOGUE[code - 1][2] if _NAME_USES[_CATALOGUE[code - 1][2].lower()] == 1
+                else f"{_CATALOGUE[code - 1][2]} [V{code}]" for code in codes]
+    raise ValueError(f'columns is "code", "key" or "name", not {columns!r}')
+
+
+def label_units(frame: "pd.DataFrame", codes: Sequence[int]) -> None:
+    """Notes in the frame's attrs each variable column's code and unit, in the model's units."""
+    labels = [str(label) for label in frame.columns[-len(codes):]] if codes else []
+    frame.attrs["codes"] = dict(zip(labels, codes))
+    frame.attrs["units"] = {label: str(_CATALOGUE[code - 1][3]) for label, code in
+                            zip(labels, codes)}
+    frame.attrs["unit_set"] = "model"
+
+
+def to_si(frame: "pd.DataFrame") -> "pd.DataFrame":
+    """A copy of a table with its variable columns in SI units (the value times the variable's
+    SI factor, as float32) and its attrs' units the SI units. The table must come from hydral
+    (its attrs name each column's code) and be in the model's units."""
+    codes = frame.attrs.get("codes")
+    if not isinstance(codes, dict) or frame.attrs.get("unit_set") not in ("model", "si"):
+        raise ValueError("to_si takes a table made by hydral, whose attrs name its columns' codes")
+    if frame.attrs["unit_set"] == "si":
+        raise ValueError("the table is in SI units already")
+    out = frame.copy()
+    for label, code in codes.items():
+        factor = np.float32(_CATALOGUE[code - 1][5])
+        if factor != 1:
+            out[label] = (out[label].to_numpy(dtype=np.float32) * factor).astype(np.float32)
+    out.attrs = {**frame.attrs, "unit_set": "si",
+                 "units": {label: str(_CATALOGUE[code - 1][4]) for label, code in codes.items()}}
+    return out
 
 
 def label_of(variable: VariableKey) -> str:

@@ -2,21 +2,52 @@
 
 from __future__ import annotations
 
-from typing import Mapping, Optional
+from typing import Literal, Mapping, Optional
 
 import numpy as np
 import pandas as pd
 
 from . import _core
 from ._catalogue import (
-    COLUMNS,
+    ColumnLabels,
     FluidKey,
     VariableKey,
     code_of,
+    column_labels,
     fluid_code_of,
     is_whole_number,
+    label_units,
     number,
 )
+from ._scenario import Scenario
+
+_ALL_CODES = list(range(1, _core.VARIABLE_COUNT + 1))
+#: How a table is indexed: by the clock in "hours" since 00:00 of day 1 (floats), or as
+#: "timedelta", the same clock as pandas Timedelta (whole minutes).
+TimeIndex = Literal["hours", "timedelta"]
+
+
+def time_index(hours: np.ndarray, time: str) -> pd.Index:
+    """The index of a table's rows from their clock hours."""
+    if time == "hours":
+        return pd.Index(hours, name="hours")
+    if time == "timedelta":
+        minutes = np.rint(np.asarray(hours) * 60.0).astype(np.int64)
+        return pd.TimedeltaIndex(pd.to_timedelta(minutes, unit="min"), name="time")
+    raise ValueError(f'time is "hours" or "timedelta", not {time!r}')
+
+
+def table(hours: np.ndarray, status: np.ndarray, values: np.ndarray, codes: list[int], *,
+          columns: str, with_status: bool, time: str) -> pd.DataFrame:
+    """A run's rows as a DataFrame: float32 columns of `codes` labelled as `columns` asks,
+    after a `status` column (1 alive, 2 died) if asked, indexed by the clock; the attrs name
+    each variable column's code and unit."""
+    labels = column_labels(codes, columns)
+    frame = pd.DataFrame(values, index=time_index(hours, time), columns=labels, copy=False)
+    if with_status:
+        frame.insert(0, "status", status)
+    label_units(frame, codes)
+    return frame
 
 #: The preset patients: a normal subject, a few changed factors and a history of 3 or 10 days.
 PRESETS: dict[int, str] = {
@@ -83,9 +114,9 @@ class Patient:
 
     # -- the variables ---------------------------------------------------------------------------
 
-    def __getitem__(self, variable: VariableKey) -> float:
-        """The present value of a variable."""
-        return self._simulation.value(code_of(variable))
+    def __getitem__(self, variable: VariableKey) -> np.float32:
+        """The present value of a variable: the float the model holds."""
+        return np.float32(self._simulation.value(code_of(variable)))
 
     def __setitem__(self, variable: VariableKey, value: float) -> None:
         """Sets a variable within its change limits."""
@@ -165,6 +196,9 @@ class Patient:
         every: int = 1,
         *,
         include_start: bool = False,
+        columns: ColumnLabels = "code",
+        status: bool = False,
+        time: TimeIndex = "hours",
     ) -> pd.DataFrame:
         """Runs the patient on for a whole number of hours.
 
@@ -176,10 +210,15 @@ class Patient:
             interval_minutes: the iteration interval, whole minutes 5..120.
             every: a row after every `every`-th iteration, and after the last.
             include_start: also a first row with the patient as it stood before the run.
+            columns: the columns labelled by "code" ("V48"), "key" ("mean_arterial_pressure")
+                or "name" (the catalogue's).
+            status: also a first column `status`, as the batch writes it (1 alive, 2 died).
+            time: the index as "hours" since 00:00 of day 1, or as "timedelta".
 
         Returns:
-            One row per recorded iteration, indexed by the clock in hours since 00:00 of day 1
-            (the patient starts at 6.0), one float32 column per variable code ("V1".."V120").
+            One row per recorded iteration, indexed by the clock (the patient starts at 6.0
+            hours), one float32 column per variable; ``attrs["units"]`` gives each column's
+            unit (``hydral.to_si`` converts the table).
 
         Raises:
             KeyboardInterrupt: on Control-C (in the main thread). The patient then stands at the
@@ -193,10 +232,49 @@ class Patient:
             number(every, "every"),
         )
         _core.check_run(*values)
-        times, table = self._simulation.run(
+        shape = self._table_shape(columns, status, time)
+        times, states, rows = self._simulation.run(
             int(values[0]), int(values[1]), int(values[2]), yes_or_no(include_start, "include_start")
         )
-        return pd.DataFrame(table, index=pd.Index(times, name="hours"), columns=COLUMNS, copy=False)
+        return table(times, states, rows, _ALL_CODES, **shape)
+
+    def run_scenario(
+        self,
+        scenario: Scenario,
+        *,
+        include_start: bool = True,
+        columns: ColumnLabels = "code",
+        status: bool = False,
+        time: TimeIndex = "hours",
+    ) -> pd.DataFrame:
+        """Runs a scenario from the patient as it stands: its actions at their hours, each
+        stretch between two action times a run of its own (a row after every `every`-th of its
+        iterations and after its last).
+
+        A death ends only the stretch it happens in: the later actions still apply and the run
+        goes on (a restore revives the patient). The rows are those the batch writes for the
+        scenario (``scenario.to_batch_args()``), the patient at the start first unless
+        `include_start` is False; the other arguments as for :meth:`run`.
+
+        Raises:
+            KeyboardInterrupt: on Control-C (in the main thread), looked for at every row: the
+                patient then stands at the last row made, and no rows are returned.
+        """
+        if not isinstance(scenario, Scenario):
+            raise TypeError(f"run_scenario takes a hydral.Scenario, not {type(scenario).__name__}")
+        keep_start = yes_or_no(include_start, "include_start")
+        shape = self._table_shape(columns, status, time)
+        native = scenario.as_native()
+        _core.check_scenario_clock(self._simulation, *native)
+        times, states, rows = self._simulation.run_scenario(*native)
+        first = 0 if keep_start else 1
+        return table(times[first:], states[first:], rows[first:], _ALL_CODES, **shape)
+
+    @staticmethod
+    def _table_shape(columns: str, status: bool, time: str) -> dict:
+        column_labels([], columns)
+        time_index(np.empty(0), time)
+        return {"columns": columns, "with_status": yes_or_no(status, "status"), "time": time}
 
     # -- how the patient is ----------------------------------------------------------------------
 

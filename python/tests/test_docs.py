@@ -3,6 +3,7 @@ the guide's examples run as given."""
 
 from __future__ import annotations
 
+import ast
 import os
 import re
 import subprocess
@@ -10,6 +11,8 @@ import sys
 from pathlib import Path
 
 import pytest
+
+import hydral
 
 from conftest import ROOT
 
@@ -30,9 +33,10 @@ def test_the_example_notebook_executes(tmp_path: Path):
         assert (tmp_path / notebook.name).exists()
 
 
-def test_the_guides_figure_is_the_one_its_script_makes(tmp_path: Path):
-    script = ROOT / "docs" / "python" / "salt_loading.py"
-    made = tmp_path / "salt_loading.png"
+@pytest.mark.parametrize("name", ["salt_loading", "haemorrhage"])
+def test_the_guides_figures_are_the_ones_their_scripts_make(tmp_path: Path, name: str):
+    script = ROOT / "docs" / "python" / f"{name}.py"
+    made = tmp_path / f"{name}.png"
     subprocess.run([sys.executable, str(script), str(made)], check=True, env=quiet_environment())
     assert made.read_bytes() == script.with_suffix(".png").read_bytes(), (
         f"the figure is out of date: run {script.relative_to(ROOT)} and commit its picture")
@@ -70,3 +74,34 @@ def test_the_figure_script_reads_its_options_and_writes_nothing_else(tmp_path: P
     assert done.returncode == status, done.stderr
     assert says in done.stdout + done.stderr
     assert list(tmp_path.iterdir()) == [] and sorted(script.parent.iterdir()) == before
+
+
+def test_the_guides_scenario_and_cohort_examples_do_what_it_says():
+    blocks = python_blocks((ROOT / "docs" / "python.md").read_text())
+    scenario_block = next(b for b in blocks if "hydral.Scenario(hours=48, every=6)" in b)
+    batch_block = next(b for b in blocks if "to_batch_args()" in b)
+    cohort_block = next(b for b in blocks if "def treatment" in b)
+    space: dict = {}
+    exec("import numpy as np, pandas as pd, hydral\n" + scenario_block, space)
+    exec(batch_block, space)
+    # The options the guide prints are the ones the scenario writes.
+    printed = "".join(line.lstrip("# ") for line in batch_block.splitlines()
+                      if line.startswith("#"))
+    assert space["scenario"].to_batch_args() == ast.literal_eval(printed)
+    assert space["again"].actions == (hydral.Set(0, 1, 300.0),)
+    exec(cohort_block, space)
+    table, courses = space["table"], space["courses"]
+    assert len(table) == 200 and table["hypotension"].notna().any()
+    assert list(courses.columns) == ["hours", "status", "mean_arterial_pressure"]
+
+
+def test_the_guides_sensitivity_example_runs():
+    block = next(b for b in python_blocks((ROOT / "docs" / "python.md").read_text())
+                 if "hydral.sensitivity(" in b)
+    space: dict = {}
+    exec("import hydral\n" + block, space)
+    assert space["points"].shape == (256, 2)
+    found = space["found"].loc["mean_arterial_pressure"]
+    # The resistance moves the pressure most over these ranges (0.63 against 0.25 first-order).
+    assert found.loc["arterial_resistance_factor", "S1"] > 2 * found.loc["contractility_factor",
+                                                                       "S1"]

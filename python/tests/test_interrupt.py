@@ -62,3 +62,31 @@ def test_control_c_stops_a_run_at_its_last_complete_iteration(tmp_path):
     np.testing.assert_array_equal(at.view(np.uint32), patient.state.view(np.uint32))
     # And it runs on.
     assert len(patient.run(1, interval_minutes=5)) == 12
+
+
+SCENARIO_CHILD = CHILD.replace(
+    "patient.run(24 * 30000, interval_minutes=5, every=10**9)",
+    "patient.run_scenario(hydral.Scenario(hours=24 * 30000, interval_minutes=5, every=288)"
+    ".set(0, 'V1', 200))",
+)
+
+
+def test_control_c_stops_a_scenario_at_its_last_row(tmp_path):
+    saved = tmp_path / "patient.bytes"
+    child = subprocess.Popen([sys.executable, "-c", SCENARIO_CHILD, str(saved)],
+                             stdout=subprocess.PIPE, text=True, env=dict(os.environ))
+    try:
+        assert child.stdout.readline() == "running\n"
+        child.send_signal(signal.SIGINT)
+        assert child.stdout.readline() == "interrupted\n"
+    finally:
+        child.kill()
+        child.wait()
+
+    patient = hydral.Patient.load(saved.read_bytes())
+    days = (patient.hours - 6.0) / 24
+    assert days == int(days) and 0 < days < 30000  # a row a day: it stopped at one of them
+    twin = hydral.Patient()
+    twin["V1"] = 200
+    twin.run(int(days) * 24, interval_minutes=5, every=10**9)
+    np.testing.assert_array_equal(twin.state.view(np.uint32), patient.state.view(np.uint32))

@@ -23,6 +23,7 @@
 #include "model/scenario.h"
 #include "model/subject.h"
 #include "model/variable_catalogue.h"
+#include "model/variable_keys.h"
 #include "model/variable_kind_letter.h"
 #include "platform/file_replacement.h"
 #include "platform/quoted_argument.h"
@@ -146,15 +147,22 @@ void addAction(std::vector<TimedAction>& actions, int at, Action action) {
     timed.action = std::move(action);
 }
 
-// CODE=VALUE, the value within the bounds the change option allows for that code.
+// A variable as a script names it: its code, "V" and its code, or its key.
+std::optional<int> variableNamed(std::string_view name) {
+    if (readDecimal(name)) return wholeWithin(name, 1, kVariableCount);
+    return findVariable(name);
+}
+
+// VARIABLE=VALUE, the value within the bounds the change option allows for that code.
 std::string parseChange(std::string_view text, int at, std::vector<TimedAction>& actions) {
     const std::size_t equals = text.find('=');
-    const auto code = equals == std::string_view::npos
-                          ? std::nullopt
-                          : wholeWithin(text.substr(0, equals), 1, kVariableCount);
+    const auto code =
+        equals == std::string_view::npos ? std::nullopt : variableNamed(text.substr(0, equals));
     if (!code) {
         return refusal("--set", text,
-                       "CODE=VALUE with a code between 1 and " + std::to_string(kVariableCount));
+                       "VARIABLE=VALUE with a code between 1 and " +
+                           std::to_string(kVariableCount) +
+                           ", V and a code, or a key such as diet_sodium (hydral --variables)");
     }
     const VariableChange change{*code, numberOrNan(text.substr(equals + 1))};
     if (const Refusal r = checkAction(change)) return refusal("--set", text, r.reason);
@@ -316,14 +324,15 @@ std::string csvField(std::string_view text) {
 
 std::string catalogueCsv() {
     std::string csv =
-        "code,name,unit,si_unit,si_factor,kind,lowest,highest,diurnal_reference,"
+        "code,key,name,unit,si_unit,si_factor,kind,lowest,highest,diurnal_reference,"
         "steady_reference\n";
     for (const VariableInfo& v : kVariableCatalogue) {
-        csv += std::to_string(v.code) + "," + csvField(v.name) + "," + csvField(v.units.unit) +
-               "," + csvField(v.units.siUnit) + "," + shortestFloatText(v.units.siFactor) + "," +
-               std::string(kindLetter(v.kind)) + "," + std::to_string(v.limits.lowest) + "," +
-               std::to_string(v.limits.highest) + "," + shortestFloatText(v.diurnalReference) +
-               "," + shortestFloatText(v.steadyReference) + "\n";
+        csv += std::to_string(v.code) + "," + std::string(variableKey(v.code)) + "," +
+               csvField(v.name) + "," + csvField(v.units.unit) + "," + csvField(v.units.siUnit) +
+               "," + shortestFloatText(v.units.siFactor) + "," + std::string(kindLetter(v.kind)) +
+               "," + std::to_string(v.limits.lowest) + "," + std::to_string(v.limits.highest) +
+               "," + shortestFloatText(v.diurnalReference) + "," +
+               shortestFloatText(v.steadyReference) + "\n";
     }
     return csv;
 }

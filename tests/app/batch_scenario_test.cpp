@@ -98,6 +98,16 @@ TEST(BatchScenario, BadActionsWriteOneLineAndRunNothing) {
              Case{{"--fluid", "dextrose:100:x"}, "between 0 and 48"},
              Case{{"--at", "3", "--fluid", "1:100:2", "--fluid", "5:100:4"},
                   "the fluids given at one time share one period"},
+             Case{{"--set", "sodium=200"},
+                  "--set 'sodium=200': VARIABLE=VALUE with a code between 1 and 120, V and a "
+                  "code, or a key such as diet_sodium"},
+             Case{{"--set", "V121=1"}, "VARIABLE=VALUE"},
+             Case{{"--set", "V0=1"}, "VARIABLE=VALUE"},
+             Case{{"--set", "V04=1"}, "VARIABLE=VALUE"},
+             Case{{"--set", "V+4=1"}, "VARIABLE=VALUE"},
+             Case{{"--set", "diet_sodium =1"}, "VARIABLE=VALUE"},
+             Case{{"--set", "renal_artery_pressure_drop=31"},
+                  "V6 must be a number between 0 and 30"},
              Case{{"--at", "3", "--set", "6=31"},
                   "--set '6=31': V6 must be a number between 0 "
                   "and 30"},
@@ -117,6 +127,22 @@ TEST(BatchScenario, BadActionsWriteOneLineAndRunNothing) {
     EXPECT_NE(batch(eleven).err.find("an order holds between 1 and 10 fluids"), std::string::npos);
 }
 
+TEST(BatchScenario, AVariableIsNamedByCodeLabelOrKey) {
+    const Output byCode = batch({"--hours", "3", "--set", "1=250", "--set", "48=90"});
+    ASSERT_EQ(byCode.status, 0) << byCode.err;
+    for (const std::vector<std::string>& named : {
+             std::vector<std::string>{"--set", "diet_sodium=250", "--set", "V48=90"},
+             std::vector<std::string>{"--set", "Diet_Sodium=250", "--set", "v48=90"},
+             std::vector<std::string>{"--set", "V1=250", "--set", "mean_arterial_pressure=90"},
+         }) {
+        std::vector<std::string> args{"--hours", "3"};
+        args.insert(args.end(), named.begin(), named.end());
+        const Output r = batch(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, byCode.out) << named[1];
+    }
+}
+
 TEST(BatchScenario, TheVariablesAreTheCatalogueAsCsv) {
     std::ostringstream out;
     std::ostringstream err;
@@ -125,19 +151,26 @@ TEST(BatchScenario, TheVariablesAreTheCatalogueAsCsv) {
     const std::vector<std::string> lines = split(out.str(), '\n');
     ASSERT_EQ(lines.size(), 121u);
     EXPECT_EQ(lines[0],
-              "code,name,unit,si_unit,si_factor,kind,lowest,highest,diurnal_reference,"
+              "code,key,name,unit,si_unit,si_factor,kind,lowest,highest,diurnal_reference,"
               "steady_reference");
     EXPECT_EQ(lines[3],
-              "3,Diet: extra potassium or K withdrawal,mmol/day,mmol/day,1,F,-300,1000,0,0");
-    EXPECT_EQ(lines[8], "8,Kidney: glomerular function,% normal,% normal,1,F*,0,1000,100,100");
-    EXPECT_EQ(lines[17], "17,Total urea mass,mg,mmol,0.016667,FS,0,16000,12111.669,8022.6763");
+              "3,diet_extra_potassium,Diet: extra potassium or K withdrawal,mmol/day,mmol/day,1,F,"
+              "-300,1000,0,0");
+    EXPECT_EQ(lines[8],
+              "8,glomerular_function,Kidney: glomerular function,% normal,% normal,1,F*,0,1000,"
+              "100,100");
+    EXPECT_EQ(lines[17],
+              "17,total_urea_mass,Total urea mass,mg,mmol,0.016667,FS,0,16000,12111.669,"
+              "8022.6763");
     // A name with a comma is quoted.
     EXPECT_EQ(lines[52],
-              "52,\"Capillary pressure, average\",mm Hg,mm Hg,1,D,-100,16000,12.7909,13.1589");
-    EXPECT_EQ(lines[81], "81,Iteration interval,days,days,1,C,-100,16000,0.0417,0.0417");
+              "52,capillary_pressure,\"Capillary pressure, average\",mm Hg,mm Hg,1,D,-100,16000,"
+              "12.7909,13.1589");
+    EXPECT_EQ(lines[81],
+              "81,iteration_interval,Iteration interval,days,days,1,C,-100,16000,0.0417,0.0417");
     EXPECT_EQ(lines[120],
-              "120,\"Body weight as specified (carried, not used by the model)\",kg,kg,1,X,-100,"
-              "16000,70,70");
+              "120,specified_body_weight,\"Body weight as specified (carried, not used by the "
+              "model)\",kg,kg,1,X,-100,16000,70,70");
 }
 
 }  // namespace

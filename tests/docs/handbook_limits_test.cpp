@@ -3,6 +3,7 @@
 // the sentence on the other variables (26 to 120).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -51,11 +52,17 @@ std::map<int, Bounds> programBounds() {
     std::string line;
     std::getline(lines, line);
     const std::vector<std::string> header = csvFields(line);
-    EXPECT_EQ(header.size(), 10u) << line;
-    if (header.size() < 8) return {};
-    EXPECT_EQ(header[0], "code");
-    EXPECT_EQ(header[6], "lowest");
-    EXPECT_EQ(header[7], "highest");
+    const auto column = [&](const std::string& name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
+                                        header.begin());
+    };
+    const std::size_t code = column("code");
+    const std::size_t lowest = column("lowest");
+    const std::size_t highest = column("highest");
+    if (std::max({code, lowest, highest}) >= header.size()) {
+        ADD_FAILURE() << "no code, lowest and highest columns: " << line;
+        return {};
+    }
     std::map<int, Bounds> bounds;
     while (std::getline(lines, line)) {
         const std::vector<std::string> f = csvFields(line);
@@ -63,7 +70,7 @@ std::map<int, Bounds> programBounds() {
             ADD_FAILURE() << "a listing line of " << f.size() << " fields: " << line;
             continue;
         }
-        bounds[std::stoi(f[0])] = {std::stod(f[6]), std::stod(f[7])};
+        bounds[std::stoi(f[code])] = {std::stod(f[lowest]), std::stod(f[highest])};
     }
     return bounds;
 }

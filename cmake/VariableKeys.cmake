@@ -1,4 +1,4 @@
-# Writes the Python key of every model variable, derived from the name constants of the variable
+# Writes the key of every model variable, derived from the name constants of the variable
 # catalogue (kMeanArterialPressure gives "mean_arterial_pressure"), as initialisers
 # {kMeanArterialPressure, "mean_arterial_pressure"}, so the compiler checks each one against the
 # header. The two counts are constants of the same form but name no variable.
