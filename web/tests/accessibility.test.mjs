@@ -40,3 +40,156 @@ test('the screen\'s text beside the canvas is the native screen log\'s at every 
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+// Two title pages, the first question, an answer typed, the next screen; after the first day's
+// run and its report, the option menu, a choice out of its bounds and the refusal.
+const boundsSession = keysOfText('  1\n1\n1\n   9\n6\n');
+const boundsNews = [
+  { wait: 1, news: [NO_TEXT, HINT] },
+  { wait: 2, news: [NO_TEXT] },
+  { wait: 3, news: [' To proceed type 1 then press the <ENTER> key', ' To get brief description type 2 and then <ENTER>', ' ->'] },
+  { wait: 4, news: [' 1'] },
+  { wait: 7, news: [' For normal display type 1.  To suppress diurnal rhythm type 2', ' ->'] },
+  { wait: 12, news: [' Do you want to  1.Change, 2.Continue, 3.Restart, 4.Inspect, 5.Plot, 6.Stop', ' ->'] },
+  { wait: 13, news: [' 9'] },
+  { wait: 14, news: [' ->', ' It has to be between     0  and     8 . Try again'] },
+];
+
+test('the live region says what each key wait brought, Ctrl+/ the whole screen, and the hint once a page', { timeout: 120000 }, async () => {
+  const native = runNativeSession(boundsSession);
+  const page = await openPage();
+  const heard = [];
+  for (const [index, key] of boundsSession.slice(0, 13).entries()) {
+    await waitForKeyWait(page, index + 1);
+    heard.push({ wait: index + 1, news: await news(page) });
+    await press(page, key);
+  }
+  await waitForKeyWait(page, 14);
+  heard.push({ wait: 14, news: await news(page) });
+  assert.deepEqual(heard.filter(({ wait }) => boundsNews.some((expected) => expected.wait === wait)), boundsNews);
+
+  // Ctrl+/ at the refusal: every row with text, and no key for the program.
+  await press(page, 'Control+/');
+  const wholeScreen = rowsOf(native.blocks[13]).filter((row) => row.trim() !== '');
+  await page.waitForFunction((count) => document.querySelectorAll('#screen-news > div').length === count, wholeScreen.length);
+  assert.deepEqual(await news(page), wholeScreen);
+  await press(page, boundsSession[13]);
+  await waitForKeyWait(page, 15);
+  assert.equal(await screenCopy(page), native.blocks[14]);
+
+  // A new session's first screen is all news again; the hint is not said twice.
+  await page.click('#end-session');
+  await sessionEnded(page);
+  await page.click('#start-again');
+  await waitForKeyWait(page, 16);
+  assert.deepEqual(await news(page), [NO_TEXT]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// What the virtual screen reader said since it was last asked, and the page's news then.
+async function heardSinceLastAsked(page) {
+  return page.evaluate(async () => {
+    const said = await window.screenReader.spokenPhraseLog();
+    await window.screenReader.clearSpokenPhraseLog();
+    return said;
+  });
+}
+
+async function pressUntilFocused(page, key, selector) {
+  for (let presses = 0; presses < 20; presses += 1) {
+    await press(page, key);
+    if (await page.evaluate((wanted) => document.activeElement.matches(wanted), selector)) return;
+  }
+  assert.fail(`${key} never reached ${selector}`);
+}
+
+// What a screen reader hears of the haemorrhage lesson typed key by key, at its first waits.
+const heardInTheLesson = [
+  ['textbox, Keyboard for the program', `polite: ${NO_TEXT}, ${HINT}`],
+  [`polite: ${NO_TEXT}`],
+  ['polite: To proceed type 1 then press the <ENTER> key, To get brief description type 2 and then <ENTER>, ->'],
+  ['polite: 1'],
+  ['polite: If anything goes wrong, note what you did and inform your tutor., If you can\'t understand a question ' +
+   'or instruction type Q (Query) and, press the <ENTER> key. A brief explanation will then appear., To return to ' +
+   'the main menu of options at any point, type * then <ENTER>, To use units of g and mg type 1. For SI units type 2, ->'],
+  ['polite: 1'],
+  ['polite: For normal display type 1. To suppress diurnal rhythm type 2, ->'],
+];
+
+test('a virtual screen reader plays a lesson by keyboard alone, toolbar included, and hears each wait\'s news', { timeout: 180000 }, async () => {
+  copyFileSync(path.join(import.meta.dirname ?? path.dirname(new URL(import.meta.url).pathname),
+                         '../node_modules/@guidepup/virtual-screen-reader/lib/esm/index.browser.js'),
+               path.join(shared.site, 'virtual-screen-reader.js'));
+  const keys = keysOfText(readFileSync(path.join(sourceDir, 'lessons/haemorrhage.keys'), 'utf8'));
+  const native = runNativeSession(keys);
+  const page = await shared.browser.newPage();
+  // The program loads once the screen reader listens.
+  let listening;
+  const programMayLoad = new Promise((resolve) => { listening = resolve; });
+  await page.route('**/hydral.js', async (route) => {
+    await programMayLoad;
+    await route.continue();
+  });
+  await page.goto(shared.browser.url, { waitUntil: 'domcontentloaded' });
+  await page.addScriptTag({ type: 'module', content: `import { virtual } from './virtual-screen-reader.js';
+    await virtual.start({ container: document.body });
+    window.screenReader = virtual;` });
+  await page.waitForFunction(() => window.screenReader);
+  await heardSinceLastAsked(page);
+  listening();
+
+  const heard = [];
+  for (const [index, key] of keys.entries()) {
+    await waitForKeyWait(page, index + 1);
+    const said = await heardSinceLastAsked(page);
+    heard.push(said);
+    if (index >= heardInTheLesson.length) {
+      // Past the table: all it hears is the page's news, each line a row of the native screen.
+      const lines = await news(page);
+      const rows = rowsOf(native.blocks[index]).map(collapsed);
+      for (const line of lines) assert.ok(rows.some((row) => row.includes(collapsed(line))), `wait ${index + 1}: ${line}`);
+      assert.deepEqual(said, lines.length > 0 && said.length > 0 ? [`polite: ${lines.map(collapsed).join(', ')}`] : said,
+                       `wait ${index + 1}`);
+    }
+    if (index === 8) {
+      // On the chart: the toolbar's Keys, its help, and back to the screen, which Ctrl+/ reads.
+      await pressUntilFocused(page, 'Shift+Tab', '#keys-help-button');
+      assert.deepEqual((await heardSinceLastAsked(page)).at(-1), 'button, Keys, not expanded, 1 control');
+      await press(page, 'Enter');
+      await page.waitForSelector('#keys-help', { state: 'visible' });
+      // To the help the button controls, read on to where it tells of Ctrl+/.
+      const helpHeard = await page.evaluate(async () => {
+        const reader = window.screenReader;
+        await reader.perform(reader.commands.jumpToControlledElement);
+        for (let item = 0; item < 80 && !(await reader.spokenPhraseLog()).join(' ').includes('reads the whole screen'); item += 1) {
+          await reader.next();
+        }
+        return reader.spokenPhraseLog();
+      });
+      assert.equal(helpHeard[0], 'region');
+      assert.match(helpHeard.join(' '), /For a screen reader, .* Ctrl\+\/ .*reads the whole screen/s);
+      await heardSinceLastAsked(page);
+      await press(page, 'Escape');
+      assert.deepEqual(await heardSinceLastAsked(page), ['textbox, Keyboard for the program']);
+      await press(page, 'Control+/');
+      const wholeScreen = rowsOf(native.blocks[index]).filter((row) => row.trim() !== '').map(collapsed);
+      assert.deepEqual(await heardSinceLastAsked(page), [`polite: ${wholeScreen.join(', ')}`]);
+    }
+    await press(page, key);
+  }
+  assert.deepEqual(heard.slice(0, heardInTheLesson.length), heardInTheLesson);
+
+  // The lesson's last screen, then the interrupt.
+  await waitForKeyWait(page, keys.length + 1);
+  assert.equal(await screenCopy(page), native.blocks[keys.length]);
+  await heardSinceLastAsked(page);
+  await press(page, 'Control+C');
+  await sessionEnded(page);
+  // The status line, and the Output panel with what the program wrote as it ended.
+  const ending = ['polite: The session has ended.', `polite: ${collapsed(native.stdout.toString() + native.stderr.toString())}`];
+  await page.waitForFunction(async (count) => (await window.screenReader.spokenPhraseLog()).length >= count, ending.length);
+  assert.deepEqual((await heardSinceLastAsked(page)).sort(), ending.sort());
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
