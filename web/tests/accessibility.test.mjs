@@ -193,3 +193,83 @@ test('a virtual screen reader plays a lesson by keyboard alone, toolbar included
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+// axe-core's rules for WCAG 2.0, 2.1 and 2.2 at levels A and AA. Results it cannot decide are
+// allowed only for the rules that need a person's eye: the contrast and the names of the arrow
+// keys (a symbol with its name beside, "Left"), looked at.
+const wcagRules = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'];
+const undecidedByEye = new Set(['color-contrast', 'label-content-name-mismatch']);
+const axeScript = path.join(path.dirname(new URL(import.meta.url).pathname), '../node_modules/axe-core/axe.min.js');
+
+async function axeFindings(page) {
+  await page.addScriptTag({ path: axeScript });
+  const results = await page.evaluate((tags) => window.axe.run(document, { runOnly: { type: 'tag', values: tags } }), wcagRules);
+  const summary = (result) => `${result.id}: ${result.nodes.map((node) => node.target.join(' ')).join(', ')}`;
+  return {
+    violations: results.violations.map(summary),
+    undecided: results.incomplete.filter((result) => !undecidedByEye.has(result.id)).map(summary),
+  };
+}
+
+async function assertAxeClean(page, state) {
+  assert.deepEqual(await axeFindings(page), { violations: [], undecided: [] }, state);
+}
+
+const tableScript = readFileSync(path.join(sourceDir, 'docs/pictures/preset_acute_renal_failure.keys'), 'utf8');
+
+test('axe-core finds no WCAG A or AA fault at each kind of screen, in the documents, the resume offer and on a phone', { timeout: 180000 }, async () => {
+  const page = await openPage();
+  const states = [[1, 'the title'], [3, 'a question'], [9, 'a chart'], [10, 'a report']];
+  for (const [index, key] of boundsSession.entries()) {
+    await waitForKeyWait(page, index + 1);
+    const state = states.find(([wait]) => wait === index + 1);
+    if (state) await assertAxeClean(page, state[1]);
+    await press(page, key);
+  }
+  await sessionEnded(page);
+  await assertAxeClean(page, 'the session ended');
+  await page.click('#keys-help-button');
+  await assertAxeClean(page, 'the Keys help');
+  // Reopened, the page offers the session kept.
+  await page.reload();
+  await page.waitForSelector('#resume-offer:not([hidden])');
+  await assertAxeClean(page, 'the resume offer');
+  await page.close();
+
+  const table = await openPage(`?keys=${encodeURIComponent(tableScript)}`);
+  await waitForKeyWait(table, 1);
+  await assertAxeClean(table, 'a table');
+  await table.close();
+
+  const onPhone = await openPage('', phone);
+  await waitForKeyWait(onPhone, 1);
+  await assertAxeClean(onPhone, 'a phone');
+  await onPhone.close();
+
+  for (const document of ['handbook.md', 'lessons.md']) {
+    const docs = await openPage(`docs/?${document}`);
+    await docs.waitForSelector('h1');
+    await assertAxeClean(docs, document);
+    await docs.close();
+  }
+});
+
+test('the documents\' lists within lists are lists within their items', { timeout: 60000 }, async () => {
+  const page = await openPage('docs/?lessons.md');
+  await page.waitForSelector('h1');
+  const shape = await page.evaluate(() => {
+    const shapeOf = (element) => [element.tagName, ...[...element.children].map((child) =>
+      (child.tagName === 'LI' ? [child.firstChild.textContent, ...[...child.children].filter((inner) => /^[OU]L$/.test(inner.tagName)).map(shapeOf)] : shapeOf(child)))];
+    const [list] = window.hydralDocs.render('1. One\n2. Two, which goes\n   on here\n   - Two a\n   - Two b\n3. Three\n');
+    return shapeOf(list);
+  });
+  assert.deepEqual(shape, ['OL', ['One'], ['Two, which goes on here', ['UL', ['Two a'], ['Two b']]], ['Three']]);
+  // The handbook's contents: fourteen sections, the seventh with its five.
+  const handbook = await openPage('docs/?handbook.md');
+  await handbook.waitForSelector('h1');
+  const contents = handbook.locator('#contents + ol');
+  assert.equal(await contents.locator(':scope > li').count(), 14);
+  assert.equal(await contents.locator(':scope > li:nth-child(7) > ul > li').count(), 5);
+  await page.close();
+  await handbook.close();
+});
