@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { copyFileSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
 import { phone, sharedBrowser } from './browser.mjs';
 import { sourceDir } from './programs.mjs';
@@ -17,6 +18,7 @@ const NO_TEXT = 'No text on the screen.';
 const HINT = 'Ctrl+/ reads the whole screen.';
 
 const shared = sharedBrowser();
+const packages = path.join(path.dirname(fileURLToPath(import.meta.url)), '../node_modules');
 
 async function openPage(query = '', device = undefined) {
   const page = await shared.browser.newPage(device);
@@ -118,8 +120,7 @@ const heardInTheLesson = [
 ];
 
 test('a virtual screen reader plays a lesson by keyboard alone, toolbar included, and hears each wait\'s news', { timeout: 180000 }, async () => {
-  copyFileSync(path.join(import.meta.dirname ?? path.dirname(new URL(import.meta.url).pathname),
-                         '../node_modules/@guidepup/virtual-screen-reader/lib/esm/index.browser.js'),
+  copyFileSync(path.join(packages, '@guidepup/virtual-screen-reader/lib/esm/index.browser.js'),
                path.join(shared.site, 'virtual-screen-reader.js'));
   const keys = keysOfText(readFileSync(path.join(sourceDir, 'lessons/haemorrhage.keys'), 'utf8'));
   const native = runNativeSession(keys);
@@ -145,12 +146,16 @@ test('a virtual screen reader plays a lesson by keyboard alone, toolbar included
     const said = await heardSinceLastAsked(page);
     heard.push(said);
     if (index >= heardInTheLesson.length) {
-      // Past the table: all it hears is the page's news, each line a row of the native screen.
+      // Past the table: it hears the page's news, each line of it from a row of the native
+      // screen, whenever a row with text changed; otherwise nothing.
       const lines = await news(page);
-      const rows = rowsOf(native.blocks[index]).map(collapsed);
-      for (const line of lines) assert.ok(rows.some((row) => row.includes(collapsed(line))), `wait ${index + 1}: ${line}`);
-      assert.deepEqual(said, lines.length > 0 && said.length > 0 ? [`polite: ${lines.map(collapsed).join(', ')}`] : said,
-                       `wait ${index + 1}`);
+      const rows = rowsOf(native.blocks[index]);
+      const before = rowsOf(native.blocks[index - 1]);
+      for (const line of lines) {
+        assert.ok(rows.some((row) => collapsed(row).includes(collapsed(line))), `wait ${index + 1}: ${line}`);
+      }
+      const changed = rows.some((row, at) => row.trim() !== '' && row !== before[at]);
+      assert.deepEqual(said, changed ? [`polite: ${lines.map(collapsed).join(', ')}`] : [], `wait ${index + 1}`);
     }
     if (index === 8) {
       // On the chart: the toolbar's Keys, its help, and back to the screen, which Ctrl+/ reads.
@@ -199,7 +204,7 @@ test('a virtual screen reader plays a lesson by keyboard alone, toolbar included
 // keys (a symbol with its name beside, "Left"), looked at.
 const wcagRules = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'];
 const undecidedByEye = new Set(['color-contrast', 'label-content-name-mismatch']);
-const axeScript = path.join(path.dirname(new URL(import.meta.url).pathname), '../node_modules/axe-core/axe.min.js');
+const axeScript = path.join(packages, 'axe-core/axe.min.js');
 
 async function axeFindings(page) {
   await page.addScriptTag({ path: axeScript });
