@@ -104,6 +104,36 @@
     .map((cell) => cell.trim());
   const LIST_ITEM = /^\s*([-*+]|\d+\.)\s+(.*)$/;
 
+  const indentOf = (line) => /^\s*/.exec(line)[0].length;
+
+  // A list and the lists inside it: an item indented further than the list's first is an item of a
+  // list inside the item before it; a line that is no item goes on the item before it.
+  function list(lines) {
+    const element = document.createElement(/^\s*\d/.test(lines[0]) ? 'ol' : 'ul');
+    const indent = indentOf(lines[0]);
+    let item = null;
+    let text = '';
+    const finish = () => item?.prepend(...block('span', text).childNodes);
+    for (let i = 0; i < lines.length; i += 1) {
+      const match = LIST_ITEM.exec(lines[i]);
+      if (match && indentOf(lines[i]) > indent && item !== null) {
+        let end = i + 1;
+        while (end < lines.length && !(LIST_ITEM.test(lines[end]) && indentOf(lines[end]) <= indent)) end += 1;
+        item.append(list(lines.slice(i, end)));
+        i = end - 1;
+      } else if (match) {
+        finish();
+        item = document.createElement('li');
+        element.append(item);
+        text = match[2];
+      } else {
+        text += ` ${lines[i].trim()}`;
+      }
+    }
+    finish();
+    return element;
+  }
+
   function render(markdown) {
     const lines = markdown.replace(/\r\n/g, '\n').split('\n');
     const blocks = [];
@@ -136,18 +166,9 @@
         }
         blocks.push(table);
       } else if (LIST_ITEM.test(line)) {
-        const list = document.createElement(/^\s*\d/.test(line) ? 'ol' : 'ul');
-        const items = [];  // the text of each item, its continuation lines joined
-        for (; i < lines.length && lines[i].trim() !== ''; i += 1) {
-          const match = LIST_ITEM.exec(lines[i]);
-          if (match) {
-            items.push(match[2]);
-          } else {
-            items[items.length - 1] += ` ${lines[i].trim()}`;
-          }
-        }
-        for (const text of items) list.append(block('li', text));
-        blocks.push(list);
+        const end = lines.findIndex((later, at) => at > i && later.trim() === '');
+        blocks.push(list(lines.slice(i, end < 0 ? lines.length : end)));
+        i = end < 0 ? lines.length : end;
       } else {
         const paragraph = [];
         for (; i < lines.length && lines[i].trim() !== '' && !/^(#{1,6}\s|```)/.test(lines[i]) &&

@@ -121,6 +121,7 @@
     waiter: null,
     resumeAfterYield: null,
     onKeyWait: null,
+    onClose: null,
 
     paint(rgba, width, height, text) {
       if (canvas.width !== width || canvas.height !== height || this.image === null) {
@@ -162,6 +163,7 @@
       context.fillStyle = '#000';
       context.fillRect(0, 0, canvas.width, canvas.height);
       this.text = '';
+      if (this.onClose) this.onClose();
     },
 
     deliver(code) {
@@ -181,6 +183,84 @@
       this.deliver(INTERRUPT_KEY);
     },
   };
+  // --- the screen as text, for assistive technology -----------------------------------------
+
+  // A screen reader cannot read the canvas. Beside it stand the program's own 25 text rows (the
+  // rows a screen log holds), kept at each key wait, and a polite live region that says what the
+  // wait brought: the rows that changed since the wait before, in reading order. A row that only
+  // grew says only what it gained, so a typed character is heard as itself and not as its line.
+  const READ_SCREEN_HINT = 'Ctrl+/ reads the whole screen.';
+  const NO_TEXT = 'No text on the screen.';  // a title page, drawn in strokes
+  const screenReading = {
+    rows: element('screen-rows'),
+    news: element('screen-news'),
+    before: [],     // the rows at the last key wait
+    hinted: false,  // READ_SCREEN_HINT is said once a page, at its first key wait
+
+    keyWait() {
+      const rows = rowsOf(screen.text);
+      this.show(rows);
+      const news = rows.some(spoken) ? changedRows(this.before, rows) : [NO_TEXT];
+      this.before = rows;
+      if (!this.hinted) {
+        this.hinted = true;
+        news.push(READ_SCREEN_HINT);
+      }
+      if (news.length > 0) this.announce(news);
+    },
+    // The screen went dark: the next session's first wait is all news.
+    closed() {
+      this.show([]);
+      this.before = [];
+    },
+    readWholeScreen() {
+      const rows = rowsOf(screen.text).filter(spoken);
+      this.announce(rows.length > 0 ? rows : [NO_TEXT]);
+    },
+    show(rows) {
+      while (this.rows.children.length > rows.length) this.rows.lastElementChild.remove();
+      while (this.rows.children.length < rows.length) this.rows.append(document.createElement('div'));
+      rows.forEach((row, index) => {
+        const shown = this.rows.children[index];
+        if (shown.textContent !== row) shown.textContent = row;
+      });
+    },
+    // Elements made anew, so that news the same as the last is said again.
+    announce(lines) {
+      this.news.replaceChildren(...lines.map((line) => {
+        const said = document.createElement('div');
+        said.textContent = line;
+        return said;
+      }));
+    },
+  };
+
+  // The rows of a screen's text, each of which ends in a newline.
+  function rowsOf(text) {
+    return text === '' ? [] : text.replace(/\n$/, '').split('\n');
+  }
+
+  const spoken = (text) => text.trim() !== '';
+
+  function changedRows(before, rows) {
+    const news = [];
+    rows.forEach((row, index) => {
+      const was = before[index] ?? '';
+      if (row === was) return;
+      const said = spoken(was) && row.startsWith(was) ? row.slice(was.length) : row;
+      if (spoken(said)) news.push(said);
+    });
+    return news;
+  }
+
+  // Ctrl+/, which the program never reads: held with Ctrl, a character other than a letter is none
+  // of its keys.
+  function isReadScreenKey(event) {
+    return event.key === '/' && event.ctrlKey && !event.altKey && !event.metaKey;
+  }
+
+  screen.onClose = () => screenReading.closed();
+
   yieldChannel.port1.onmessage = () => {
     const resume = screen.resumeAfterYield;
     screen.resumeAfterYield = null;
@@ -232,6 +312,11 @@
   // another key lacks. The screen has the keys while it has the focus (or nothing has).
   function onKeyDown(event) {
     if (event.isComposing) return;
+    if (isReadScreenKey(event)) {
+      screenReading.readWholeScreen();
+      event.preventDefault();
+      return;
+    }
     if (event.key === 'Tab') {
       focusMovedByKeys = true;
       return;
@@ -734,7 +819,10 @@
     }
   }
 
-  screen.onKeyWait = () => keepSession(moduleFileText(sessionFile));
+  screen.onKeyWait = () => {
+    screenReading.keyWait();
+    keepSession(moduleFileText(sessionFile));
+  };
 
   // Reopened with sessions kept: resume one of them, discard any, or begin a new session.
   function offerResume(sessions) {

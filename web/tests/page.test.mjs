@@ -2,7 +2,7 @@
 // the same last frame pixel for pixel, the ways a session ends, a fresh one in the same page, the
 // URL's key scripts, and a page that stays responsive while a long run draws.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -10,8 +10,8 @@ import { test } from 'node:test';
 import { desktop, phone, sharedBrowser } from './browser.mjs';
 import { runNative, sourceDir } from './programs.mjs';
 import {
-  comparePictures, keyScript, keysOfText, press, runNativeSession, screenLogBlocks, textRows,
-  waitForKeyWait,
+  comparePictures, keyScript, keysOfText, playScriptedSessions, press, runNativeSession, screenLogBlocks,
+  sessionEnded, textRows, waitForKeyWait,
 } from './sessions.mjs';
 
 // Edits the answers with Backspace, Home and Delete, answers the menu with F1 (refused) and
@@ -38,15 +38,6 @@ async function openPage(query = '', device = desktop) {
   const page = await shared.browser.newPage(device);
   await page.goto(shared.browser.url + query);
   return page;
-}
-
-// Waits until the page says its session has ended. A page that has loaded may not have begun its
-// first session yet, and is not running one then either.
-async function sessionEnded(page) {
-  await page.waitForFunction(
-    () => !window.hydralPage.sessionRunning() &&
-          document.getElementById('status').textContent.startsWith('The session has ended'),
-    null, { timeout: 20000 });
 }
 
 async function typeKeys(page, keys, firstWait = 1) {
@@ -85,33 +76,12 @@ test('a typed session shows the native screen at every wait and ends on its last
 });
 
 test('every scripted session of the native tests shows the native screens, typed key by key', { timeout: 300000 }, async () => {
-  const sessions = path.join(sourceDir, 'tests/app/sessions');
   const page = await openPage();
-  let keyWaits = 0;
-  for (const name of readdirSync(sessions).filter((file) => file.endsWith('.keys')).sort()) {
-    const keys = keysOfText(readFileSync(path.join(sessions, name), 'utf8'));
-    const native = runNativeSession(keys);
-    // The page starts its first session by itself.
-    if (keyWaits > 0) await page.click('#start-again');
-    const outputBefore = (await page.evaluate(() => window.hydralPage.output())).length;
-    let wait = 0;
-    for (; wait < keys.length && wait < native.blocks.length; wait += 1) {
-      await waitForKeyWait(page, keyWaits + wait + 1);
-      assert.equal(await textRows(page), native.blocks[wait], `${name}, wait ${wait + 1}`);
-      await press(page, keys[wait]);
-    }
-    if (wait < native.blocks.length) {
-      // The script ran out with the session going on: the native program then ended as on an
-      // interrupt; the page waits there.
-      await waitForKeyWait(page, keyWaits + wait + 1);
-      assert.equal(await textRows(page), native.blocks[wait], `${name}, its last wait`);
-      await page.click('#end-session');
-    }
-    await sessionEnded(page);
-    const output = (await page.evaluate(() => window.hydralPage.output())).slice(outputBefore);
-    assert.equal(output, native.stdout.toString() + native.stderr.toString(), `${name}: output`);
-    keyWaits = await page.evaluate(() => window.hydralPage.keyWaits());
-  }
+  await playScriptedSessions(page, {
+    atWait: async ({ name, wait, rows }) => assert.equal(await textRows(page), rows, `${name}, wait ${wait}`),
+    atEnd: ({ name, native, output }) =>
+      assert.equal(output, native.stdout.toString() + native.stderr.toString(), `${name}: output`),
+  });
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -1,11 +1,11 @@
 // Scripted sessions for the page and the native program alike. A session is a list of keys by
 // their browser names ('1', 'Space', 'Enter', 'ArrowLeft', 'F1', ...): typed on the page
 // through real key events, and written as a key script for the native program.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { runNative } from './programs.mjs';
+import { runNative, sourceDir } from './programs.mjs';
 
 const scriptNames = {
   Enter: '\n',
@@ -148,4 +148,45 @@ export function comparePictures(page, pictureUrl, expectedUrl) {
     }
     return { size: actual.size, expectedSize: expected.size, differing, first };
   }, [pictureUrl, expectedUrl]);
+}
+
+// Waits until the page says its session has ended. A page that has loaded may not have begun its
+// first session yet, and is not running one then either.
+export async function sessionEnded(page) {
+  await page.waitForFunction(
+    () => !window.hydralPage.sessionRunning() &&
+          document.getElementById('status').textContent.startsWith('The session has ended'),
+    null, { timeout: 20000 });
+}
+
+// Types every scripted session of the native tests in one page, key by key, Start again between
+// them (the page starts the first by itself). atWait({ name, wait, rows }) runs at each wait
+// before its key is typed, rows the native screen log's rows there; atEnd({ name, native,
+// output }) once the session has ended, output what the page wrote meanwhile.
+export async function playScriptedSessions(page, { atWait = async () => {}, atEnd = async () => {} }) {
+  const sessions = path.join(sourceDir, 'tests/app/sessions');
+  let keyWaits = 0;
+  for (const name of readdirSync(sessions).filter((file) => file.endsWith('.keys')).sort()) {
+    const keys = keysOfText(readFileSync(path.join(sessions, name), 'utf8'));
+    const native = runNativeSession(keys);
+    if (keyWaits > 0) await page.click('#start-again');
+    const outputBefore = (await page.evaluate(() => window.hydralPage.output())).length;
+    let wait = 0;
+    for (; wait < keys.length && wait < native.blocks.length; wait += 1) {
+      await waitForKeyWait(page, keyWaits + wait + 1);
+      await atWait({ name, wait: wait + 1, rows: native.blocks[wait] });
+      await press(page, keys[wait]);
+    }
+    if (wait < native.blocks.length) {
+      // The script ran out with the session going on: the native program then ended as on an
+      // interrupt; the page waits there.
+      await waitForKeyWait(page, keyWaits + wait + 1);
+      await atWait({ name, wait: wait + 1, rows: native.blocks[wait] });
+      await page.click('#end-session');
+    }
+    await sessionEnded(page);
+    const output = (await page.evaluate(() => window.hydralPage.output())).slice(outputBefore);
+    await atEnd({ name, native, output });
+    keyWaits = await page.evaluate(() => window.hydralPage.keyWaits());
+  }
 }
