@@ -68,7 +68,7 @@ function pointerCallOf(importName) {
 function readModule() {
   const text = execFileSync('wasm-dis', [modulePath], { maxBuffer: 1 << 30, encoding: 'utf8' });
   const typeSignatures = new Map();
-  const functions = [];  // by index: { signature, calls: [index names], pointerCalls: [signature] }
+  const functions = [];  // by index: signature, callees, signatures called through pointers
   const nameIndex = new Map();  // the text's function names to indices
   const table = [];
   let current = null;
@@ -99,6 +99,7 @@ function readModule() {
       }
       const pointerCall = /\((?:return_)?call_indirect (?:\$\S+ )?\(type \$(\S+?)\)/g;
       for (const call of line.matchAll(pointerCall)) {
+        if (!typeSignatures.has(call[1])) fail(`a pointer call of unknown type "${call[1]}"`);
         current.pointerCalls.push(typeSignatures.get(call[1]));
       }
     }
@@ -121,7 +122,9 @@ function readSymbolMap(count) {
     if (match) names[Number(match[1])] = match[2].replace(/\\([0-9a-f]{2})/g, (_, hex) =>
       String.fromCharCode(parseInt(hex, 16)));
   }
-  if (names.includes(undefined)) fail('the symbol map does not name every function of the module');
+  if (names.length !== count || names.includes(undefined)) {
+    fail('the symbol map is not the module\'s: it does not name its functions one for one');
+  }
   return names;
 }
 
