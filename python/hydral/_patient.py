@@ -2,12 +2,12 @@
 
 from __future__ import annotations
 
-from typing import Literal, Mapping, Optional
+from typing import Any, Literal, Mapping, Optional
 
 import numpy as np
 import pandas as pd
 
-from . import _core
+from . import _core, _readable
 from ._catalogue import (
     ColumnLabels,
     FluidKey,
@@ -316,6 +316,20 @@ class Patient:
         if not isinstance(data, (bytes, bytearray, memoryview)):
             raise TypeError(f"load takes bytes, not {type(data).__name__}")
         return cls._wrapping(_core.Simulation.load(bytes(data)))
+
+    def to_dict(self) -> dict[str, Any]:
+        """The whole patient as a dict of plain values, JSON-serialisable and versioned: the
+        fields of :meth:`save` by name (``variables`` by code, ``settings`` with the clock,
+        ``stored``, ``references``, ``daily_pattern``, ...). See :meth:`from_dict`."""
+        return _readable.to_dict(self.save())
+
+    @classmethod
+    def from_dict(cls, state: dict[str, Any]) -> "Patient":
+        """A patient from the dict of :meth:`to_dict` (or its JSON read back); it runs on
+        exactly as the patient it was made from would. A dict of another layout or version, or
+        with a value no change could have set, is refused with the ValueError that :meth:`load`
+        gives for such bytes."""
+        return cls.load(_readable.to_bytes(state))
 
     def copy(self) -> "Patient":
         """An independent copy."""
