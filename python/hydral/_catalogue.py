@@ -32,6 +32,13 @@ for _code, _key, _name, *_ in _CATALOGUE:
         _BY_TEXT[_name.lower()] = _code
 
 
+def yes_or_no(value: object, what: str) -> bool:
+    """A flag given for `what`: True or False (NumPy's too), nothing that merely looks true."""
+    if isinstance(value, (bool, np.bool_)):
+        return bool(value)
+    raise TypeError(f"{what} is True or False, not {value!r}")
+
+
 def is_whole_number(value: object) -> bool:
     return isinstance(value, numbers.Integral) and not isinstance(value, bool)
 

@@ -1,6 +1,6 @@
 """Type hints of the native module; the package's public surface is typed in Python."""
 
-from typing import Any, Optional
+from typing import Any, Callable, Optional
 
 import numpy as np
 
@@ -45,7 +45,8 @@ class Simulation:
     def cancel_fluids(self) -> None: ...
     def store(self) -> None: ...
     def restore(self) -> None: ...
-    def run(self, hours: int, minutes: int, every: int, include_start: bool
+    def run(self, hours: int, minutes: int, every: int, include_start: bool,
+            progress: Optional[Callable[[int, int], None]] = None
             ) -> tuple[np.ndarray, np.ndarray, np.ndarray]: ...
     def run_scenario(self, hours: int, minutes: int, every: int, actions: list[ActionTuple]
                      ) -> tuple[np.ndarray, np.ndarray, np.ndarray]: ...

@@ -18,7 +18,9 @@ from ._catalogue import (
     is_whole_number,
     label_units,
     number,
+    yes_or_no,
 )
+from ._progress import Progress
 from ._scenario import Scenario
 
 _ALL_CODES = list(range(1, _core.VARIABLE_COUNT + 1))
@@ -56,13 +58,6 @@ PRESETS: dict[int, str] = {
     3: "congestive heart failure",
     4: "nephrotic syndrome",
 }
-
-
-def yes_or_no(value: object, what: str) -> bool:
-    """A flag given for `what`: True or False (NumPy's too), nothing that merely looks true."""
-    if isinstance(value, (bool, np.bool_)):
-        return bool(value)
-    raise TypeError(f"{what} is True or False, not {value!r}")
 
 
 def _refuse_two_values_for_one_variable(variables: list, codes: list[int]) -> None:
@@ -199,6 +194,7 @@ class Patient:
         columns: ColumnLabels = "code",
         status: bool = False,
         time: TimeIndex = "hours",
+        progress: Optional[bool] = None,
     ) -> pd.DataFrame:
         """Runs the patient on for a whole number of hours.
 
@@ -214,6 +210,8 @@ class Patient:
                 or "name" (the catalogue's).
             status: also a first column `status`, as the batch writes it (1 alive, 2 died).
             time: the index as "hours" since 00:00 of day 1, or as "timedelta".
+            progress: a progress bar of the iterations (tqdm) while the run takes long: True,
+                False, or None for a bar in a notebook's kernel and none elsewhere.
 
         Returns:
             One row per recorded iteration, indexed by the clock (the patient starts at 6.0
@@ -233,9 +231,11 @@ class Patient:
         )
         _core.check_run(*values)
         shape = self._table_shape(columns, status, time)
-        times, states, rows = self._simulation.run(
-            int(values[0]), int(values[1]), int(values[2]), yes_or_no(include_start, "include_start")
-        )
+        start = yes_or_no(include_start, "include_start")
+        with Progress(progress, None, "iteration", "run") as bar:
+            times, states, rows = self._simulation.run(
+                int(values[0]), int(values[1]), int(values[2]), start, bar.callback()
+            )
         return table(times, states, rows, _ALL_CODES, **shape)
 
     def run_scenario(

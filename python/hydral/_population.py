@@ -5,7 +5,8 @@ from __future__ import annotations
 
 import math
 import os
-from concurrent.futures import ThreadPoolExecutor
+import warnings
+from concurrent.futures import FIRST_COMPLETED, ThreadPoolExecutor, wait
 from dataclasses import dataclass, field
 from typing import Any, Callable, Mapping, Optional, Sequence, Union
 
@@ -13,8 +14,9 @@ import numpy as np
 import pandas as pd
 
 from . import _core
-from ._catalogue import VariableKey, code_of, is_whole_number, label_units, number
-from ._patient import Patient, yes_or_no
+from ._catalogue import VariableKey, code_of, is_whole_number, label_units, number, yes_or_no
+from ._patient import Patient
+from ._progress import Progress
 from ._scenario import Scenario
 
 # Every worker gets a few chunks, so one slow chunk does not hold up the rest.
@@ -88,27 +90,65 @@ def _optional_count(value: object, what: str, unit: str) -> Optional[int]:
     return int(value)  # type: ignore[call-overload]
 
 
-def _on_threads(workers: int, pieces: list[slice], run: Callable[..., Any]) -> list:
+@dataclass
+class _Finished:
+    """The answers of the chunks that finished, in the order of their rows, and whether a
+    Control-C stopped the rest."""
+
+    pieces: list[slice]
+    results: list[dict]
+    interrupted: bool = False
+
+    def index(self, index: pd.Index) -> pd.Index:
+        """The rows answered: a stopped chunk answers the patients it ran before the stop."""
+        rows = [np.arange(p.start, p.start + len(r["status"]))
+                for p, r in zip(self.pieces, self.results)]
+        return index.take(np.concatenate(rows)) if rows else index[:0]
+
+
+def _on_threads(workers: int, pieces: list[slice], run: Callable[..., Any],
+                bar: Progress) -> _Finished:
     # Control-C reaches the thread that waits here: the chunks not yet started are dropped, the
-    # running ones stop after their present patient, and the interrupt goes on up.
+    # running ones stop after their present patient, and what has been answered is kept.
     stop = _core.StopRequest()
     with ThreadPoolExecutor(max_workers=workers) as pool:
         futures = [pool.submit(run, rows, stop) for rows in pieces]
+        interrupted = False
         try:
-            return [future.result() for future in futures]
+            waiting = set(futures)
+            while waiting:
+                done, waiting = wait(waiting, return_when=FIRST_COMPLETED)
+                for future in done:
+                    bar.advance(len(future.result()["status"]))
+        except KeyboardInterrupt:
+            interrupted = True
         except BaseException:
             stop.set()
             pool.shutdown(wait=True, cancel_futures=True)
             raise
+        if interrupted:
+            stop.set()
+            pool.shutdown(wait=True, cancel_futures=True)
+    kept = [(p, f.result()) for p, f in zip(pieces, futures) if not f.cancelled()]
+    return _Finished([p for p, _ in kept], [r for _, r in kept], interrupted)
 
 
-def _on_cluster(client: Any, futures: list) -> list:
+def _on_cluster(client: Any, pieces: list[slice], futures: list, bar: Progress) -> _Finished:
+    from distributed import as_completed
+
     try:
-        return client.gather(futures)
+        for future in as_completed(futures):
+            bar.advance(len(future.result()["status"]))
+    except KeyboardInterrupt:
+        # The tasks that have not run are cancelled; a running one finishes on its worker, and
+        # is not waited for.
+        client.cancel([f for f in futures if f.status != "finished"])
+        kept = [(p, f) for p, f in zip(pieces, futures) if f.status == "finished"]
+        return _Finished([p for p, _ in kept], client.gather([f for _, f in kept]), True)
     except BaseException:
-        # The tasks that have not run are cancelled; a running one finishes on its worker.
         client.cancel(futures)
         raise
+    return _Finished(pieces, client.gather(futures))
 
 
 def _chunks(count: int, workers: int, chunk_size: Optional[int]) -> list[slice]:
@@ -324,19 +364,21 @@ def _course_dataset(courses: pd.DataFrame, index: pd.Index, asked: _Questions) -
 
 
 def _run(cohort: _Cohort, asked: _Questions, client: Any, max_workers: Optional[int],
-         chunk_size: Optional[int]) -> list[dict]:
+         chunk_size: Optional[int], progress: Optional[bool]) -> _Finished:
     questions = asked.native()
     count = len(cohort.start_of)
-    if client is None:
-        workers = max_workers or os.cpu_count() or 1
+    with Progress(progress, count, "patient", "population") as bar:
+        if client is None:
+            workers = max_workers or os.cpu_count() or 1
+            pieces = _chunks(count, workers, chunk_size)
+            return _on_threads(
+                workers, pieces,
+                lambda rows, stop: _run_chunk(*cohort.chunk(rows), questions, stop), bar)
+        workers = max(1, sum(client.nthreads().values()))
         pieces = _chunks(count, workers, chunk_size)
-        return _on_threads(workers, pieces,
-                           lambda rows, stop: _run_chunk(*cohort.chunk(rows), questions, stop))
-    workers = max(1, sum(client.nthreads().values()))
-    pieces = _chunks(count, workers, chunk_size)
-    futures = [client.submit(_run_chunk, *cohort.chunk(rows), questions, pure=False)
-               for rows in pieces]
-    return _on_cluster(client, futures)
+        futures = [client.submit(_run_chunk, *cohort.chunk(rows), questions, pure=False)
+                   for rows in pieces]
+        return _on_cluster(client, pieces, futures, bar)
 
 
 def population(
@@ -358,6 +400,7 @@ def population(
     client: Any = None,
     max_workers: Optional[int] = None,
     chunk_size: Optional[int] = None,
+    progress: Optional[bool] = None,
 ) -> Any:
     """Runs one patient for each row of `parameters` and returns what is asked of each.
 
@@ -402,10 +445,14 @@ def population(
         when the run ended), and what else was asked; ``attrs["units"]`` gives the units. The
         same numbers to the bit on threads and on any cluster.
 
-    Control-C (KeyboardInterrupt) stops a population on threads within a patient's run: every
-    thread finishes the patient it is running and the rest are not run. With a client, the tasks
-    that have not started are cancelled and the running ones finish on their workers. Nothing is
-    returned either way.
+        progress: a progress bar of the patients (tqdm), as they finish chunk by chunk: True,
+            False, or None for a bar in a notebook's kernel and none elsewhere.
+
+    Control-C (KeyboardInterrupt) stops a population: on threads, every thread finishes the
+    patient it is running and the rest are not run; with a client, the tasks that have not
+    finished are cancelled. The patients that ran to their end are returned, in the order of
+    their rows, with ``attrs["interrupted"]`` True (False after a whole run), and
+    ``attrs["note"]`` saying how many, and a RuntimeWarning.
     """
     max_workers = _optional_count(max_workers, "max_workers", "threads")
     chunk_size = _optional_count(chunk_size, "chunk_size", "patients")
@@ -413,14 +460,26 @@ def population(
         raise ValueError(f'courses_as is "frame" or "xarray", not {courses_as!r}')
     asked = _questions(outcomes, summaries, events, courses, include_start, death)
     cohort = _cohort(parameters, hours, scenarios, interval_minutes, every, diurnal, preset)
-    results = _run(cohort, asked, client, max_workers, chunk_size)
-    out = _outcome_frame(results, cohort.index, asked)
+    finished = _run(cohort, asked, client, max_workers, chunk_size, progress)
+    index = finished.index(cohort.index)
+    out = _outcome_frame(finished.results, index, asked)
+    out.attrs["interrupted"] = finished.interrupted
+    if finished.interrupted:
+        _note_interruption(out, len(index), len(cohort.index))
     if courses is None or courses is False:
         return out
-    course_table = _course_frame(results, cohort.index, asked)
+    course_table = _course_frame(finished.results, index, asked)
+    course_table.attrs["interrupted"] = finished.interrupted
     if courses_as == "xarray":
-        return out, _course_dataset(course_table, cohort.index, asked)
+        return out, _course_dataset(course_table, index, asked)
     return out, course_table
+
+
+def _note_interruption(out: pd.DataFrame, answered: int, asked_for: int) -> None:
+    note = (f"the population was interrupted: {answered} of its {asked_for} patients ran to "
+            "their end and are returned, the others did not run")
+    out.attrs["note"] = note
+    warnings.warn(note, RuntimeWarning, stacklevel=3)
 
 
 def population_dask(
