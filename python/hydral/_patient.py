@@ -5,6 +5,7 @@ from __future__ import annotations
 from typing import Any, Literal, Mapping, Optional
 
 import numpy as np
+from numpy.typing import NDArray
 import pandas as pd
 
 from . import _core, _readable
@@ -29,7 +30,7 @@ _ALL_CODES = list(range(1, _core.VARIABLE_COUNT + 1))
 TimeIndex = Literal["hours", "timedelta"]
 
 
-def time_index(hours: np.ndarray, time: str) -> pd.Index:
+def time_index(hours: NDArray[Any], time: str) -> pd.Index:
     """The index of a table's rows from their clock hours."""
     if time == "hours":
         return pd.Index(hours, name="hours")
@@ -39,7 +40,7 @@ def time_index(hours: np.ndarray, time: str) -> pd.Index:
     raise ValueError(f'time is "hours" or "timedelta", not {time!r}')
 
 
-def table(hours: np.ndarray, status: np.ndarray, values: np.ndarray, codes: list[int], *,
+def table(hours: NDArray[Any], status: NDArray[Any], values: NDArray[Any], codes: list[int], *,
           columns: str, with_status: bool, time: str) -> pd.DataFrame:
     """A run's rows as a DataFrame: float32 columns of `codes` labelled as `columns` asks,
     after a `status` column (1 alive, 2 died) if asked, indexed by the clock; the attrs name
@@ -60,7 +61,7 @@ PRESETS: dict[int, str] = {
 }
 
 
-def _refuse_two_values_for_one_variable(variables: list, codes: list[int]) -> None:
+def _refuse_two_values_for_one_variable(variables: list[Any], codes: list[int]) -> None:
     first: dict[int, object] = {}
     for variable, code in zip(variables, codes):
         if code in first:
@@ -138,7 +139,7 @@ class Patient:
             raise ValueError(f"{refusal} (given {dict(pairs)!r})") from None
 
     @property
-    def state(self) -> np.ndarray:
+    def state(self) -> NDArray[Any]:
         """All 120 variables as a float32 array (a copy); element 0 is V1."""
         return self._simulation.state()
 
@@ -271,7 +272,7 @@ class Patient:
         return table(times[first:], states[first:], rows[first:], _ALL_CODES, **shape)
 
     @staticmethod
-    def _table_shape(columns: str, status: bool, time: str) -> dict:
+    def _table_shape(columns: str, status: bool, time: str) -> dict[str, Any]:
         column_labels([], columns)
         time_index(np.empty(0), time)
         return {"columns": columns, "with_status": yes_or_no(status, "status"), "time": time}
@@ -338,7 +339,7 @@ class Patient:
     def __copy__(self) -> "Patient":
         return self.copy()
 
-    def __deepcopy__(self, memo: dict) -> "Patient":
+    def __deepcopy__(self, memo: dict[int, Any]) -> "Patient":
         return self.copy()
 
     def __getstate__(self) -> bytes:

@@ -8,9 +8,10 @@ import os
 import warnings
 from concurrent.futures import FIRST_COMPLETED, ThreadPoolExecutor, wait
 from dataclasses import dataclass, field
-from typing import Any, Callable, Mapping, Optional, Sequence, Union
+from typing import TYPE_CHECKING, Any, Callable, Mapping, Optional, Sequence, SupportsInt, Union, cast
 
 import numpy as np
+from numpy.typing import NDArray
 import pandas as pd
 
 from . import _core
@@ -22,6 +23,12 @@ from ._scenario import Scenario
 # Every worker gets a few chunks, so one slow chunk does not hold up the rest.
 _CHUNKS_PER_WORKER = 4
 _COMPARISONS = ("<", "<=", ">", ">=")
+
+if TYPE_CHECKING:
+    # A chunk of patients as _run_chunk takes it, and the questions as the native module does.
+    _Chunk = tuple[list[bytes], NDArray[Any], list[_core.ScenarioTuple], NDArray[Any], list[int],
+                   NDArray[Any]]
+    _NativeQuestions = tuple[list[int], list[int], list[tuple[int, str, float]], list[int], bool]
 
 #: A condition on a variable, as (variable, comparison, threshold): ("V48", "<", 70).
 Condition = tuple[VariableKey, str, float]
@@ -44,7 +51,7 @@ class _Questions:
     course_start: bool
     death: bool
 
-    def native(self) -> tuple:
+    def native(self) -> _NativeQuestions:
         return (self.ends, self.summed, self.conditions, self.courses, self.course_start)
 
 
@@ -54,26 +61,26 @@ class _Cohort:
     scenario, and the values of its row."""
 
     starts: list[bytes]
-    start_of: np.ndarray
-    scenarios: list[tuple]
-    scenario_of: np.ndarray
+    start_of: NDArray[Any]
+    scenarios: list[_core.ScenarioTuple]
+    scenario_of: NDArray[Any]
     codes: list[int]
-    values: np.ndarray
+    values: NDArray[Any]
     index: pd.Index
     chunks: list[slice] = field(default_factory=list)
 
-    def chunk(self, rows: slice) -> tuple:
+    def chunk(self, rows: slice) -> _Chunk:
         """The arguments of one chunk, with only the scenarios it uses."""
         used, scenario_of = np.unique(self.scenario_of[rows], return_inverse=True)
         return (self.starts, self.start_of[rows], [self.scenarios[i] for i in used],
                 scenario_of.astype(np.int64), self.codes, self.values[rows])
 
 
-def _run_chunk(starts: list[bytes], start_of: np.ndarray, scenarios: list[tuple],
-               scenario_of: np.ndarray, codes: list[int], values: np.ndarray,
-               questions: tuple, stop: Optional[_core.StopRequest] = None) -> dict:
+def _run_chunk(chunk: _Chunk, questions: _NativeQuestions,
+               stop: Optional[_core.StopRequest] = None) -> dict[str, Any]:
     # The same function on a thread and on a Dask worker, fed the same bytes and float32 values:
     # so the same results to the bit either way. The model runs without the interpreter lock.
+    starts, start_of, scenarios, scenario_of, codes, values = chunk
     return _core.run_cohort([_core.Simulation.load(s) for s in starts], start_of, scenarios,
                             scenario_of, codes, values, *questions, stop)
 
@@ -83,11 +90,11 @@ def _optional_count(value: object, what: str, unit: str) -> Optional[int]:
         return None
     if not is_whole_number(value):
         raise TypeError(f"{what} is None or a whole number of {unit}, not {value!r}")
-    if int(value) < 1:  # type: ignore[call-overload]
+    if int(cast(SupportsInt, value)) < 1:
         raise ValueError(
             f"{what} must be a whole number of {unit}, 1 or more (None for the default), not {value}"
         )
-    return int(value)  # type: ignore[call-overload]
+    return int(cast(SupportsInt, value))
 
 
 @dataclass
@@ -96,7 +103,7 @@ class _Finished:
     Control-C stopped the rest."""
 
     pieces: list[slice]
-    results: list[dict]
+    results: list[dict[str, Any]]
     interrupted: bool = False
 
     def index(self, index: pd.Index) -> pd.Index:
@@ -133,11 +140,11 @@ def _on_threads(workers: int, pieces: list[slice], run: Callable[..., Any],
     return _Finished([p for p, _ in kept], [r for _, r in kept], interrupted)
 
 
-def _on_cluster(client: Any, pieces: list[slice], futures: list, bar: Progress) -> _Finished:
+def _on_cluster(client: Any, pieces: list[slice], futures: list[Any], bar: Progress) -> _Finished:
     from distributed import as_completed
 
     try:
-        for future in as_completed(futures):
+        for future in as_completed(futures):  # type: ignore[no-untyped-call]
             bar.advance(len(future.result()["status"]))
     except KeyboardInterrupt:
         # The tasks that have not run are cancelled; a running one finishes on its worker, and
@@ -171,7 +178,7 @@ def _labelled(variables: Optional[Sequence[VariableKey]], default_all: bool
     return codes, labels
 
 
-def _conditions(events: Optional[Mapping[str, Condition]]) -> tuple[list, list[str]]:
+def _conditions(events: Optional[Mapping[str, Condition]]) -> tuple[list[Any], list[str]]:
     if events is None:
         return [], []
     if not isinstance(events, Mapping):
@@ -190,7 +197,7 @@ def _conditions(events: Optional[Mapping[str, Condition]]) -> tuple[list, list[s
     return conditions, [str(name) for name in events]
 
 
-def _parameters(parameters: Any, scenarios: Any) -> tuple[pd.DataFrame, list[int], np.ndarray]:
+def _parameters(parameters: Any, scenarios: Any) -> tuple[pd.DataFrame, list[int], NDArray[Any]]:
     if parameters is None:
         if isinstance(scenarios, (Scenario, type(None))) or callable(scenarios):
             raise ValueError("without parameters, give one scenario per patient (a list or a "
@@ -253,7 +260,7 @@ def _cohort(parameters: Any, hours: Any, scenarios: Any, interval_minutes: Any, 
                         preset=preset)
 
     given = _scenario_list(frame, scenarios, plain)
-    subjects: dict[tuple, int] = {}
+    subjects: dict[tuple[Any, ...], int] = {}
     natives: dict[Scenario, int] = {}
     start_of = np.empty(len(given), np.int64)
     scenario_of = np.empty(len(given), np.int64)
@@ -292,11 +299,11 @@ def _questions(outcomes: Any, summaries: Any, events: Any, courses: Any, include
                       yes_or_no(death, "death"))
 
 
-def _joined(results: list[dict], key: str, empty: np.ndarray) -> np.ndarray:
+def _joined(results: list[dict[str, Any]], key: str, empty: NDArray[Any]) -> NDArray[Any]:
     return np.concatenate([r[key] for r in results]) if results else empty
 
 
-def _outcome_frame(results: list[dict], index: pd.Index, asked: _Questions) -> pd.DataFrame:
+def _outcome_frame(results: list[dict[str, Any]], index: pd.Index, asked: _Questions) -> pd.DataFrame:
     n_end, n_sum, n_cond = len(asked.ends), len(asked.summed), len(asked.conditions)
     ends = _joined(results, "ends", np.empty((0, n_end), np.float32))
     out = pd.DataFrame(ends, index=index, columns=asked.end_labels)
@@ -326,7 +333,7 @@ def _outcome_frame(results: list[dict], index: pd.Index, asked: _Questions) -> p
     return out
 
 
-def _course_frame(results: list[dict], index: pd.Index, asked: _Questions) -> pd.DataFrame:
+def _course_frame(results: list[dict[str, Any]], index: pd.Index, asked: _Questions) -> pd.DataFrame:
     counts = _joined(results, "course_rows", np.empty(0, np.int64))
     patient = np.repeat(np.arange(len(index)), counts)
     step = np.arange(len(patient)) - np.repeat(np.cumsum(counts) - counts, counts)
@@ -373,10 +380,10 @@ def _run(cohort: _Cohort, asked: _Questions, client: Any, max_workers: Optional[
             pieces = _chunks(count, workers, chunk_size)
             return _on_threads(
                 workers, pieces,
-                lambda rows, stop: _run_chunk(*cohort.chunk(rows), questions, stop), bar)
+                lambda rows, stop: _run_chunk(cohort.chunk(rows), questions, stop), bar)
         workers = max(1, sum(client.nthreads().values()))
         pieces = _chunks(count, workers, chunk_size)
-        futures = [client.submit(_run_chunk, *cohort.chunk(rows), questions, pure=False)
+        futures = [client.submit(_run_chunk, cohort.chunk(rows), questions, pure=False)
                    for rows in pieces]
         return _on_cluster(client, pieces, futures, bar)
 
@@ -501,21 +508,21 @@ def population_dask(
     `chunk_size` patients (default 1000), computed where Dask computes (the threads of this
     process, or the cluster of the active ``distributed.Client``); the same numbers to the bit.
     The patients' values and scenarios are judged here, before anything runs."""
-    import dask
-    import dask.dataframe as dd
+    from dask.dataframe.io.io import from_delayed
+    from dask.delayed import delayed
 
     size = _optional_count(chunk_size, "chunk_size", "patients") or 1000
     asked = _questions(outcomes, summaries, events, None, False, death)
     cohort = _cohort(parameters, hours, scenarios, interval_minutes, every, diurnal, preset)
     questions = asked.native()
 
-    def part(args: tuple, index: pd.Index) -> pd.DataFrame:
-        return _outcome_frame([_run_chunk(*args, questions)], index, asked)
+    def part(chunk: _Chunk, index: pd.Index) -> pd.DataFrame:
+        return _outcome_frame([_run_chunk(chunk, questions)], index, asked)
 
     pieces = _chunks(len(cohort.start_of), 1, size)
-    parts = [dask.delayed(part)(cohort.chunk(rows), cohort.index[rows]) for rows in pieces]
+    parts = [delayed(part)(cohort.chunk(rows), cohort.index[rows]) for rows in pieces]
     meta = _outcome_frame([], cohort.index[:0], asked)
     divisions = None
     if cohort.index.is_monotonic_increasing and cohort.index.is_unique and pieces:
-        divisions = [cohort.index[p.start] for p in pieces] + [cohort.index[-1]]
-    return dd.from_delayed(parts, meta=meta, divisions=divisions, verify_meta=False)
+        divisions = tuple([cohort.index[p.start] for p in pieces] + [cohort.index[-1]])
+    return from_delayed(parts, meta=meta, divisions=divisions, verify_meta=False)

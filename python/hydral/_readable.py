@@ -61,8 +61,8 @@ def _float_in(value: Any, where: str) -> int:
     elif isinstance(value, (int, float)) and not isinstance(value, bool) and math.isfinite(value):
         as_float32 = struct.unpack("<f", struct.pack("<f", value))[0]
         if as_float32 == value:
-            bits: int = struct.unpack("<I", struct.pack("<f", value))[0]
-            return bits
+            word: int = struct.unpack("<I", struct.pack("<f", value))[0]
+            return word
     raise ValueError(f"{where} must be a float the model can hold (a number, or "
                      f'"float:0x" and its 8 hex digits), not {value!r}')
 
