@@ -15,18 +15,32 @@ def in_notebook() -> bool:
     return getattr(shell, "kernel", None) is not None
 
 
+def _bar_class(notebook: bool) -> Any:
+    # A notebook's bar is a widget, which needs ipywidgets; without it, the text bar.
+    if notebook:
+        try:
+            import ipywidgets  # noqa: F401
+            from tqdm.notebook import tqdm as widget_bar
+
+            return widget_bar
+        except ImportError:
+            pass
+    from tqdm.std import tqdm as text_bar
+
+    return text_bar
+
+
 class Progress:
     """A bar of `total` steps (None: not yet known) when progress is asked for (`progress` True, or None in a
     notebook), nothing otherwise; closed on leaving the `with`."""
 
     def __init__(self, progress: Optional[bool], total: Optional[int], unit: str,
                  description: str) -> None:
-        shown = in_notebook() if progress is None else yes_or_no(progress, "progress")
+        notebook = in_notebook()
+        shown = notebook if progress is None else yes_or_no(progress, "progress")
         self._bar: Any = None
         if shown:
-            from tqdm.auto import tqdm
-
-            self._bar = tqdm(total=total, unit=unit, desc=description)
+            self._bar = _bar_class(notebook)(total=total, unit=unit, desc=description)
 
     def advance(self, steps: int) -> None:
         if self._bar is not None:

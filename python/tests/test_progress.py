@@ -69,3 +69,12 @@ def test_progress_is_a_flag():
         hydral.Patient().run(1, progress=1)
     with pytest.raises(TypeError, match="progress is True or False"):
         small_population("yes")
+
+
+def test_a_notebook_without_widgets_gets_the_text_bar(monkeypatch, capsys):
+    fake = types.ModuleType("IPython")
+    fake.get_ipython = lambda: Shell(kernel=object())  # type: ignore[attr-defined]
+    monkeypatch.setitem(sys.modules, "IPython", fake)
+    monkeypatch.setitem(sys.modules, "ipywidgets", None)  # importing it fails
+    small_population(None)
+    assert "population: 100%|" in capsys.readouterr().err
