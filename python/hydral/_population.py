@@ -458,8 +458,8 @@ def population(
     Control-C (KeyboardInterrupt) stops a population: on threads, every thread finishes the
     patient it is running and the rest are not run; with a client, the tasks that have not
     finished are cancelled. The patients that ran to their end are returned, in the order of
-    their rows, with ``attrs["interrupted"]`` True (False after a whole run), and
-    ``attrs["note"]`` saying how many, and a RuntimeWarning.
+    their rows, with ``attrs["interrupted"]`` True (False after a whole run),
+    ``attrs["note"]`` saying how many, and a RuntimeWarning with that note.
     """
     max_workers = _optional_count(max_workers, "max_workers", "threads")
     chunk_size = _optional_count(chunk_size, "chunk_size", "patients")
