@@ -3,7 +3,7 @@
 from __future__ import annotations
 
 import numbers
-from typing import Literal, Sequence, Union
+from typing import Any, Literal, Sequence, Union
 
 import numpy as np
 import pandas as pd
@@ -32,6 +32,13 @@ for _code, _key, _name, *_ in _CATALOGUE:
         _BY_TEXT[_name.lower()] = _code
 
 
+def yes_or_no(value: object, what: str) -> bool:
+    """A flag given for `what`: True or False (NumPy's too), nothing that merely looks true."""
+    if isinstance(value, (bool, np.bool_)):
+        return bool(value)
+    raise TypeError(f"{what} is True or False, not {value!r}")
+
+
 def is_whole_number(value: object) -> bool:
     return isinstance(value, numbers.Integral) and not isinstance(value, bool)
 
@@ -39,14 +46,14 @@ def is_whole_number(value: object) -> bool:
 def code_of(variable: VariableKey) -> int:
     """The code 1..120 of a variable named by code, "V<code>", key or catalogue name."""
     if is_whole_number(variable):
-        code = int(variable)  # type: ignore[arg-type]
+        code = int(variable)
         if 1 <= code <= _core.VARIABLE_COUNT:
             return code
         raise ValueError(f"a variable code must be between 1 and 120, not {code}")
     if isinstance(variable, str):
-        code = _BY_TEXT.get(variable.strip().lower())
-        if code is not None:
-            return code
+        found = _BY_TEXT.get(variable.strip().lower())
+        if found is not None:
+            return found
         raise ValueError(
             f"no variable {variable!r}: name one by its code between 1 and 120, as 'V48', by its"
             " key such as 'mean_arterial_pressure' or by its catalogue name (hydral.variables)"
@@ -117,14 +124,14 @@ def label_of(variable: VariableKey) -> str:
 def fluid_code_of(fluid: FluidKey) -> int:
     """The code (1 up to the number of fluids) of a fluid named by code, key or name."""
     if is_whole_number(fluid):
-        code = int(fluid)  # type: ignore[arg-type]
+        code = int(fluid)
         if 1 <= code <= len(_FLUIDS):
             return code
         raise ValueError(f"the fluid must be a code between 1 and {len(_FLUIDS)}, not {code}")
     if isinstance(fluid, str):
-        code = _core.find_fluid(fluid)
-        if code is not None:
-            return code
+        found = _core.find_fluid(fluid)
+        if found is not None:
+            return found
         keys = ", ".join(row[1] for row in _FLUIDS)
         raise ValueError(
             f"no fluid {fluid!r}: the fluids are {keys} (or their codes 1 to {len(_FLUIDS)})"

@@ -2,12 +2,13 @@
 
 from __future__ import annotations
 
-from typing import Literal, Mapping, Optional
+from typing import Any, Literal, Mapping, Optional
 
 import numpy as np
+from numpy.typing import NDArray
 import pandas as pd
 
-from . import _core
+from . import _core, _readable
 from ._catalogue import (
     ColumnLabels,
     FluidKey,
@@ -18,7 +19,9 @@ from ._catalogue import (
     is_whole_number,
     label_units,
     number,
+    yes_or_no,
 )
+from ._progress import Progress
 from ._scenario import Scenario
 
 _ALL_CODES = list(range(1, _core.VARIABLE_COUNT + 1))
@@ -27,7 +30,7 @@ _ALL_CODES = list(range(1, _core.VARIABLE_COUNT + 1))
 TimeIndex = Literal["hours", "timedelta"]
 
 
-def time_index(hours: np.ndarray, time: str) -> pd.Index:
+def time_index(hours: NDArray[Any], time: str) -> pd.Index:
     """The index of a table's rows from their clock hours."""
     if time == "hours":
         return pd.Index(hours, name="hours")
@@ -37,7 +40,7 @@ def time_index(hours: np.ndarray, time: str) -> pd.Index:
     raise ValueError(f'time is "hours" or "timedelta", not {time!r}')
 
 
-def table(hours: np.ndarray, status: np.ndarray, values: np.ndarray, codes: list[int], *,
+def table(hours: NDArray[Any], status: NDArray[Any], values: NDArray[Any], codes: list[int], *,
           columns: str, with_status: bool, time: str) -> pd.DataFrame:
     """A run's rows as a DataFrame: float32 columns of `codes` labelled as `columns` asks,
     after a `status` column (1 alive, 2 died) if asked, indexed by the clock; the attrs name
@@ -58,14 +61,7 @@ PRESETS: dict[int, str] = {
 }
 
 
-def yes_or_no(value: object, what: str) -> bool:
-    """A flag given for `what`: True or False (NumPy's too), nothing that merely looks true."""
-    if isinstance(value, (bool, np.bool_)):
-        return bool(value)
-    raise TypeError(f"{what} is True or False, not {value!r}")
-
-
-def _refuse_two_values_for_one_variable(variables: list, codes: list[int]) -> None:
+def _refuse_two_values_for_one_variable(variables: list[Any], codes: list[int]) -> None:
     first: dict[int, object] = {}
     for variable, code in zip(variables, codes):
         if code in first:
@@ -143,7 +139,7 @@ class Patient:
             raise ValueError(f"{refusal} (given {dict(pairs)!r})") from None
 
     @property
-    def state(self) -> np.ndarray:
+    def state(self) -> NDArray[Any]:
         """All 120 variables as a float32 array (a copy); element 0 is V1."""
         return self._simulation.state()
 
@@ -199,6 +195,7 @@ class Patient:
         columns: ColumnLabels = "code",
         status: bool = False,
         time: TimeIndex = "hours",
+        progress: Optional[bool] = None,
     ) -> pd.DataFrame:
         """Runs the patient on for a whole number of hours.
 
@@ -214,6 +211,8 @@ class Patient:
                 or "name" (the catalogue's).
             status: also a first column `status`, as the batch writes it (1 alive, 2 died).
             time: the index as "hours" since 00:00 of day 1, or as "timedelta".
+            progress: a progress bar of the iterations (tqdm) while the run takes long: True,
+                False, or None for a bar in a notebook's kernel and none elsewhere.
 
         Returns:
             One row per recorded iteration, indexed by the clock (the patient starts at 6.0
@@ -233,9 +232,11 @@ class Patient:
         )
         _core.check_run(*values)
         shape = self._table_shape(columns, status, time)
-        times, states, rows = self._simulation.run(
-            int(values[0]), int(values[1]), int(values[2]), yes_or_no(include_start, "include_start")
-        )
+        start = yes_or_no(include_start, "include_start")
+        with Progress(progress, None, "iteration", "run") as bar:
+            times, states, rows = self._simulation.run(
+                int(values[0]), int(values[1]), int(values[2]), start, bar.callback()
+            )
         return table(times, states, rows, _ALL_CODES, **shape)
 
     def run_scenario(
@@ -271,7 +272,7 @@ class Patient:
         return table(times[first:], states[first:], rows[first:], _ALL_CODES, **shape)
 
     @staticmethod
-    def _table_shape(columns: str, status: bool, time: str) -> dict:
+    def _table_shape(columns: str, status: bool, time: str) -> dict[str, Any]:
         column_labels([], columns)
         time_index(np.empty(0), time)
         return {"columns": columns, "with_status": yes_or_no(status, "status"), "time": time}
@@ -317,6 +318,20 @@ class Patient:
             raise TypeError(f"load takes bytes, not {type(data).__name__}")
         return cls._wrapping(_core.Simulation.load(bytes(data)))
 
+    def to_dict(self) -> dict[str, Any]:
+        """The whole patient as a dict of plain values, JSON-serialisable and versioned: the
+        fields of :meth:`save` by name (``variables`` by code, ``settings`` with the clock,
+        ``stored``, ``references``, ``daily_pattern``, ...). See :meth:`from_dict`."""
+        return _readable.to_dict(self.save())
+
+    @classmethod
+    def from_dict(cls, state: dict[str, Any]) -> "Patient":
+        """A patient from the dict of :meth:`to_dict` (or its JSON read back); it runs on
+        exactly as the patient it was made from would. A dict of another layout or version, or
+        with a value no change could have set, is refused with the ValueError that :meth:`load`
+        gives for such bytes."""
+        return cls.load(_readable.to_bytes(state))
+
     def copy(self) -> "Patient":
         """An independent copy."""
         return self._wrapping(self._simulation.copy())
@@ -324,7 +339,7 @@ class Patient:
     def __copy__(self) -> "Patient":
         return self.copy()
 
-    def __deepcopy__(self, memo: dict) -> "Patient":
+    def __deepcopy__(self, memo: dict[int, Any]) -> "Patient":
         return self.copy()
 
     def __getstate__(self) -> bytes:

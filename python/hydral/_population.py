@@ -5,21 +5,30 @@ from __future__ import annotations
 
 import math
 import os
-from concurrent.futures import ThreadPoolExecutor
+import warnings
+from concurrent.futures import FIRST_COMPLETED, ThreadPoolExecutor, wait
 from dataclasses import dataclass, field
-from typing import Any, Callable, Mapping, Optional, Sequence, Union
+from typing import TYPE_CHECKING, Any, Callable, Mapping, Optional, Sequence, SupportsInt, Union, cast
 
 import numpy as np
+from numpy.typing import NDArray
 import pandas as pd
 
 from . import _core
-from ._catalogue import VariableKey, code_of, is_whole_number, label_units, number
-from ._patient import Patient, yes_or_no
+from ._catalogue import VariableKey, code_of, is_whole_number, label_units, number, yes_or_no
+from ._patient import Patient
+from ._progress import Progress
 from ._scenario import Scenario
 
 # Every worker gets a few chunks, so one slow chunk does not hold up the rest.
 _CHUNKS_PER_WORKER = 4
 _COMPARISONS = ("<", "<=", ">", ">=")
+
+if TYPE_CHECKING:
+    # A chunk of patients as _run_chunk takes it, and the questions as the native module does.
+    _Chunk = tuple[list[bytes], NDArray[Any], list[_core.ScenarioTuple], NDArray[Any], list[int],
+                   NDArray[Any]]
+    _NativeQuestions = tuple[list[int], list[int], list[tuple[int, str, float]], list[int], bool]
 
 #: A condition on a variable, as (variable, comparison, threshold): ("V48", "<", 70).
 Condition = tuple[VariableKey, str, float]
@@ -42,7 +51,7 @@ class _Questions:
     course_start: bool
     death: bool
 
-    def native(self) -> tuple:
+    def native(self) -> _NativeQuestions:
         return (self.ends, self.summed, self.conditions, self.courses, self.course_start)
 
 
@@ -52,26 +61,26 @@ class _Cohort:
     scenario, and the values of its row."""
 
     starts: list[bytes]
-    start_of: np.ndarray
-    scenarios: list[tuple]
-    scenario_of: np.ndarray
+    start_of: NDArray[Any]
+    scenarios: list[_core.ScenarioTuple]
+    scenario_of: NDArray[Any]
     codes: list[int]
-    values: np.ndarray
+    values: NDArray[Any]
     index: pd.Index
     chunks: list[slice] = field(default_factory=list)
 
-    def chunk(self, rows: slice) -> tuple:
+    def chunk(self, rows: slice) -> _Chunk:
         """The arguments of one chunk, with only the scenarios it uses."""
         used, scenario_of = np.unique(self.scenario_of[rows], return_inverse=True)
         return (self.starts, self.start_of[rows], [self.scenarios[i] for i in used],
                 scenario_of.astype(np.int64), self.codes, self.values[rows])
 
 
-def _run_chunk(starts: list[bytes], start_of: np.ndarray, scenarios: list[tuple],
-               scenario_of: np.ndarray, codes: list[int], values: np.ndarray,
-               questions: tuple, stop: Optional[_core.StopRequest] = None) -> dict:
+def _run_chunk(chunk: _Chunk, questions: _NativeQuestions,
+               stop: Optional[_core.StopRequest] = None) -> dict[str, Any]:
     # The same function on a thread and on a Dask worker, fed the same bytes and float32 values:
     # so the same results to the bit either way. The model runs without the interpreter lock.
+    starts, start_of, scenarios, scenario_of, codes, values = chunk
     return _core.run_cohort([_core.Simulation.load(s) for s in starts], start_of, scenarios,
                             scenario_of, codes, values, *questions, stop)
 
@@ -81,34 +90,72 @@ def _optional_count(value: object, what: str, unit: str) -> Optional[int]:
         return None
     if not is_whole_number(value):
         raise TypeError(f"{what} is None or a whole number of {unit}, not {value!r}")
-    if int(value) < 1:  # type: ignore[call-overload]
+    if int(cast(SupportsInt, value)) < 1:
         raise ValueError(
             f"{what} must be a whole number of {unit}, 1 or more (None for the default), not {value}"
         )
-    return int(value)  # type: ignore[call-overload]
+    return int(cast(SupportsInt, value))
 
 
-def _on_threads(workers: int, pieces: list[slice], run: Callable[..., Any]) -> list:
+@dataclass
+class _Finished:
+    """The answers of the chunks that finished, in the order of their rows, and whether a
+    Control-C stopped the rest."""
+
+    pieces: list[slice]
+    results: list[dict[str, Any]]
+    interrupted: bool = False
+
+    def index(self, index: pd.Index) -> pd.Index:
+        """The rows answered: a stopped chunk answers the patients it ran before the stop."""
+        rows = [np.arange(p.start, p.start + len(r["status"]))
+                for p, r in zip(self.pieces, self.results)]
+        return index.take(np.concatenate(rows)) if rows else index[:0]
+
+
+def _on_threads(workers: int, pieces: list[slice], run: Callable[..., Any],
+                bar: Progress) -> _Finished:
     # Control-C reaches the thread that waits here: the chunks not yet started are dropped, the
-    # running ones stop after their present patient, and the interrupt goes on up.
+    # running ones stop after their present patient, and what has been answered is kept.
     stop = _core.StopRequest()
     with ThreadPoolExecutor(max_workers=workers) as pool:
         futures = [pool.submit(run, rows, stop) for rows in pieces]
+        interrupted = False
         try:
-            return [future.result() for future in futures]
+            waiting = set(futures)
+            while waiting:
+                done, waiting = wait(waiting, return_when=FIRST_COMPLETED)
+                for future in done:
+                    bar.advance(len(future.result()["status"]))
+        except KeyboardInterrupt:
+            interrupted = True
         except BaseException:
             stop.set()
             pool.shutdown(wait=True, cancel_futures=True)
             raise
+        if interrupted:
+            stop.set()
+            pool.shutdown(wait=True, cancel_futures=True)
+    kept = [(p, f.result()) for p, f in zip(pieces, futures) if not f.cancelled()]
+    return _Finished([p for p, _ in kept], [r for _, r in kept], interrupted)
 
 
-def _on_cluster(client: Any, futures: list) -> list:
+def _on_cluster(client: Any, pieces: list[slice], futures: list[Any], bar: Progress) -> _Finished:
+    from distributed import as_completed
+
     try:
-        return client.gather(futures)
+        for future in as_completed(futures):  # type: ignore[no-untyped-call]
+            bar.advance(len(future.result()["status"]))
+    except KeyboardInterrupt:
+        # The tasks that have not run are cancelled; a running one finishes on its worker, and
+        # is not waited for.
+        client.cancel([f for f in futures if f.status != "finished"])
+        kept = [(p, f) for p, f in zip(pieces, futures) if f.status == "finished"]
+        return _Finished([p for p, _ in kept], client.gather([f for _, f in kept]), True)
     except BaseException:
-        # The tasks that have not run are cancelled; a running one finishes on its worker.
         client.cancel(futures)
         raise
+    return _Finished(pieces, client.gather(futures))
 
 
 def _chunks(count: int, workers: int, chunk_size: Optional[int]) -> list[slice]:
@@ -131,7 +178,7 @@ def _labelled(variables: Optional[Sequence[VariableKey]], default_all: bool
     return codes, labels
 
 
-def _conditions(events: Optional[Mapping[str, Condition]]) -> tuple[list, list[str]]:
+def _conditions(events: Optional[Mapping[str, Condition]]) -> tuple[list[Any], list[str]]:
     if events is None:
         return [], []
     if not isinstance(events, Mapping):
@@ -150,7 +197,7 @@ def _conditions(events: Optional[Mapping[str, Condition]]) -> tuple[list, list[s
     return conditions, [str(name) for name in events]
 
 
-def _parameters(parameters: Any, scenarios: Any) -> tuple[pd.DataFrame, list[int], np.ndarray]:
+def _parameters(parameters: Any, scenarios: Any) -> tuple[pd.DataFrame, list[int], NDArray[Any]]:
     if parameters is None:
         if isinstance(scenarios, (Scenario, type(None))) or callable(scenarios):
             raise ValueError("without parameters, give one scenario per patient (a list or a "
@@ -213,7 +260,7 @@ def _cohort(parameters: Any, hours: Any, scenarios: Any, interval_minutes: Any, 
                         preset=preset)
 
     given = _scenario_list(frame, scenarios, plain)
-    subjects: dict[tuple, int] = {}
+    subjects: dict[tuple[Any, ...], int] = {}
     natives: dict[Scenario, int] = {}
     start_of = np.empty(len(given), np.int64)
     scenario_of = np.empty(len(given), np.int64)
@@ -252,11 +299,11 @@ def _questions(outcomes: Any, summaries: Any, events: Any, courses: Any, include
                       yes_or_no(death, "death"))
 
 
-def _joined(results: list[dict], key: str, empty: np.ndarray) -> np.ndarray:
+def _joined(results: list[dict[str, Any]], key: str, empty: NDArray[Any]) -> NDArray[Any]:
     return np.concatenate([r[key] for r in results]) if results else empty
 
 
-def _outcome_frame(results: list[dict], index: pd.Index, asked: _Questions) -> pd.DataFrame:
+def _outcome_frame(results: list[dict[str, Any]], index: pd.Index, asked: _Questions) -> pd.DataFrame:
     n_end, n_sum, n_cond = len(asked.ends), len(asked.summed), len(asked.conditions)
     ends = _joined(results, "ends", np.empty((0, n_end), np.float32))
     out = pd.DataFrame(ends, index=index, columns=asked.end_labels)
@@ -286,7 +333,7 @@ def _outcome_frame(results: list[dict], index: pd.Index, asked: _Questions) -> p
     return out
 
 
-def _course_frame(results: list[dict], index: pd.Index, asked: _Questions) -> pd.DataFrame:
+def _course_frame(results: list[dict[str, Any]], index: pd.Index, asked: _Questions) -> pd.DataFrame:
     counts = _joined(results, "course_rows", np.empty(0, np.int64))
     patient = np.repeat(np.arange(len(index)), counts)
     step = np.arange(len(patient)) - np.repeat(np.cumsum(counts) - counts, counts)
@@ -324,19 +371,21 @@ def _course_dataset(courses: pd.DataFrame, index: pd.Index, asked: _Questions) -
 
 
 def _run(cohort: _Cohort, asked: _Questions, client: Any, max_workers: Optional[int],
-         chunk_size: Optional[int]) -> list[dict]:
+         chunk_size: Optional[int], progress: Optional[bool]) -> _Finished:
     questions = asked.native()
     count = len(cohort.start_of)
-    if client is None:
-        workers = max_workers or os.cpu_count() or 1
+    with Progress(progress, count, "patient", "population") as bar:
+        if client is None:
+            workers = max_workers or os.cpu_count() or 1
+            pieces = _chunks(count, workers, chunk_size)
+            return _on_threads(
+                workers, pieces,
+                lambda rows, stop: _run_chunk(cohort.chunk(rows), questions, stop), bar)
+        workers = max(1, sum(client.nthreads().values()))
         pieces = _chunks(count, workers, chunk_size)
-        return _on_threads(workers, pieces,
-                           lambda rows, stop: _run_chunk(*cohort.chunk(rows), questions, stop))
-    workers = max(1, sum(client.nthreads().values()))
-    pieces = _chunks(count, workers, chunk_size)
-    futures = [client.submit(_run_chunk, *cohort.chunk(rows), questions, pure=False)
-               for rows in pieces]
-    return _on_cluster(client, futures)
+        futures = [client.submit(_run_chunk, cohort.chunk(rows), questions, pure=False)
+                   for rows in pieces]
+        return _on_cluster(client, pieces, futures, bar)
 
 
 def population(
@@ -358,6 +407,7 @@ def population(
     client: Any = None,
     max_workers: Optional[int] = None,
     chunk_size: Optional[int] = None,
+    progress: Optional[bool] = None,
 ) -> Any:
     """Runs one patient for each row of `parameters` and returns what is asked of each.
 
@@ -402,10 +452,14 @@ def population(
         when the run ended), and what else was asked; ``attrs["units"]`` gives the units. The
         same numbers to the bit on threads and on any cluster.
 
-    Control-C (KeyboardInterrupt) stops a population on threads within a patient's run: every
-    thread finishes the patient it is running and the rest are not run. With a client, the tasks
-    that have not started are cancelled and the running ones finish on their workers. Nothing is
-    returned either way.
+        progress: a progress bar of the patients (tqdm), as they finish chunk by chunk: True,
+            False, or None for a bar in a notebook's kernel and none elsewhere.
+
+    Control-C (KeyboardInterrupt) stops a population: on threads, every thread finishes the
+    patient it is running and the rest are not run; with a client, the tasks that have not
+    finished are cancelled. The patients that ran to their end are returned, in the order of
+    their rows, with ``attrs["interrupted"]`` True (False after a whole run),
+    ``attrs["note"]`` saying how many, and a RuntimeWarning with that note.
     """
     max_workers = _optional_count(max_workers, "max_workers", "threads")
     chunk_size = _optional_count(chunk_size, "chunk_size", "patients")
@@ -413,14 +467,26 @@ def population(
         raise ValueError(f'courses_as is "frame" or "xarray", not {courses_as!r}')
     asked = _questions(outcomes, summaries, events, courses, include_start, death)
     cohort = _cohort(parameters, hours, scenarios, interval_minutes, every, diurnal, preset)
-    results = _run(cohort, asked, client, max_workers, chunk_size)
-    out = _outcome_frame(results, cohort.index, asked)
+    finished = _run(cohort, asked, client, max_workers, chunk_size, progress)
+    index = finished.index(cohort.index)
+    out = _outcome_frame(finished.results, index, asked)
+    out.attrs["interrupted"] = finished.interrupted
+    if finished.interrupted:
+        _note_interruption(out, len(index), len(cohort.index))
     if courses is None or courses is False:
         return out
-    course_table = _course_frame(results, cohort.index, asked)
+    course_table = _course_frame(finished.results, index, asked)
+    course_table.attrs["interrupted"] = finished.interrupted
     if courses_as == "xarray":
-        return out, _course_dataset(course_table, cohort.index, asked)
+        return out, _course_dataset(course_table, index, asked)
     return out, course_table
+
+
+def _note_interruption(out: pd.DataFrame, answered: int, asked_for: int) -> None:
+    note = (f"the population was interrupted: {answered} of its {asked_for} patients ran to "
+            "their end and are returned, the others did not run")
+    out.attrs["note"] = note
+    warnings.warn(note, RuntimeWarning, stacklevel=3)
 
 
 def population_dask(
@@ -442,21 +508,21 @@ def population_dask(
     `chunk_size` patients (default 1000), computed where Dask computes (the threads of this
     process, or the cluster of the active ``distributed.Client``); the same numbers to the bit.
     The patients' values and scenarios are judged here, before anything runs."""
-    import dask
-    import dask.dataframe as dd
+    from dask.dataframe.io.io import from_delayed
+    from dask.delayed import delayed
 
     size = _optional_count(chunk_size, "chunk_size", "patients") or 1000
     asked = _questions(outcomes, summaries, events, None, False, death)
     cohort = _cohort(parameters, hours, scenarios, interval_minutes, every, diurnal, preset)
     questions = asked.native()
 
-    def part(args: tuple, index: pd.Index) -> pd.DataFrame:
-        return _outcome_frame([_run_chunk(*args, questions)], index, asked)
+    def part(chunk: _Chunk, index: pd.Index) -> pd.DataFrame:
+        return _outcome_frame([_run_chunk(chunk, questions)], index, asked)
 
     pieces = _chunks(len(cohort.start_of), 1, size)
-    parts = [dask.delayed(part)(cohort.chunk(rows), cohort.index[rows]) for rows in pieces]
+    parts = [delayed(part)(cohort.chunk(rows), cohort.index[rows]) for rows in pieces]
     meta = _outcome_frame([], cohort.index[:0], asked)
     divisions = None
     if cohort.index.is_monotonic_increasing and cohort.index.is_unique and pieces:
-        divisions = [cohort.index[p.start] for p in pieces] + [cohort.index[-1]]
-    return dd.from_delayed(parts, meta=meta, divisions=divisions, verify_meta=False)
+        divisions = tuple([cohort.index[p.start] for p in pieces] + [cohort.index[-1]])
+    return from_delayed(parts, meta=meta, divisions=divisions, verify_meta=False)

@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import dataclasses
 import re
-from typing import TYPE_CHECKING, Mapping, Optional, Sequence, Union
+from typing import TYPE_CHECKING, Any, Callable, Mapping, Optional, Sequence, SupportsInt, Union, cast
 
 import numpy as np
 
@@ -94,7 +94,7 @@ def _as_model_floats(action: object) -> Action:
     raise TypeError(f"not an action: {action!r}")
 
 
-def _action_tuple(action: Action) -> tuple:
+def _action_tuple(action: Action) -> _core.ActionTuple:
     # The form the native module reads: (hours, kind, codes, values, period).
     if isinstance(action, Set):
         return (action.at, "set", [action.code], [action.value], 0.0)
@@ -148,7 +148,7 @@ class Scenario:
             raise ValueError(f"the preset is None or a whole number between 1 and 4, not "
                              f"{self.preset!r}")
         actions = tuple(_as_model_floats(action) for action in self.actions)
-        object.__setattr__(self, "actions", tuple(sorted(actions, key=lambda a: a.at)))
+        object.__setattr__(self, "actions", tuple(sorted(actions, key=lambda a: int(a.at))))
         self.as_native()  # every value judged by the engine
 
     # -- building --------------------------------------------------------------------------------
@@ -160,15 +160,18 @@ class Scenario:
     def _time(at: object) -> int:
         if not is_whole_number(at):
             raise TypeError(f"an action's time is a whole number of hours, not {at!r}")
-        return int(at)  # type: ignore[call-overload]
+        return int(cast(SupportsInt, at))
 
     def set(self, at: int, variable: "VariableKey | Mapping[VariableKey, float]",
             value: Optional[float] = None) -> "Scenario":
         """Sets a variable at `at` hours (``set(0, "V1", 250)``), or several
         (``set(0, {"V1": 250, "V4": 60})``), within their change limits."""
-        pairs = list(variable.items()) if isinstance(variable, Mapping) else [(variable, value)]
-        if not isinstance(variable, Mapping) and value is None:
+        if isinstance(variable, Mapping):
+            pairs = list(variable.items())
+        elif value is None:
             raise TypeError("set takes a variable and its value, or a mapping of them")
+        else:
+            pairs = [(variable, value)]
         scenario = self
         for name, given in pairs:
             code = code_of(name)
@@ -224,7 +227,7 @@ class Scenario:
 
         return Patient(diurnal=bool(self.diurnal), preset=self.preset)
 
-    def as_native(self) -> tuple[int, int, int, list[tuple]]:
+    def as_native(self) -> _core.ScenarioTuple:
         """The scenario as the native module reads it; the engine judges every value here."""
         native = (self.hours, self.interval_minutes, self.every,
                   [_action_tuple(a) for a in self.actions])
@@ -333,7 +336,8 @@ class _BatchReader:
             if arg == "--steady":
                 self.fields["diurnal"] = False
             elif arg in ("--store", "--restore", "--cancel-fluids"):
-                kind = {"--store": Store, "--restore": Restore, "--cancel-fluids": CancelFluids}
+                kind: dict[str, Callable[[int], Action]] = {
+                    "--store": Store, "--restore": Restore, "--cancel-fluids": CancelFluids}
                 self.actions.append(kind[arg](self.at))
             elif arg in self._TAKES_VALUE:
                 if i >= len(self.args):
@@ -342,7 +346,7 @@ class _BatchReader:
                 i += 1
             else:
                 raise ValueError(f"not a scenario's batch option: {arg!r}")
-        hours = int(self.fields.get("hours", 24))  # type: ignore[call-overload]
+        hours = int(cast(SupportsInt, self.fields.get("hours", 24)))
         for at, text in self.times:
             if at > hours:
                 raise self.refuse("--at", text, "an action's time must be a whole number of "
@@ -350,7 +354,7 @@ class _BatchReader:
         # Stable: the actions at one time keep the order in which they were given.
         return Scenario(actions=tuple(self.actions), **self.fields)  # type: ignore[arg-type]
 
-    def whole(self, option: str, text: str, check, field: str) -> None:
+    def whole(self, option: str, text: str, check: Callable[[float], object], field: str) -> None:
         value = _whole_number(text)
         try:
             check(value)

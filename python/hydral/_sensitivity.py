@@ -3,9 +3,10 @@
 from __future__ import annotations
 
 import itertools
-from typing import Any, Callable, Mapping, Optional
+from typing import Any, Callable, Mapping, Optional, SupportsInt, cast
 
 import numpy as np
+from numpy.typing import NDArray
 import pandas as pd
 
 from . import _core
@@ -18,12 +19,12 @@ _ESTIMATORS = ("jansen", "saltelli")
 
 
 def _count(value: object, what: str) -> int:
-    if not is_whole_number(value) or int(value) < 1:  # type: ignore[call-overload]
+    if not is_whole_number(value) or int(cast(SupportsInt, value)) < 1:
         raise ValueError(f"{what} must be a whole number, 1 or more, not {value!r}")
-    return int(value)  # type: ignore[call-overload]
+    return int(cast(SupportsInt, value))
 
 
-def _ranges(factors: Ranges, variables: bool) -> tuple[list, np.ndarray, np.ndarray]:
+def _ranges(factors: Ranges, variables: bool) -> tuple[list[Any], NDArray[Any], NDArray[Any]]:
     if not isinstance(factors, Mapping) or not factors:
         raise TypeError("factors maps each factor to its range (lowest, highest)")
     names, lows, highs = [], [], []
@@ -46,15 +47,15 @@ def _ranges(factors: Ranges, variables: bool) -> tuple[list, np.ndarray, np.ndar
     return names, np.array(lows), np.array(highs)
 
 
-def _unit_points(method: str, n: int, dimensions: int, seed: Optional[int]) -> np.ndarray:
+def _unit_points(method: str, n: int, dimensions: int, seed: Optional[int]) -> NDArray[Any]:
     from scipy.stats import qmc
 
     if method == "lhs":
-        return qmc.LatinHypercube(d=dimensions, seed=seed).random(n)
+        return np.asarray(qmc.LatinHypercube(d=dimensions, seed=seed).random(n))
     # A power of two keeps the Sobol sequence balanced; scipy warns for any other count.
     if n & (n - 1):
         raise ValueError(f"a Sobol sample has a power of two points, not {n}")
-    return qmc.Sobol(d=dimensions, scramble=True, seed=seed).random(n)
+    return np.asarray(qmc.Sobol(d=dimensions, scramble=True, seed=seed).random(n))
 
 
 def sample(factors: Ranges, n: int, method: str = "sobol", *,
@@ -83,8 +84,8 @@ def sample(factors: Ranges, n: int, method: str = "sobol", *,
     return pd.DataFrame(points, columns=names)
 
 
-def _indices(f_a: np.ndarray, f_b: np.ndarray, f_ab: np.ndarray, estimator: str
-             ) -> tuple[np.ndarray, np.ndarray]:
+def _indices(f_a: NDArray[Any], f_b: NDArray[Any], f_ab: NDArray[Any], estimator: str
+             ) -> tuple[NDArray[Any], NDArray[Any]]:
     # f_a, f_b: (N, outcomes); f_ab: (factors, N, outcomes). The variance of all 2N base runs.
     variance = np.var(np.concatenate([f_a, f_b]), axis=0)
     if estimator == "jansen":
@@ -158,9 +159,9 @@ def sensitivity(
         values = values.to_numpy(np.float64)
     else:
         given = function(points)
-        labels = list(given.columns) if isinstance(given, pd.DataFrame) else None
+        named = list(given.columns) if isinstance(given, pd.DataFrame) else None
         values = np.asarray(given, dtype=np.float64).reshape(len(points), -1)
-        labels = labels or ([outcomes] if isinstance(outcomes, str) else
+        labels = named or ([outcomes] if isinstance(outcomes, str) else
                             list(outcomes) if outcomes is not None else
                             [f"y{j}" for j in range(values.shape[1])])
     f_a, f_b = values[:count], values[count:2 * count]
@@ -179,7 +180,7 @@ def sensitivity(
                               np.quantile(st, low_q, axis=0), np.quantile(st, high_q, axis=0)])
     rows = pd.MultiIndex.from_product([labels, names], names=["outcome", "factor"])
 
-    def column(table: np.ndarray) -> np.ndarray:
+    def column(table: NDArray[Any]) -> NDArray[Any]:
         return table.T.reshape(-1)  # outcome-major, as the index
 
     return pd.DataFrame({"S1": column(first), "S1_low": column(intervals[0]),

@@ -142,7 +142,7 @@ using Indices = py::array_t<std::int64_t, py::array::c_style | py::array::forcec
 // Each patient i: the start patient starts[startOf[i]], the values of row i of `parameters` set
 // at hour 0 before the actions of its scenario scenarios[scenarioOf[i]], and run. The caller has
 // judged every value and every scenario's clock from its start. A stop request ends the chunk
-// early; its answers are then incomplete and only fit to be thrown away.
+// early, between two patients: the answers are then those of the patients before it.
 py::dict runCohort(const std::vector<Simulation>& starts, const Indices& startOf,
                    const std::vector<ScenarioTuple>& scenarioTuples, const Indices& scenarioOf,
                    const std::vector<int>& codes, const Parameters& parameters,

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -98,23 +99,50 @@ class Rows {
 // the run.
 class TableRecorder final : public RunRecorder {
   public:
-    TableRecorder(std::int64_t iterations, std::int64_t every)
+    TableRecorder(std::int64_t iterations, std::int64_t every, py::object progress)
         : rows(static_cast<std::size_t>(iterations / every + 2)),
           iterations_(iterations),
-          every_(every) {}
+          every_(every),
+          progress_(std::move(progress)),
+          lastReport_(std::chrono::steady_clock::now()) {}
     void record(const Simulation& s) override {
         ++iteration_;
         if (iteration_ % every_ == 0 || iteration_ == iterations_ || !s.alive()) rows.keep(s);
-        if (iteration_ % kIterationsBetweenClockReads == 0 && watch_.interrupted())
-            throw RunInterrupted{};
+        if (iteration_ % kIterationsBetweenClockReads != 0) return;
+        if (watch_.interrupted()) throw RunInterrupted{};
+        report();
     }
     Rows rows;
 
+    // The iterations done when the run has ended, for the progress callback's last word.
+    void reportEnd() {
+        if (!progress_.is_none()) progress_(iteration_, iterations_);
+    }
+
   private:
+    // Tells the progress callback (done, total) iterations now and then; an exception it raises
+    // stops the run as a Control-C does.
+    void report() {
+        if (progress_.is_none()) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastReport_ < kTimeBetweenProgressReports) return;
+        lastReport_ = now;
+        py::gil_scoped_acquire locked;
+        try {
+            progress_(iteration_, iterations_);
+        } catch (py::error_already_set& raised) {
+            raised.restore();
+            throw RunInterrupted{};
+        }
+    }
+    static constexpr std::chrono::milliseconds kTimeBetweenProgressReports{100};
+
     std::int64_t iterations_;
     std::int64_t every_;
     std::int64_t iteration_ = 0;
     SignalWatch watch_;
+    py::object progress_;
+    std::chrono::steady_clock::time_point lastReport_;
 };
 
 // The rows of a scenario as the engine hands them over. A Control-C stops the scenario after the
@@ -133,11 +161,11 @@ class ScenarioRecorder final : public RunRecorder {
     bool interrupted_ = false;
 };
 
-py::tuple run(Simulation& simulation, int hours, int minutes, std::int64_t every,
-              bool includeStart) {
+py::tuple run(Simulation& simulation, int hours, int minutes, std::int64_t every, bool includeStart,
+              py::object progress) {
     const RunPlan plan{hours, minutes, every};
     raiseIf(simulation.checkRun(plan));
-    TableRecorder table(iterationsInRun(hours, minutes), every);
+    TableRecorder table(iterationsInRun(hours, minutes), every, std::move(progress));
     if (includeStart) table.rows.keep(simulation);
     bool interrupted = false;
     Refusal refused;
@@ -151,6 +179,7 @@ py::tuple run(Simulation& simulation, int hours, int minutes, std::int64_t every
     }
     if (interrupted) throw py::error_already_set();
     raiseIf(refused);
+    table.reportEnd();
     return table.rows.release();
 }
 
@@ -259,7 +288,7 @@ PYBIND11_MODULE(_core, m) {
         .def("store", &Simulation::store)
         .def("restore", &Simulation::restore)
         .def("run", &run, py::arg("hours"), py::arg("minutes"), py::arg("every"),
-             py::arg("include_start"))
+             py::arg("include_start"), py::arg("progress") = py::none())
         .def("run_scenario", &runScenarioRows, py::arg("hours"), py::arg("minutes"),
              py::arg("every"), py::arg("actions"))
         .def_property_readonly("alive", &Simulation::alive)

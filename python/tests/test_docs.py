@@ -33,7 +33,7 @@ def test_the_example_notebook_executes(tmp_path: Path):
         assert (tmp_path / notebook.name).exists()
 
 
-@pytest.mark.parametrize("name", ["salt_loading", "haemorrhage"])
+@pytest.mark.parametrize("name", ["salt_loading", "haemorrhage", "sensitivity"])
 def test_the_guides_figures_are_the_ones_their_scripts_make(tmp_path: Path, name: str):
     script = ROOT / "docs" / "python" / f"{name}.py"
     made = tmp_path / f"{name}.png"
@@ -60,14 +60,17 @@ def test_the_guides_dask_example_runs_as_a_script(tmp_path: Path):
     assert re.search(r"^count +1000\.0", done.stdout, flags=re.M), done.stdout
 
 
-@pytest.mark.parametrize("arguments, status, says", [
-    (["--help"], 0, "usage: salt_loading.py [-h] [output]"),
-    (["-h"], 0, "the PNG file to write"),
-    (["--width", "3"], 2, "unrecognized arguments: --width"),
+@pytest.mark.parametrize("name, arguments, status, says", [
+    ("salt_loading", ["--help"], 0, "usage: salt_loading.py [-h] [output]"),
+    ("salt_loading", ["-h"], 0, "the PNG file to write"),
+    ("salt_loading", ["--width", "3"], 2, "unrecognized arguments: --width"),
+    ("sensitivity", ["--help"], 0, "usage: sensitivity.py [-h] [--n N] [output]"),
+    ("sensitivity", ["--n", "100"], 2, "argument --n: a power of two is needed, not '100'"),
+    ("sensitivity", ["--n", "-4"], 2, "argument --n: a power of two is needed, not '-4'"),
 ])
-def test_the_figure_script_reads_its_options_and_writes_nothing_else(tmp_path: Path, arguments,
-                                                                      status, says):
-    script = ROOT / "docs" / "python" / "salt_loading.py"
+def test_the_figure_script_reads_its_options_and_writes_nothing_else(tmp_path: Path, name,
+                                                                      arguments, status, says):
+    script = ROOT / "docs" / "python" / f"{name}.py"
     before = sorted(script.parent.iterdir())
     done = subprocess.run([sys.executable, str(script), *arguments], cwd=tmp_path,
                           capture_output=True, text=True, env=quiet_environment(), check=False)
@@ -93,6 +96,22 @@ def test_the_guides_scenario_and_cohort_examples_do_what_it_says():
     table, courses = space["table"], space["courses"]
     assert len(table) == 200 and table["hypotension"].notna().any()
     assert list(courses.columns) == ["hours", "status", "mean_arterial_pressure"]
+
+
+def test_the_sensitivity_figure_counts_its_patients_and_stops_at_a_death(monkeypatch):
+    sys.path.insert(0, str(ROOT / "docs" / "python"))
+    try:
+        import sensitivity
+    finally:
+        sys.path.pop(0)
+    ranges = sensitivity.factor_ranges()
+    assert len(ranges) == 25 and all(low < high for low, high in ranges.values())
+    found, patients = sensitivity.indices(8)
+    assert patients == 8 * 27 and len(found) == 2 * 25
+    # Ranges that let patients die stop the script instead of drawing what their deaths make.
+    monkeypatch.setattr(sensitivity, "STATE_SPREAD", 0.3)
+    with pytest.raises(SystemExit, match="patients died: narrow the ranges"):
+        sensitivity.indices(64)
 
 
 def test_the_guides_sensitivity_example_runs():

@@ -1,13 +1,17 @@
-"""Control-C stops a long run at its last complete iteration, and Python gets KeyboardInterrupt."""
+"""Control-C stops a long run at its last complete iteration, and Python gets KeyboardInterrupt;
+it stops a population with the patients that finished returned."""
 
 from __future__ import annotations
 
 import os
+import pickle
 import signal
 import subprocess
 import sys
 
 import numpy as np
+import pandas as pd
+import pytest
 
 import hydral
 
@@ -90,3 +94,69 @@ def test_control_c_stops_a_scenario_at_its_last_row(tmp_path):
     twin["V1"] = 200
     twin.run(int(days) * 24, interval_minutes=5, every=10**9)
     np.testing.assert_array_equal(twin.state.view(np.uint32), patient.state.view(np.uint32))
+
+
+# The child runs 40 long patients one after another on one thread (of its own, or the only one
+# of a local cluster's worker), and says "answered" once the first chunk's answers have come back
+# to it; the test then sends SIGINT and the child writes what it got.
+POPULATION_CHILD = """
+import pickle, sys, warnings
+import pandas as pd
+import hydral
+from hydral import _progress
+
+advance = _progress.Progress.advance
+
+def saying_answered(self, steps):
+    advance(self, steps)
+    print("answered", flush=True)
+
+# Called where the population waits, once it holds a finished chunk's answers.
+_progress.Progress.advance = saying_answered
+draws = pd.DataFrame({"diet_sodium": [100.0 + 5 * i for i in range(40)]},
+                     index=[f"p{i}" for i in range(40)])
+on = {}
+if sys.argv[2] == "cluster":
+    from distributed import Client, LocalCluster
+    cluster = LocalCluster(n_workers=1, threads_per_worker=1, processes=False,
+                           dashboard_address=None)
+    on = {"client": Client(cluster)}
+with warnings.catch_warnings(record=True) as caught:
+    warnings.simplefilter("always")
+    table = hydral.population(draws, 24 * 2000, interval_minutes=5, outcomes=["V48", "V17"],
+                              max_workers=1, chunk_size=1, **on)
+with open(sys.argv[1], "wb") as out:
+    pickle.dump((table, [str(w.message) for w in caught], [w.category for w in caught]), out)
+print("returned", flush=True)
+"""
+
+
+@pytest.mark.parametrize("where", ["threads", "cluster"])
+def test_control_c_returns_the_patients_of_a_population_that_finished(tmp_path, where):
+    saved = tmp_path / "table.pickle"
+    child = subprocess.Popen([sys.executable, "-c", POPULATION_CHILD, str(saved), where],
+                             stdout=subprocess.PIPE, text=True, env=dict(os.environ))
+    try:
+        assert child.stdout.readline() == "answered\n"
+        child.send_signal(signal.SIGINT)
+        lines = child.stdout.read().splitlines()
+        assert child.wait() == 0 and lines[-1] == "returned"
+    finally:
+        child.kill()
+        child.wait()
+
+    table, messages, categories = pickle.loads(saved.read_bytes())
+    count = len(table)
+    assert 1 <= count < 40 and table.attrs["interrupted"] is True
+    # The first rows, in their order: the patient running at the signal finished too.
+    assert list(table.index) == [f"p{i}" for i in range(count)]
+    note = (f"the population was interrupted: {count} of its 40 patients ran to their end and "
+            "are returned, the others did not run")
+    assert table.attrs["note"] == note
+    assert [m for m, c in zip(messages, categories) if c is RuntimeWarning] == [note]
+    again = hydral.population(pd.DataFrame({"diet_sodium": table.index.str[1:].astype(int) * 5
+                                            + 100.0}, index=table.index),
+                              24 * 2000, interval_minutes=5, outcomes=["V48", "V17"])
+    assert again.attrs["interrupted"] is False
+    np.testing.assert_array_equal(table[["V48", "V17"]].to_numpy().view(np.uint32),
+                                  again[["V48", "V17"]].to_numpy().view(np.uint32))

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import copy
+import json
 import math
 import pickle
 import re
@@ -38,8 +39,9 @@ def busy_patient() -> hydral.Patient:
         lambda p: pickle.loads(pickle.dumps(p)),
         copy.deepcopy,
         copy.copy,
+        lambda p: hydral.Patient.from_dict(json.loads(json.dumps(p.to_dict(), allow_nan=False))),
     ],
-    ids=["save-load", "pickle", "deepcopy", "copy"],
+    ids=["save-load", "pickle", "deepcopy", "copy", "dict-json"],
 )
 def test_a_round_trip_continues_identically(round_trip):
     original = busy_patient()
@@ -153,6 +155,45 @@ def test_a_patient_the_model_filled_with_nan_still_loads():
     assert patient.alive and math.isnan(patient["mean_arterial_pressure"])
     assert hydral.Patient.load(patient.save()).save() == patient.save()
     assert pickle.loads(pickle.dumps(patient)).save() == patient.save()
+    # Strict JSON has no NaN: the dict keeps its bits as text.
+    state = json.loads(json.dumps(patient.to_dict(), allow_nan=False))
+    assert state["variables"]["V48"].startswith("float:0x")
+    assert hydral.Patient.from_dict(state).save() == patient.save()
+
+
+def test_the_readable_state_names_what_it_holds():
+    patient = hydral.Patient(preset=2)
+    patient.run(30)
+    state = patient.to_dict()
+    assert (state["kind"], state["version"]) == ("hydral patient", 1)
+    assert (state["settings"]["day"], state["settings"]["hour"]) == (2, 12)
+    assert state["variables"]["V48"] == float(patient["V48"])
+    assert state["stored"]["settings"]["day"] == 1
+
+
+def edited(change) -> dict:
+    state = hydral.Patient().to_dict()
+    change(state)
+    return state
+
+
+@pytest.mark.parametrize("change, reason", [
+    (lambda s: s.update(version=2), "of version 2, which this version cannot read"),
+    (lambda s: s.pop("kind"), "not a readable hydral patient"),
+    (lambda s: s.pop("stored"), "has no 'stored'"),
+    (lambda s: s["variables"].pop("V7"), "maps each of V1..V120 to its value, once"),
+    (lambda s: s["variables"].update(V48=0.1), "a float the model can hold"),
+    (lambda s: s["variables"].update(V48="78"), "a float the model can hold"),
+    (lambda s: s["settings"].update(day=1 << 20), "out of the range it is saved in"),
+    (lambda s: s["settings"].update(day=1.5), "must be a whole number"),
+    (lambda s: s["control"].update(silent_run=2), "must be a bool"),
+    # The model's own judgement of the bytes, as for a loaded file.
+    (lambda s: s["variables"].update(V6=31.0), "V6"),
+    (lambda s: s["settings"].update(hour=24), "clock"),
+])
+def test_a_dict_that_to_dict_did_not_make_is_refused_saying_why(change, reason):
+    with pytest.raises(ValueError, match=re.escape(reason)):
+        hydral.Patient.from_dict(edited(change))
 
 
 def test_the_model_runs_without_the_interpreter_lock():
