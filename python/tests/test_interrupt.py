@@ -118,7 +118,7 @@ draws = pd.DataFrame({"diet_sodium": [100.0 + 5 * i for i in range(40)]},
 on = {}
 if sys.argv[2] == "cluster":
     from distributed import Client, LocalCluster
-    cluster = LocalCluster(n_workers=1, threads_per_worker=1, processes=False,
+    cluster = LocalCluster(n_workers=1, threads_per_worker=1, processes=True,
                            dashboard_address=None)
     on = {"client": Client(cluster)}
 with warnings.catch_warnings(record=True) as caught:
