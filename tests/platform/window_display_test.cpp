@@ -105,6 +105,25 @@ TEST(WindowRenderer, ChosenByTheEnvironmentOrByTheMachine) {
     std::filesystem::remove_all(dri);
 }
 
+TEST(WindowTitle, NamesWhatTheScreenShowsThenWhatF12Saved) {
+    struct TitleCase {
+        ScreenKind kind;
+        const char* note;
+        const char* title;
+    };
+    const TitleCase cases[] = {
+        {ScreenKind::Unnamed, "", "Hydral"},
+        {ScreenKind::Question, "", "Hydral \u2014 question"},
+        {ScreenKind::Chart, "", "Hydral \u2014 chart"},
+        {ScreenKind::Report, "", "Hydral \u2014 report"},
+        {ScreenKind::Table, "", "Hydral \u2014 table"},
+        {ScreenKind::Chart, "saved hydral-20270103-010203.png",
+         "Hydral \u2014 chart \u2014 saved hydral-20270103-010203.png"},
+        {ScreenKind::Unnamed, "saved a.png", "Hydral \u2014 saved a.png"},
+    };
+    for (const TitleCase& c : cases) EXPECT_EQ(windowTitle(c.kind, c.note), c.title) << c.title;
+}
+
 TEST(WindowPicture, EachPixelShownTakesTheFramePixelUnderItsCentre) {
     Framebuffer frame;
     frame.resize(3, 2, 16);
@@ -223,6 +242,8 @@ void push(SDL_Event event, unsigned windowId) {
     }
     const unsigned id = display->windowId();
     check(id != 0, "the window has an identifier");
+    const auto title = [id] { return std::string(SDL_GetWindowTitle(SDL_GetWindowFromID(id))); };
+    check(title() == "Hydral", "named before the program shows anything");
 
     // 640x350 first, then 640x480: the window is fitted to each new size.
     for (const auto& [width, height] : {std::pair{640, 350}, std::pair{640, 480}}) {
@@ -237,8 +258,10 @@ void push(SDL_Event event, unsigned windowId) {
               "a whole multiple of 640x480 (350 lines shown at 4:3)");
     }
 
-    // F12: the screen as shown into a PNG in the current folder, named in the window's title; it
-    // is no key for the program.
+    // F12: the screen as shown into a PNG in the current folder, named in the window's title
+    // after what the screen shows, until it shows something else; it is no key for the program.
+    display->showing(ScreenKind::Chart);
+    check(title() == "Hydral \u2014 chart", "the title names the screen");
     {
         const std::filesystem::path folder =
             std::filesystem::temp_directory_path() / ("hydral-f12-" + std::to_string(::getpid()));
@@ -265,8 +288,8 @@ void push(SDL_Event event, unsigned windowId) {
             const std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(file)),
                                                     std::istreambuf_iterator<char>());
             check(written == expected, "the pixels --screenshot writes");
-            const std::string title = SDL_GetWindowTitle(SDL_GetWindowFromID(id));
-            check(title == "Hydral - saved " + pictures[0].string(), "the title names the file");
+            check(title() == "Hydral \u2014 chart \u2014 saved " + pictures[0].string(),
+                  "the title names the file");
         }
         push(keyDown(SDLK_F12), id);
         display->readKey(false);
@@ -276,6 +299,8 @@ void push(SDL_Event event, unsigned windowId) {
         std::filesystem::current_path(std::filesystem::temp_directory_path());
         std::filesystem::remove_all(folder);
     }
+    display->showing(ScreenKind::Question);
+    check(title() == "Hydral \u2014 question", "a new screen, and the picture is old news");
 
     push(textInput("2"), id);
     push(keyDown(SDLK_RETURN), id);
