@@ -107,8 +107,9 @@ void writeScaledArgb(const Framebuffer& frame, int width, int height, void* pixe
 }
 
 std::string windowTitle(ScreenKind kind, std::string_view note) {
-    // An em dash: a screen reader pauses at it, where a hyphen may be read as "minus".
-    constexpr std::string_view kDash = " \u2014 ";
+    // Plain ASCII: outside a UTF-8 locale SDL's X11 title code garbles any other character in
+    // the title window managers read, and leaves the UTF-8 title as it was.
+    constexpr std::string_view kDash = " - ";
     std::string title = "Hydral";
     for (const std::string_view part : {screenKindName(kind), note}) {
         if (part.empty()) continue;

@@ -55,7 +55,7 @@ bool isSoftwareRasteriser(std::string_view glRenderer);
 void writeScaledArgb(const Framebuffer& frame, int width, int height, void* pixels, int pitch);
 
 // The window's title: "Hydral", then what the screen shows and a note (the picture F12 saved),
-// each after an em dash when there is one: "Hydral — chart — saved hydral-....png".
+// each after a dash when there is one: "Hydral - chart - saved hydral-....png".
 std::string windowTitle(ScreenKind kind, std::string_view note);
 
 // Whether the folder holds a GPU render node.
