@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "../tests/platform/virtual_screen.h"
+#include "../tests/support/virtual_screen.h"
 #include "graphics/kit.h"
 #include "graphics/world.h"
 #include "platform/headless_display.h"

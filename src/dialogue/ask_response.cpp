@@ -95,6 +95,7 @@ void AnswerReader::showBounds(std::int16_t low, std::int16_t high) {
 // The prompt field on row 23 and one edited line of at most 76 characters; rows 24 and 25 are
 // cleared afterwards.
 void AnswerReader::readLine() {
+    rows_.kit().showing(ScreenKind::Question);
     rows_.setTextCursor(2, kAnswerRow);
     rows_.drawChars(kPromptField, 40);
     rows_.setTextCursor(kAnswerColumn, kAnswerRow);

@@ -164,6 +164,7 @@ int writeDeathLines(MessageLines& lines, const DeathFindings& findings) {
 }
 
 void showDeath(TextRows& rows, const DeathFindings& findings) {
+    rows.kit().showing(ScreenKind::Report);
     rows.openTextWindow(kReportRow);
     rows.showLines(1, writeDeathLines(rows.lines(), findings));
 }
@@ -196,7 +197,10 @@ void complaints(TextRows& rows, const ColourRoles& colours, ModelState& state,
         if (k > 0) w.next();
         w.text(said.lines[static_cast<std::size_t>(k)]);
     }
-    if (said.count > 0) rows.showLines(1, w.records());
+    if (said.count > 0) {
+        rows.kit().showing(ScreenKind::Report);
+        rows.showLines(1, w.records());
+    }
     if (said.count > kLinesWithoutPause) rows.pressAnyKey(kAnswerRow);
     rows.setTextColour(colours.foreground);
 }

@@ -151,6 +151,7 @@ MenuOutcome deathMenu(Session& s, RunChoice choice) {
 }  // namespace
 
 void showVariableListing(Session& s) {
+    s.kit.showing(ScreenKind::Table);
     const RunSettings& clock = s.patient.settings;
     s.rows.openTextWindow(kTopRow);
     RecordWriter writer(s.lines);

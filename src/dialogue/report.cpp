@@ -12,6 +12,7 @@ constexpr ReportUnits kSi{"mmol", "mmol", "/l  "};
 
 // Draws the records a report screen wrote, then holds it until a key is pressed.
 void showScreen(TextRows& rows, const ColourRoles& colours, int records) {
+    rows.kit().showing(ScreenKind::Report);
     rows.openTextWindow(kReportRow);
     rows.setTextColour(colours.help);
     rows.showLines(1, records);

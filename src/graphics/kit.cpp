@@ -411,6 +411,10 @@ void Kit::describe(int firstRow, const std::vector<std::string>& lines) {
     if (!keys_.replaying()) display_.describe(frame_, firstRow, lines);
 }
 
+void Kit::showing(ScreenKind kind) {
+    kind_ = kind;
+}
+
 void Kit::clearTextScreen() {
     page_ = 0;
     display_.close();
@@ -425,6 +429,10 @@ void Kit::present(bool force) {
     answerPendingInterrupt();
     shown_ = frame_;
     if (keys_.replaying()) return;  // a replay is seen only where it ends
+    if (kind_ != kindTold_) {
+        display_.showing(kind_);
+        kindTold_ = kind_;
+    }
     display_.present(shown_);
 }
 

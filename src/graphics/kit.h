@@ -158,6 +158,11 @@ class Kit {
     // no pixels (Display::describe). Nothing during a replay, which is not seen.
     void describe(int firstRow, const std::vector<std::string>& lines);
 
+    // What the screen now shows (the dialogue says so where it asks a question, starts a run
+    // chart, shows a report or a table). The display hears of a change with the next frame it
+    // is given; a replay tells it only where the replay ends.
+    void showing(ScreenKind kind);
+
     // Text mode again: the display blanked and closed.
     void clearTextScreen();
 
@@ -246,6 +251,9 @@ class Kit {
     int textHeight_ = 8;
     int alignH_ = kAlignLeft;
     int alignV_ = kAlignBaseline;
+
+    ScreenKind kind_ = ScreenKind::Unnamed;
+    ScreenKind kindTold_ = ScreenKind::Unnamed;  // to the display
 
     KeyWaitObserver keyWaitObserver_;
     std::chrono::steady_clock::time_point lastPresent_{};

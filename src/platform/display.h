@@ -1,6 +1,7 @@
 #pragma once
 // What a display does, and nothing more: present the framebuffer, deliver keys, report an
 // interrupt, and give the user back a clean text state. Everything drawn is the kit's business.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,28 @@
 #include "platform/keys.h"
 
 namespace hydral {
+
+// What the screen shows the user, for a display that can say so in words (a window's title, which
+// a screen reader announces): the question the program waits for an answer to, the run chart, a
+// report, a table. Unnamed until the program first shows one (the title pages).
+enum class ScreenKind : std::uint8_t { Unnamed, Question, Chart, Report, Table };
+
+// The kind in one lower-case word; empty for Unnamed.
+constexpr std::string_view screenKindName(ScreenKind kind) {
+    switch (kind) {
+        case ScreenKind::Question:
+            return "question";
+        case ScreenKind::Chart:
+            return "chart";
+        case ScreenKind::Report:
+            return "report";
+        case ScreenKind::Table:
+            return "table";
+        case ScreenKind::Unnamed:
+            break;
+    }
+    return "";
+}
 
 // The normal screen of the terminal that standard output goes to, offered by a display that draws
 // on that very terminal: text written to standard output meanwhile (display mode 4's listing)
@@ -59,6 +82,9 @@ class Display {
         (void)firstRow;
         (void)lines;
     }
+    // What the screen now shows. Called before the first frame that shows a new kind is
+    // presented, and only when the kind changes (never during a replay, which is not seen).
+    virtual void showing(ScreenKind kind) { (void)kind; }
 };
 
 }  // namespace hydral

@@ -106,6 +106,19 @@ void writeScaledArgb(const Framebuffer& frame, int width, int height, void* pixe
     }
 }
 
+std::string windowTitle(ScreenKind kind, std::string_view note) {
+    // Plain ASCII: outside a UTF-8 locale SDL's X11 title code garbles any other character in
+    // the title window managers read, and leaves the UTF-8 title as it was.
+    constexpr std::string_view kDash = " - ";
+    std::string title = "Hydral";
+    for (const std::string_view part : {screenKindName(kind), note}) {
+        if (part.empty()) continue;
+        title += kDash;
+        title += part;
+    }
+    return title;
+}
+
 bool renderNodePresent(const std::filesystem::path& folder) {
     std::error_code ec;
     for (std::filesystem::directory_iterator entry(folder, ec), end; !ec && entry != end;
@@ -119,7 +132,6 @@ bool renderNodePresent(const std::filesystem::path& folder) {
 
 namespace {
 
-constexpr const char* kWindowTitle = "Hydral";
 // A first window of this size is made before the first frame, then fitted to the frame.
 constexpr int kStartWidth = 640;
 constexpr int kStartHeight = 480;
@@ -261,6 +273,8 @@ struct WindowDisplay::Window {
     bool hasPicture = false;
     bool pictureChanged = false;  // since it was last put in the texture
     Framebuffer shown;            // as last presented: drawn again when uncovered, saved on F12
+    ScreenKind kind = ScreenKind::Unnamed;
+    std::string note;  // what F12 did on this screen
     std::deque<KeyInput> keys;
 
     ~Window() { destroy(); }
@@ -333,16 +347,24 @@ struct WindowDisplay::Window {
         sdl.RenderPresent(renderer);
     }
 
+    void retitle() { sdl.SetWindowTitle(window, windowTitle(kind, note).c_str()); }
+
     // F12: the screen as shown, the pixels --screenshot writes, to a PNG in the current folder;
     // the window's title says which file (or why there is none).
     void savePicture() {
         if (!hasPicture) return;
         const std::string name = freePictureName();
         std::string error;
-        const std::string title = writePng(shown, name, error)
-                                      ? std::string(kWindowTitle) + " - saved " + name
-                                      : std::string(kWindowTitle) + " - " + error;
-        sdl.SetWindowTitle(window, title.c_str());
+        note = writePng(shown, name, error) ? "saved " + name : error;
+        retitle();
+    }
+
+    // A new kind of screen: its name in the title, and what F12 saved of the last one is old news.
+    void show(ScreenKind newKind) {
+        if (newKind == kind) return;
+        kind = newKind;
+        note.clear();
+        retitle();
     }
 
     // Queues the keys of an event; the interrupt acts at once. True when the window needs
@@ -388,8 +410,9 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(std::string& error) {
     if (!startVideo(sdl, error)) return nullptr;
     auto window = std::make_unique<Window>(sdl);
     window->window =
-        sdl.CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth,
-                         kStartHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        sdl.CreateWindow(windowTitle(ScreenKind::Unnamed, "").c_str(), SDL_WINDOWPOS_CENTERED,
+                         SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window->window == nullptr) {
         error = std::string("cannot open a window: ") + sdl.GetError();
         stopVideo(sdl);
@@ -449,6 +472,10 @@ void WindowDisplay::close() noexcept {
     window_->destroy();
 }
 
+void WindowDisplay::showing(ScreenKind kind) {
+    if (window_->isOpen()) window_->show(kind);
+}
+
 unsigned WindowDisplay::windowId() const {
     return window_->isOpen() ? window_->sdl.GetWindowID(window_->window) : 0;
 }
@@ -473,6 +500,7 @@ KeyInput WindowDisplay::readKey(bool) {
     return interruptInput();
 }
 void WindowDisplay::close() noexcept {}
+void WindowDisplay::showing(ScreenKind) {}
 unsigned WindowDisplay::windowId() const {
     return 0;
 }

@@ -2,8 +2,9 @@
 // The screen in a desktop window (SDL2): the framebuffer scaled up with crisp pixels, to the
 // largest whole multiple that fits, with the 350-, 348- and 200-line modes stretched to 4:3 as
 // their monitors showed them; the rest of the window is black. Closing the window, or Control-C
-// in it, is the interrupt. F12 writes the screen as shown to a PNG in the current folder, named
-// after the date and time; the window's title then says which.
+// in it, is the interrupt. The window's title names what the screen shows (a screen reader
+// announces it as it changes). F12 writes the screen as shown to a PNG in the current folder,
+// named after the date and time; the title then says which, until the screen shows something else.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -53,6 +54,10 @@ bool isSoftwareRasteriser(std::string_view glRenderer);
 // samples a texture.
 void writeScaledArgb(const Framebuffer& frame, int width, int height, void* pixels, int pitch);
 
+// The window's title: "Hydral", then what the screen shows and a note (the picture F12 saved),
+// each after a dash when there is one: "Hydral - chart - saved hydral-....png".
+std::string windowTitle(ScreenKind kind, std::string_view note);
+
 // Whether the folder holds a GPU render node.
 bool renderNodePresent(const std::filesystem::path& folder);
 
@@ -68,6 +73,7 @@ class WindowDisplay final : public Display {
     // Keys typed while the program was busy are kept (type-ahead).
     KeyInput readKey(bool wait) override;
     void close() noexcept override;
+    void showing(ScreenKind kind) override;
 
     // The window's identifier in the window system's events (tests address events with it).
     unsigned windowId() const;

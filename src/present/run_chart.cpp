@@ -463,6 +463,7 @@ void prepareRunChart(RunChart& chart) {
         settings.tableLineCount = 0;
         return;
     }
+    chart.rows.kit().showing(ScreenKind::Chart);
     World& w = chart.world;
     ChartFrame& frame = chart.frame;
     ChartScale& scale = chart.scale;

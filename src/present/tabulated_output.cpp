@@ -42,6 +42,7 @@ void showSelectedValues(TableScreen& screen) {
 
     rows.setTextColour(screen.colours.foreground);
     if (settings.tableLineCount == 0) {
+        rows.kit().showing(ScreenKind::Table);
         rows.openTextWindow(kTopRow);
         showTableHeading(screen);
     }
@@ -66,6 +67,7 @@ void writeVariableLine(RecordWriter& writer, const ModelState& state, int line) 
 void listAllVariables(TableScreen& screen) {
     const ModelState& state = screen.patient.state;
     const RunSettings& settings = screen.patient.settings;
+    screen.rows.kit().showing(ScreenKind::Table);
     screen.rows.openTextWindow(kTopRow);
 
     // One line at a time through the record formatting, so the numbers are those of the screen.

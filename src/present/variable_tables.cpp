@@ -720,6 +720,7 @@ InspectionAnswer inspectionMenu(InspectionScreen& screen, bool& fullMenu) {
 PageOutcome showInspectionPages(InspectionScreen& screen, InspectionPage page) {
     const std::optional<Place> start = placeOfPage(page);
     if (!start) return PageOutcome::ChartKept;
+    screen.rows.kit().showing(ScreenKind::Table);
     bool fullMenu = true;
     Pages pages(screen, fullMenu);
     pages.enter(*start);

@@ -19,6 +19,44 @@ std::string presetThenStop(int n) {
     return "1\n5\n" + std::to_string(n) + "\n 6\n";
 }
 
+// What the display is told the screen shows at each key wait, a run of waits of one kind
+// written once: "question chart report".
+std::string kindsShown(const std::vector<ScreenKind>& kinds) {
+    std::string said;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (i > 0 && kinds[i] == kinds[i - 1]) continue;
+        if (!said.empty()) said += ' ';
+        said += kinds[i] == ScreenKind::Unnamed ? "unnamed" : screenKindName(kinds[i]);
+    }
+    return said;
+}
+
+// Each key wait is named by what the dialogue last put before the user: the question it asks,
+// the run chart (the pause after a run), the nurses' and lab reports, a death's findings, the
+// inspection tables, the variable listing, the tabulated values of a run.
+TEST(MainProgram, EachKeyWaitNamesWhatTheScreenShows) {
+    struct Case {
+        const char* what;
+        std::string keys;
+        std::string kinds;
+    };
+    const Case cases[] = {
+        {"a run, its reports, the inspection tables, the listing", startUp(1) + "4\nR\n7\n6\n",
+         // The listing is answered at once by the option menu below it.
+         "question chart report question table question"},
+        {"selected values only", "0\n1\n1\n 6\n", "question table question"},
+        // The second run's findings are on its chart before its pause.
+        {"a death", startUp(1) + "1\n1\n5\n250\n2\n   5\n",
+         "question chart report question report question"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFixture f;
+        EXPECT_TRUE(f.run(c.keys));
+        EXPECT_EQ(kindsShown(f.kindsAtWaits), c.kinds);
+    }
+}
+
 // With SI units the dialogue shows the patient in SI, but the patient is the same: after the
 // conversion back every variable equals the one the g/mg dialogue made, within float rounding.
 TEST(MainProgram, APresetInSiUnitsIsTheSamePatient) {

@@ -20,8 +20,22 @@
 
 namespace hydral::testing {
 
+// The headless display that also keeps what it was last told the screen shows.
+class KindKeepingDisplay final : public Display {
+  public:
+    void present(const Framebuffer& frame) override { headless_.present(frame); }
+    KeyInput readKey(bool wait) override { return headless_.readKey(wait); }
+    void close() noexcept override { headless_.close(); }
+    void showing(ScreenKind kind) override { kind_ = kind; }
+    ScreenKind kind() const { return kind_; }
+
+  private:
+    HeadlessDisplay headless_;
+    ScreenKind kind_ = ScreenKind::Unnamed;
+};
+
 struct ProgramFixture {
-    HeadlessDisplay display;
+    KindKeepingDisplay display;
     KeyChain keyChain{display};
     Kit kit{display, keyChain};
     GraphicsStartup startup;
@@ -29,10 +43,13 @@ struct ProgramFixture {
     std::unique_ptr<Session> session;
 
     std::vector<Framebuffer> framesAtWaits;  // what the user saw at each key wait
+    std::vector<ScreenKind> kindsAtWaits;    // and what the display was told it showed
 
     ProgramFixture() {
-        kit.setKeyWaitObserver(
-            [this](const Framebuffer& frame) { framesAtWaits.push_back(frame); });
+        kit.setKeyWaitObserver([this](const Framebuffer& frame) {
+            framesAtWaits.push_back(frame);
+            kindsAtWaits.push_back(display.kind());
+        });
         kit.initDisplay(-0x232);
         kit.displayPage(kGraphicsPage);
         startup.plotArea = plotAreaOf(kit);

@@ -308,8 +308,13 @@ class TypingDisplay final : public Display {
         return key;
     }
     void close() noexcept override { closed = true; }
+    // Each kind told, with the number of frames presented before it.
+    void showing(ScreenKind kind) override {
+        told += std::string(screenKindName(kind)) + "@" + std::to_string(presents) + " ";
+    }
     int presents = 0;
     bool closed = false;
+    std::string told;
 
   private:
     std::deque<KeyInput> keys_;
@@ -405,6 +410,43 @@ TEST(KitKeyboard, ASavedSessionReplaysUnseenFirstAndRecordsWhatFollows) {
     EXPECT_EQ(kept.text, "r\nsd") << "the Enter is written at the next wait";
     recording.stopped();
     EXPECT_EQ(kept.text, "r\n");
+}
+
+// The display hears what the screen shows with the frame that shows it, once per change: the last
+// kind said before a frame is the one it shows. A replay is unseen, so it tells nothing until
+// the frame where it ends.
+TEST(KitScreenKind, TheDisplayHearsOfEachChangeWithTheFrameThatShowsIt) {
+    takeInterruptRequest();
+    TypingDisplay display({});
+    KeyChain keyChain(display);
+    Kit kit(display, keyChain);
+    kit.initDisplay(-0x232);
+    kit.present(true);
+    EXPECT_EQ(display.told, "") << "nothing named yet";
+    kit.showing(ScreenKind::Question);
+    EXPECT_EQ(display.told, "") << "not before its frame";
+    kit.present(true);
+    kit.showing(ScreenKind::Question);
+    kit.present(true);
+    kit.showing(ScreenKind::Chart);
+    kit.showing(ScreenKind::Report);
+    kit.present(true);
+    EXPECT_EQ(display.told, "question@1 report@3 ");
+
+    testing::MemoryStore kept;
+    kept.text = "r\n";
+    SessionRecording recording(kept.text, &kept);
+    keyChain.setSessionRecording(&recording);
+    kit.keys().setScript({testing::key('s')});
+    KeyEvent event;
+    kit.showing(ScreenKind::Chart);
+    ASSERT_TRUE(kit.keyEvent(true, event));
+    kit.showing(ScreenKind::Table);
+    ASSERT_TRUE(kit.keyEvent(true, event));
+    EXPECT_EQ(display.told, "question@1 report@3 ") << "the replay tells nothing";
+    ASSERT_TRUE(kit.keyEvent(true, event));
+    EXPECT_EQ(event.charCode, 's');
+    EXPECT_EQ(display.told, "question@1 report@3 table@4 ");
 }
 
 // While a paced run holds a frame, keys typed are kept for the waits to come (after the script)

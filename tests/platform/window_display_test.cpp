@@ -20,7 +20,7 @@
 #include "platform/interrupt.h"
 #include "platform/palette.h"
 #include "platform/png_writer.h"
-#include "virtual_screen.h"
+#include "support/virtual_screen.h"
 
 #ifdef HYDRAL_HAVE_SDL2
 #include <SDL.h>
@@ -103,6 +103,25 @@ TEST(WindowRenderer, ChosenByTheEnvironmentOrByTheMachine) {
     std::ofstream(dri / "renderD128").put('\n');
     EXPECT_TRUE(renderNodePresent(dri));
     std::filesystem::remove_all(dri);
+}
+
+TEST(WindowTitle, NamesWhatTheScreenShowsThenWhatF12Saved) {
+    struct TitleCase {
+        ScreenKind kind;
+        const char* note;
+        const char* title;
+    };
+    const TitleCase cases[] = {
+        {ScreenKind::Unnamed, "", "Hydral"},
+        {ScreenKind::Question, "", "Hydral - question"},
+        {ScreenKind::Chart, "", "Hydral - chart"},
+        {ScreenKind::Report, "", "Hydral - report"},
+        {ScreenKind::Table, "", "Hydral - table"},
+        {ScreenKind::Chart, "saved hydral-20270103-010203.png",
+         "Hydral - chart - saved hydral-20270103-010203.png"},
+        {ScreenKind::Unnamed, "saved a.png", "Hydral - saved a.png"},
+    };
+    for (const TitleCase& c : cases) EXPECT_EQ(windowTitle(c.kind, c.note), c.title) << c.title;
 }
 
 TEST(WindowPicture, EachPixelShownTakesTheFramePixelUnderItsCentre) {
@@ -223,6 +242,8 @@ void push(SDL_Event event, unsigned windowId) {
     }
     const unsigned id = display->windowId();
     check(id != 0, "the window has an identifier");
+    const auto title = [id] { return std::string(SDL_GetWindowTitle(SDL_GetWindowFromID(id))); };
+    check(title() == "Hydral", "named before the program shows anything");
 
     // 640x350 first, then 640x480: the window is fitted to each new size.
     for (const auto& [width, height] : {std::pair{640, 350}, std::pair{640, 480}}) {
@@ -237,8 +258,10 @@ void push(SDL_Event event, unsigned windowId) {
               "a whole multiple of 640x480 (350 lines shown at 4:3)");
     }
 
-    // F12: the screen as shown into a PNG in the current folder, named in the window's title; it
-    // is no key for the program.
+    // F12: the screen as shown into a PNG in the current folder, named in the window's title
+    // after what the screen shows, until it shows something else; it is no key for the program.
+    display->showing(ScreenKind::Chart);
+    check(title() == "Hydral - chart", "the title names the screen");
     {
         const std::filesystem::path folder =
             std::filesystem::temp_directory_path() / ("hydral-f12-" + std::to_string(::getpid()));
@@ -265,8 +288,8 @@ void push(SDL_Event event, unsigned windowId) {
             const std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(file)),
                                                     std::istreambuf_iterator<char>());
             check(written == expected, "the pixels --screenshot writes");
-            const std::string title = SDL_GetWindowTitle(SDL_GetWindowFromID(id));
-            check(title == "Hydral - saved " + pictures[0].string(), "the title names the file");
+            check(title() == "Hydral - chart - saved " + pictures[0].string(),
+                  "the title names the file");
         }
         push(keyDown(SDLK_F12), id);
         display->readKey(false);
@@ -276,6 +299,8 @@ void push(SDL_Event event, unsigned windowId) {
         std::filesystem::current_path(std::filesystem::temp_directory_path());
         std::filesystem::remove_all(folder);
     }
+    display->showing(ScreenKind::Question);
+    check(title() == "Hydral - question", "a new screen, and the picture is old news");
 
     push(textInput("2"), id);
     push(keyDown(SDLK_RETURN), id);
@@ -308,45 +333,8 @@ void push(SDL_Event event, unsigned windowId) {
     ::_exit(offered || opened || error.find("cannot open a window") != 0 ? 1 : 0);
 }
 
-// The picture Xvfb shows, from the screen file it keeps in its screen folder (XWD: a header of
-// big-endian 32-bit words, a colour table, then the rows), as 0xRRGGBB; empty while it is not
-// a 32-bit picture.
-struct ScreenPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> rgb;
-};
-
-ScreenPicture readScreen(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
-    const auto word = [&bytes](std::size_t index) {
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < 4; ++i) value = value << 8 | bytes[index * 4 + i];
-        return value;
-    };
-    ScreenPicture picture;
-    if (bytes.size() < 100 || word(11) != 32 || word(7) != 0) return picture;  // LSB first
-    const std::size_t start = word(0) + word(19) * 12;
-    const std::size_t pitch = word(12);
-    const int width = static_cast<int>(word(4));
-    const int height = static_cast<int>(word(5));
-    if (bytes.size() < start + pitch * static_cast<std::size_t>(height)) return picture;
-    picture.width = width;
-    picture.height = height;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const unsigned char* p = &bytes[start + pitch * static_cast<std::size_t>(y) +
-                                            4 * static_cast<std::size_t>(x)];
-            picture.rgb.push_back(std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
-        }
-    }
-    return picture;
-}
-
 // The rows of the screen's top-left width x height that differ from the picture expected.
-int rowsThatDiffer(const ScreenPicture& screen, const std::vector<std::uint32_t>& expected,
+int rowsThatDiffer(const testing::ScreenPicture& screen, const std::vector<std::uint32_t>& expected,
                    int width, int height) {
     if (screen.width < width || screen.height < height) return height;
     int differ = 0;
@@ -398,7 +386,7 @@ int rowsThatDiffer(const ScreenPicture& screen, const std::vector<std::uint32_t>
     int differ = kHeight;
     while (std::chrono::steady_clock::now() < giveUp) {
         display->readKey(false);  // the resize, and drawing again at the new size
-        differ = rowsThatDiffer(readScreen(screenFile), expected, kWidth, kHeight);
+        differ = rowsThatDiffer(testing::readScreen(screenFile), expected, kWidth, kHeight);
         if (differ == 0) ::_exit(0);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -1,8 +1,8 @@
 #pragma once
-// A virtual X server of our own for the window display's test and benchmark: Xvfb on the first
-// free display number from :91, ready for connections when this is constructed, stopped again
-// when it goes out of scope. Given a folder, the server keeps its screen there as a file
-// (Xvfb_screen0, in the XWD format), so that a test can look at what it shows.
+// A virtual X server of our own for the window tests and benchmark: Xvfb on the first free
+// display number from :91, ready for connections when this is constructed, stopped again when it
+// goes out of scope. Given a folder, the server keeps its screen there as a file (Xvfb_screen0,
+// in the XWD format), so that a test can look at what it shows (readScreen).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,11 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace hydral::testing {
 
@@ -39,14 +43,16 @@ class VirtualScreen {
     VirtualScreen(const VirtualScreen&) = delete;
     VirtualScreen& operator=(const VirtualScreen&) = delete;
 
-    static bool xvfbInstalled() {
+    static bool xvfbInstalled() { return installed("Xvfb"); }
+    // Whether a program of that name is on the PATH.
+    static bool installed(const char* program) {
         const char* path = std::getenv("PATH");
         std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
         std::size_t start = 0;
         while (start <= dirs.size()) {
             const std::size_t end = std::min(dirs.find(':', start), dirs.size());
             if (std::filesystem::exists(std::filesystem::path(dirs.substr(start, end - start)) /
-                                        "Xvfb"))
+                                        program))
                 return true;
             start = end + 1;
         }
@@ -119,5 +125,42 @@ class VirtualScreen {
     pid_t pid_ = -1;
     std::optional<std::string> display_;
 };
+
+// The picture Xvfb shows, from the screen file it keeps in its screen folder (XWD: a header of
+// big-endian 32-bit words, a colour table, then the rows), as 0xRRGGBB; empty while it is not
+// a 32-bit picture.
+struct ScreenPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;
+};
+
+inline ScreenPicture readScreen(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    const auto word = [&bytes](std::size_t index) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = value << 8 | bytes[index * 4 + i];
+        return value;
+    };
+    ScreenPicture picture;
+    if (bytes.size() < 100 || word(11) != 32 || word(7) != 0) return picture;  // LSB first
+    const std::size_t start = word(0) + word(19) * 12;
+    const std::size_t pitch = word(12);
+    const int width = static_cast<int>(word(4));
+    const int height = static_cast<int>(word(5));
+    if (bytes.size() < start + pitch * static_cast<std::size_t>(height)) return picture;
+    picture.width = width;
+    picture.height = height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = &bytes[start + pitch * static_cast<std::size_t>(y) +
+                                            4 * static_cast<std::size_t>(x)];
+            picture.rgb.push_back(std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
+        }
+    }
+    return picture;
+}
 
 }  // namespace hydral::testing
