@@ -188,7 +188,7 @@ test('the page says its language and has one h1, its landmarks and headed region
     const shape = await page.evaluate(() => ({
       lang: document.documentElement.lang,
       // Headings a screen reader has: none hidden by display.
-      h1: [...document.querySelectorAll('h1')].filter((heading) => heading.getClientRects().length > 0)
+      h1: [...document.querySelectorAll('h1, [role="heading"][aria-level="1"]')].filter((heading) => heading.getClientRects().length > 0)
         .map((heading) => heading.textContent),
       banner: document.querySelectorAll('body > header').length,
       main: document.querySelectorAll('main').length,
