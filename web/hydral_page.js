@@ -1022,6 +1022,24 @@
     await loadScript('hydral.js');
   }
 
+  // --- offline: a service worker keeps the site for visits without a network ---------------
+
+  // Served over http(s) only: a page opened from a file has everything beside it already. When a
+  // new build's worker takes over from the one that kept this page, the page says so (the first
+  // worker of a first visit taking over is no news).
+  function keepSiteForOffline() {
+    if (window.location.protocol === 'file:' || !('serviceWorker' in navigator)) return;
+    let kept = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (kept) panel.note('A new version of the page is ready: reload the page to use it.');
+      kept = true;
+    });
+    navigator.serviceWorker.register('service_worker.js').catch((error) => {
+      panel.note(`The page could not be kept for use without a network: ${error.message}`);
+    });
+  }
+
+  keepSiteForOffline();
   takeInSingleSlot();
   setRunning(false);
   buttons.startAgain.disabled = true;
