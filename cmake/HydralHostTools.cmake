@@ -1,10 +1,10 @@
-# In a cross build the font converters must still run on the build machine: they are built here,
-# with the host's compiler, as a separate project, and imported under the names the rules that
-# run them use (hydral_psf_to_cpp, hydral_hershey_to_fnt).
+# In a cross build the font converters and the icon drawer must still run on the build machine:
+# they are built here, with the host's compiler, as a separate project, and imported under the
+# names the rules that run them use (hydral_psf_to_cpp, hydral_hershey_to_fnt, hydral_make_icons).
 include(ExternalProject)
 
 set(host_tools_dir ${PROJECT_BINARY_DIR}/host-tools)
-set(host_tools hydral_psf_to_cpp hydral_hershey_to_fnt)
+set(host_tools hydral_psf_to_cpp hydral_hershey_to_fnt hydral_make_icons)
 set(host_tool_paths)
 foreach(tool ${host_tools})
   list(APPEND host_tool_paths ${host_tools_dir}/tools/${tool})

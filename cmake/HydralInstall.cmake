@@ -10,11 +10,8 @@ set(HYDRAL_MAN_PAGE ${PROJECT_BINARY_DIR}/hydral.1)
 set(HYDRAL_METAINFO ${PROJECT_BINARY_DIR}/${HYDRAL_APP_ID}.metainfo.xml)
 configure_file(${PROJECT_SOURCE_DIR}/docs/hydral.1.in ${HYDRAL_MAN_PAGE} @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/desktop/${HYDRAL_APP_ID}.metainfo.xml.in ${HYDRAL_METAINFO} @ONLY)
-# The program's icon at the usual sizes, drawn with the program's own kit and PNG writer (a
-# build-time helper of tools/, made here because it needs the program's libraries, which the web
-# build's native helpers do not build).
-add_executable(hydral_make_icons ${PROJECT_SOURCE_DIR}/tools/make_icons.cpp)
-target_link_libraries(hydral_make_icons PRIVATE hydral_graphics hydral_platform)
+# The program's icon at the usual sizes, drawn with the program's own kit and PNG writer.
+include(HydralIconTool)
 set(HYDRAL_ICON_SIZES 16 24 32 48 64 128 256 512)
 set(HYDRAL_ICON_DIR ${PROJECT_BINARY_DIR}/icons)
 add_custom_command(

@@ -435,7 +435,7 @@
   }
 
   function savePicture() {
-    canvas.toBlob((blob) => download(blob, 'hydral-screen.png'), 'image/png');
+    pictureAtScale(pictureScale()).toBlob((blob) => download(blob, `${downloadStem()}.png`), 'image/png');
   }
 
   buttons.picture.addEventListener('click', savePicture);
@@ -446,7 +446,7 @@
     if (!sessionRunning) startSession();
   });
   buttons.saveSession.addEventListener('click', () => {
-    const name = sessionFile === SESSION_FILE ? 'hydral-session.keys' : sessionFile;
+    const name = sessionFile === SESSION_FILE ? `${downloadStem()}.keys` : sessionFile;
     download(new Blob([currentSessionText()], { type: 'text/plain' }), name);
   });
   buttons.openSession.addEventListener('click', () => element('session-file').click());
@@ -473,7 +473,7 @@
     }
   });
   buttons.results.addEventListener('click', () => {
-    download(new Blob([resultsText()], { type: 'text/csv' }), 'hydral-results.csv');
+    download(new Blob([resultsText()], { type: 'text/csv' }), `${downloadStem()}.csv`);
   });
   buttons.keysHelp.addEventListener('click', () => {
     const help = element('keys-help');
@@ -912,6 +912,7 @@
     sessionFile = session ? session.name : SESSION_FILE;
     Module.FS.writeFile(sessionFile, session ? session.text : '');
     startKeeping(session, args.includes('--keys'));
+    sessionNaming = { lesson: args.includes('--keys') ? lessonOfScript(keyScript.name) : null, began: new Date() };
     args.push('--session', sessionFile, '--results', RESULTS_FILE);
     sessionsStarted += 1;
     const keyWaitsBefore = screen.keyWaits;
@@ -1022,6 +1023,71 @@
     await loadScript('hydral.js');
   }
 
+  // --- exports for a handout: the picture at a scale, the screen's text, the files' names ----
+
+  // The whole-number scale the screen is shown at on this display (1 to 3), or the one chosen.
+  function pictureScale() {
+    const chosen = element('picture-scale').value;
+    if (chosen !== 'shown') return Number(chosen);
+    const shown = (canvas.getBoundingClientRect().width * window.devicePixelRatio) / canvas.width;
+    return Math.min(3, Math.max(1, Math.round(shown)));
+  }
+
+  // The screen with each pixel a square of scale x scale pixels of its colour, never blended.
+  function pictureAtScale(scale) {
+    if (scale === 1) return canvas;
+    const picture = document.createElement('canvas');
+    picture.width = canvas.width * scale;
+    picture.height = canvas.height * scale;
+    const drawing = picture.getContext('2d', { alpha: false });
+    drawing.imageSmoothingEnabled = false;
+    drawing.drawImage(canvas, 0, 0, picture.width, picture.height);
+    return picture;
+  }
+
+  // What the session's downloads are called: hydral-LESSON-YYYY-MM-DD-HHMM, the lesson whose
+  // script began the session (else "session") and the local time the session began.
+  const pageOpenedAt = new Date();
+  let sessionNaming = { lesson: null, began: pageOpenedAt };
+
+  function lessonOfScript(name) {
+    return /^lessons\/([A-Za-z0-9_-]+)\.keys$/.exec(name ?? '')?.[1] ?? null;
+  }
+
+  function downloadStem() {
+    const when = sessionNaming.began;
+    const two = (number) => String(number).padStart(2, '0');
+    const date = `${when.getFullYear()}-${two(when.getMonth() + 1)}-${two(when.getDate())}`;
+    return `hydral-${sessionNaming.lesson ?? 'session'}-${date}-${two(when.getHours())}${two(when.getMinutes())}`;
+  }
+
+  element('copy-text').addEventListener('click', async () => {
+    try {
+      await navigator.clipboard.writeText(screen.text);
+      statusLine.textContent = 'The screen\'s text is copied.';
+    } catch (error) {
+      panel.note('The screen\'s text could not be copied (the clipboard refused it).');
+    }
+  });
+
+  // --- offline: a service worker keeps the site for visits without a network ---------------
+
+  // Served over http(s) only: a page opened from a file has everything beside it already. When a
+  // new build's worker takes over from the one that kept this page, the page says so (the first
+  // worker of a first visit taking over is no news).
+  function keepSiteForOffline() {
+    if (window.location.protocol === 'file:' || !('serviceWorker' in navigator)) return;
+    let kept = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (kept) panel.note('A new version of the page is ready: reload the page to use it.');
+      kept = true;
+    });
+    navigator.serviceWorker.register('service_worker.js').catch((error) => {
+      panel.note(`The page could not be kept for use without a network: ${error.message}`);
+    });
+  }
+
+  keepSiteForOffline();
   takeInSingleSlot();
   setRunning(false);
   buttons.startAgain.disabled = true;

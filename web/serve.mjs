@@ -26,6 +26,7 @@ const contentTypes = {
   '.keys': 'text/plain; charset=utf-8',
   '.md': 'text/markdown; charset=utf-8',
   '.txt': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Chromium sends addresses of up to 2 MiB (its longest URL); the request's other headers come

@@ -62,8 +62,10 @@ export async function openBrowser(siteRoot) {
     refusedRequests,
     // A page in a context of its own (desktop or phone), its uncaught errors kept in errors. The
     // contexts last until close().
+    // The site's service worker is kept out unless the device asks for it (serviceWorkers:
+    // 'allow'), so that each page loads what the site holds now.
     async newPage(device = desktop) {
-      const context = await browser.newContext({ ...device, acceptDownloads: true });
+      const context = await browser.newContext({ serviceWorkers: 'block', ...device, acceptDownloads: true });
       contexts.push(context);
       await context.route('**/*', (route) => {
         const wanted = route.request().url();

@@ -64,7 +64,8 @@ test('a typed session shows the native screen at every wait and ends on its last
   assert.deepEqual(pixels.size, pixels.expectedSize, 'canvas and screenshot sizes');
   assert.equal(pixels.differing, 0, `pixels differ from the native screenshot: ${JSON.stringify(pixels.first)}`);
 
-  // The toolbar's Picture is the same picture, as a PNG file.
+  // The toolbar's Picture at 1x is the same picture, as a PNG file.
+  await page.selectOption('#picture-scale', '1');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#picture')]);
   assert.match(download.suggestedFilename(), /\.png$/);
   await download.saveAs(path.join(shared.site, 'picture-button.png'));
