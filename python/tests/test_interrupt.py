@@ -41,17 +41,25 @@ except KeyboardInterrupt:
 """
 
 
-def test_control_c_stops_a_run_at_its_last_complete_iteration(tmp_path):
-    saved = tmp_path / "patient.bytes"
-    child = subprocess.Popen([sys.executable, "-c", CHILD, str(saved)], stdout=subprocess.PIPE,
-                             text=True, env=dict(os.environ))
+def interrupt_child(source, *args, said):
+    """Runs source in a child Python, sends it SIGINT once it has printed `said`, and returns
+    what it printed after that, once it has ended, with its exit status."""
+    child = subprocess.Popen([sys.executable, "-c", source, *map(str, args)],
+                             stdout=subprocess.PIPE, text=True, env=dict(os.environ))
     try:
-        assert child.stdout.readline() == "running\n"
+        assert child.stdout.readline() == said + "\n"
         child.send_signal(signal.SIGINT)
-        assert child.stdout.readline() == "interrupted\n"
+        lines = child.stdout.read().splitlines()
+        return lines, child.wait()
     finally:
         child.kill()
         child.wait()
+
+
+def test_control_c_stops_a_run_at_its_last_complete_iteration(tmp_path):
+    saved = tmp_path / "patient.bytes"
+    lines, _ = interrupt_child(CHILD, saved, said="running")
+    assert lines[:1] == ["interrupted"]
 
     patient = hydral.Patient.load(saved.read_bytes())
     assert 6.0 < patient.hours < 6.0 + 24 * 30000
@@ -77,15 +85,8 @@ SCENARIO_CHILD = CHILD.replace(
 
 def test_control_c_stops_a_scenario_at_its_last_row(tmp_path):
     saved = tmp_path / "patient.bytes"
-    child = subprocess.Popen([sys.executable, "-c", SCENARIO_CHILD, str(saved)],
-                             stdout=subprocess.PIPE, text=True, env=dict(os.environ))
-    try:
-        assert child.stdout.readline() == "running\n"
-        child.send_signal(signal.SIGINT)
-        assert child.stdout.readline() == "interrupted\n"
-    finally:
-        child.kill()
-        child.wait()
+    lines, _ = interrupt_child(SCENARIO_CHILD, saved, said="running")
+    assert lines[:1] == ["interrupted"]
 
     patient = hydral.Patient.load(saved.read_bytes())
     days = (patient.hours - 6.0) / 24
@@ -134,16 +135,8 @@ print("returned", flush=True)
 @pytest.mark.parametrize("where", ["threads", "cluster"])
 def test_control_c_returns_the_patients_of_a_population_that_finished(tmp_path, where):
     saved = tmp_path / "table.pickle"
-    child = subprocess.Popen([sys.executable, "-c", POPULATION_CHILD, str(saved), where],
-                             stdout=subprocess.PIPE, text=True, env=dict(os.environ))
-    try:
-        assert child.stdout.readline() == "answered\n"
-        child.send_signal(signal.SIGINT)
-        lines = child.stdout.read().splitlines()
-        assert child.wait() == 0 and lines[-1] == "returned"
-    finally:
-        child.kill()
-        child.wait()
+    lines, status = interrupt_child(POPULATION_CHILD, saved, where, said="answered")
+    assert status == 0 and lines[-1:] == ["returned"]
 
     table, messages, categories = pickle.loads(saved.read_bytes())
     count = len(table)
