@@ -94,6 +94,7 @@
       if (this.entries.length > 0) {
         output.scrollTop = output.scrollHeight;
         element('panel').classList.add('written');
+        side.arrange();
       }
       this.entries = [];
     },
@@ -102,6 +103,34 @@
       return output.textContent;
     },
   };
+
+  // --- the column beside the screen -----------------------------------------------------------
+
+  // The page's own parts (a lesson, plots, the chart in words) are sections of the column beside
+  // the screen, each opened and closed by its own control. The Output panel stays out of their way
+  // until the program writes something; the column widens for 80 columns once anything is in it.
+  const side = {
+    column: element('side'),
+    show(section, shown = true) {
+      section.hidden = !shown;
+      this.arrange();
+    },
+    arrange() {
+      const outputPanel = element('panel');
+      const partOpen = [...this.column.children].some((part) => part !== outputPanel && !part.hidden);
+      const written = outputPanel.classList.contains('written');
+      outputPanel.hidden = partOpen && !written;
+      this.column.classList.toggle('wide', partOpen || written);
+      layout();
+    },
+  };
+
+  // What the page's parts hear of the program: 'sessionstart' ({ lesson }: the lesson whose script
+  // began it, or null), 'keywait' ({ rows }: the screen's text rows) and 'sessionend' ({ status }).
+  const events = new EventTarget();
+  function tell(type, detail) {
+    events.dispatchEvent(new CustomEvent(type, { detail }));
+  }
 
   // --- the screen object the canvas display calls -----------------------------------------
 
@@ -822,6 +851,7 @@
   screen.onKeyWait = () => {
     screenReading.keyWait();
     keepSession(moduleFileText(sessionFile));
+    tell('keywait', { rows: rowsOf(screen.text) });
   };
 
   // Reopened with sessions kept: resume one of them, discard any, or begin a new session.
@@ -922,6 +952,7 @@
     setRunning(true);
     statusLine.textContent = '';
     showMessage('');
+    tell('sessionstart', { lesson: sessionNaming.lesson });
     let status;
     try {
       status = await Module.ccall('hydral_page_session', 'number', ['string'], [args.join('\n')],
@@ -956,10 +987,19 @@
     statusLine.textContent = status === 0 ? 'The session has ended.'
                                           : `The session has ended (exit status ${status}).`;
     showMessage('The session has ended. Press Start again for a new one.');
+    tell('sessionend', { status });
   }
 
-  // What the tests (and the curious) can read back.
+  // What the page's other parts use, and what the tests (and the curious) can read back.
   window.hydralPage = {
+    on: (type, listener) => events.addEventListener(type, (event) => listener(event.detail)),
+    showSide: (section, shown) => side.show(section, shown),
+    note: (text) => panel.note(text),
+    focusScreen: () => focusScreen(),
+    download: (blob, name) => download(blob, name),
+    downloadStem: () => downloadStem(),
+    resultsText: () => resultsText(),
+    query: () => new URLSearchParams(query),
     textRows: () => screen.text,
     frames: () => screen.frames,
     keyWaits: () => screen.keyWaits,
