@@ -57,6 +57,19 @@ async function firstFrameMs(browser) {
   return median(times);
 }
 
+// What a first visit downloads before the first frame: every file the page asks for (the page,
+// its scripts and styles, the module), as served, counted by the bytes of each response.
+async function firstVisitBytes(browser) {
+  const page = await browser.newPage();
+  const bodies = [];
+  page.on('response', (response) => bodies.push(response.body().then((body) => body.length, () => 0)));
+  await page.goto(browser.url);
+  await page.waitForFunction(() => window.hydralPage.firstFrameAt() !== null);
+  const sizes = await Promise.all(bodies);
+  await page.close();
+  return { files: sizes.length, bytes: sizes.reduce((sum, size) => sum + size, 0) };
+}
+
 async function longRunMs(browser) {
   const page = await browser.newPage();
   await page.goto(`${browser.url}?keys=${encodeURIComponent(keyScript(toALongRun))}`);
@@ -99,6 +112,7 @@ try {
     moduleGzipBytes: sizes.gzipBytes,
     fileModuleBytes: fileSizes.bytes,
     firstFrameMs: await firstFrameMs(browser),
+    firstVisit: await firstVisitBytes(browser),
     longRunPageMs: await longRunMs(browser),
     longRunNativeMs: nativeLongRunMs(),
   };
@@ -110,6 +124,7 @@ try {
     const rows = [
       ['hydral.wasm + hydral.js', `${kb(figures.moduleBytes)} (gzip -9: ${kb(figures.moduleGzipBytes)})`, '1536 kB'],
       ['from a file: hydral_wasm.js + hydral.js', kb(figures.fileModuleBytes), ''],
+      [`first visit, ${figures.firstVisit.files} files to the first frame`, kb(figures.firstVisit.bytes), ''],
       ['navigation to first frame', `${figures.firstFrameMs.toFixed(0)} ms`, '300 ms'],
       ['240 h at 5 min with the chart, page', `${figures.longRunPageMs.toFixed(1)} ms`, ''],
       ['240 h at 5 min with the chart, native', `${figures.longRunNativeMs.toFixed(1)} ms`, ''],
