@@ -420,15 +420,13 @@
   // that moves, or a second finger, makes no tap.
   const TAP_SLOP = 10;  // CSS px a finger may move and still tap
   const screenTaps = {
-    finger: null,      // { id, x, y } of the one finger that may be tapping
-    fingers: 0,        // on the screen now
-    tookKey: false,    // the last tap went on: its click leaves the soft keyboard as it is
+    finger: null,    // { id, x, y } of the finger that may be tapping (the first one down)
+    tookKey: false,  // the last tap went on: its click leaves the soft keyboard as it is
 
     down(event) {
-      if (event.pointerType !== 'touch') return;
-      this.fingers += 1;
       this.tookKey = false;
-      this.finger = this.fingers === 1 ? { id: event.pointerId, x: event.clientX, y: event.clientY } : null;
+      if (event.pointerType !== 'touch') return;
+      this.finger = event.isPrimary ? { id: event.pointerId, x: event.clientX, y: event.clientY } : null;
     },
     move(event) {
       const finger = this.finger;
@@ -436,17 +434,13 @@
       if (Math.hypot(event.clientX - finger.x, event.clientY - finger.y) > TAP_SLOP) this.finger = null;
     },
     up(event) {
-      if (event.pointerType !== 'touch') return;
-      this.fingers = Math.max(0, this.fingers - 1);
       const tapped = this.finger !== null && event.pointerId === this.finger.id;
       this.finger = null;
       if (!tapped || event.target.closest('#resume-offer, #message') || !waitsAtPause()) return;
       this.tookKey = pressKey('Enter', 0);
       showTapHint(false);
     },
-    cancel(event) {
-      if (event.pointerType !== 'touch') return;
-      this.fingers = Math.max(0, this.fingers - 1);
+    cancel() {
       this.finger = null;
     },
     wentOn() {
@@ -463,7 +457,7 @@
   screenArea.addEventListener('pointerdown', (event) => screenTaps.down(event));
   screenArea.addEventListener('pointermove', (event) => screenTaps.move(event));
   screenArea.addEventListener('pointerup', (event) => screenTaps.up(event));
-  screenArea.addEventListener('pointercancel', (event) => screenTaps.cancel(event));
+  screenArea.addEventListener('pointercancel', () => screenTaps.cancel());
 
   // The title pages, drawn in strokes, have no text, and the first one says nothing of a key: on a
   // touch screen (the style sheet shows the hint there only) the page says to tap. Called as the
@@ -490,6 +484,7 @@
 
   window.visualViewport?.addEventListener('resize', fitAboveSoftKeyboard);
   window.addEventListener('resize', fitAboveSoftKeyboard);
+  fitAboveSoftKeyboard();
 
   // --- the screen's place (pageViewport), in the device pixels at hand ----------------------
 

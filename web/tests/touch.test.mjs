@@ -1,5 +1,5 @@
 // The page on a touch screen, a phone upright and sideways, in Debian's Chromium: a tap at a pause
-// goes on as a key does and a tap at a question types nothing, the row of keys edits the line as
+// goes on as a key does, and a drag or a tap at a question types nothing; the row of keys edits the line as
 // the keyboard's keys do, the hints show where they apply (and never on a desktop), and the screen
 // keeps the room: the whole width upright, more sideways, most of the height above a soft keyboard.
 import assert from 'node:assert/strict';
@@ -21,6 +21,26 @@ async function openPage(device) {
 }
 
 const atPause = (page) => page.evaluate(() => window.hydralPage.waitsAtPause());
+
+// A finger drawn across the screen: a short way (the browser still clicks) or a long one (the
+// browser takes it for a scroll and cancels it). The page has had its end once this returns.
+async function drag(page, distance) {
+  const area = await page.locator('#screen-area').boundingBox();
+  const x = area.x + area.width / 2;
+  const y = area.y + area.height / 2;
+  await page.evaluate(() => {
+    window.touchEnded = new Promise((resolve) => {
+      for (const type of ['pointerup', 'pointercancel']) document.addEventListener(type, resolve, { once: true });
+    });
+  });
+  const devtools = await page.context().newCDPSession(page);
+  const touch = (type, points) => devtools.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  await touch('touchStart', [{ x, y }]);
+  for (let step = 1; step <= 6; step += 1) await touch('touchMove', [{ x: x + (distance * step) / 6, y }]);
+  await touch('touchEnd', []);
+  await page.evaluate(() => window.touchEnded);
+  await devtools.detach();
+}
 const keptText = (page) => page.evaluate(() => window.hydralPage.keptText());
 
 // The keys of the row by the browser names of the keys they stand for.
@@ -51,7 +71,7 @@ async function touchKey(page, key) {
 const toTheMenu = keysOfText('\n\n1\n1\n1\n\n\n\n');
 const pauses = [1, 2, 9, 10, 11];
 
-test('a tap at a pause goes on as a key does, and a tap at a question types nothing', { timeout: 120000 }, async () => {
+test('a tap at a pause goes on as a key does; a drag, or a tap at a question, types nothing', { timeout: 120000 }, async () => {
   const native = runNativeSession(toTheMenu);
   for (const [name, device] of [['upright', upright], ['sideways', sideways]]) {
     const page = await openPage(device);
@@ -68,6 +88,14 @@ test('a tap at a pause goes on as a key does, and a tap at a question types noth
         assert.equal(await page.evaluate(() => window.hydralPage.waitingForKey() &&
                                                 window.hydralPage.keyWaits()), 3, name);
         assert.equal(await keptText(page), keyScript(toTheMenu.slice(0, 2)), name);
+      }
+      if (wait === 1) {
+        // A finger drawn across the screen is no tap.
+        for (const distance of [15, 60]) {
+          await drag(page, distance);
+          assert.equal(await page.evaluate(() => window.hydralPage.waitingForKey() &&
+                                                  window.hydralPage.keyWaits()), 1, `${name}, ${distance} px`);
+        }
       }
       if (pauses.includes(wait)) {
         await page.tap('#screen-area');
