@@ -148,6 +148,7 @@
     lastBusyMs: 0,       // how long the program ran between its last two key waits
     queue: [],
     waiter: null,
+    readsLine: true,  // the wait is the line editor's; false at a pause, where any key goes on
     resumeAfterYield: null,
     onKeyWait: null,
     onClose: null,
@@ -168,8 +169,9 @@
     nextKey() {
       return this.queue.length > 0 ? this.queue.shift() : NO_KEY;
     },
-    waitKey(wakeUp) {
+    waitKey(wakeUp, readsLine) {
       this.keyWaits += 1;
+      this.readsLine = Boolean(readsLine);
       this.lastBusyMs = performance.now() - this.resumedAt;
       if (this.onKeyWait) this.onKeyWait();
       if (this.queue.length > 0) {
@@ -288,7 +290,10 @@
     return event.key === '/' && event.ctrlKey && !event.altKey && !event.metaKey;
   }
 
-  screen.onClose = () => screenReading.closed();
+  screen.onClose = () => {
+    screenReading.closed();
+    showTapHint(false);
+  };
 
   yieldChannel.port1.onmessage = () => {
     const resume = screen.resumeAfterYield;
@@ -419,7 +424,9 @@
   keyboard.addEventListener('input', onTextInput);
   keyboard.addEventListener('compositionstart', onCompositionStart);
   keyboard.addEventListener('compositionend', onCompositionEnd);
-  screenArea.addEventListener('click', focusScreen);
+  screenArea.addEventListener('click', () => {
+    if (!screenTaps.wentOn()) focusScreen();
+  });
   keyboard.addEventListener('focus', markScreenFocus);
   keyboard.addEventListener('blur', markScreenFocus);
   document.addEventListener('pointerdown', onPointerDown, true);
@@ -430,8 +437,83 @@
   for (const button of document.querySelectorAll('#touch-keys button')) {
     // Keeping the focus where it is keeps the soft keyboard up.
     button.addEventListener('pointerdown', (event) => event.preventDefault());
-    button.addEventListener('click', () => pressKey(button.dataset.key, 0));
+    button.addEventListener('click', () => pressKey(button.dataset.key, 'ctrl' in button.dataset ? MODIFIER.ctrl : 0));
   }
+
+  // --- a phone or a tablet: a tap goes on at a pause; hints beside the screen -----------------
+
+  // At a pause (a title page, "press any key") the program takes any key only to go on, and a
+  // soft keyboard raised there would hide half the screen for nothing: a tap on the screen is
+  // Enter there, the key most pressed at a pause (kept in the session as a line end). At a
+  // question, or while the program is busy, a tap raises the soft keyboard as before. A finger
+  // that moves, or a second finger, makes no tap.
+  const TAP_SLOP = 10;  // CSS px a finger may move and still tap
+  const screenTaps = {
+    finger: null,    // { id, x, y } of the finger that may be tapping (the first one down)
+    tookKey: false,  // the last tap went on: its click leaves the soft keyboard as it is
+
+    down(event) {
+      this.tookKey = false;
+      if (event.pointerType !== 'touch') return;
+      this.finger = event.isPrimary ? { id: event.pointerId, x: event.clientX, y: event.clientY } : null;
+    },
+    move(event) {
+      const finger = this.finger;
+      if (finger === null || event.pointerId !== finger.id) return;
+      if (Math.hypot(event.clientX - finger.x, event.clientY - finger.y) > TAP_SLOP) this.finger = null;
+    },
+    up(event) {
+      const tapped = this.finger !== null && event.pointerId === this.finger.id;
+      this.finger = null;
+      if (!tapped || event.target.closest('#resume-offer, #message') || !waitsAtPause()) return;
+      this.tookKey = pressKey('Enter', 0);
+      showTapHint(false);
+    },
+    cancel() {
+      this.finger = null;
+    },
+    wentOn() {
+      const took = this.tookKey;
+      this.tookKey = false;
+      return took;
+    },
+  };
+
+  function waitsAtPause() {
+    return sessionRunning && screen.waiter !== null && !screen.readsLine;
+  }
+
+  screenArea.addEventListener('pointerdown', (event) => screenTaps.down(event));
+  screenArea.addEventListener('pointermove', (event) => screenTaps.move(event));
+  screenArea.addEventListener('pointerup', (event) => screenTaps.up(event));
+  screenArea.addEventListener('pointercancel', () => screenTaps.cancel());
+
+  // The title pages, drawn in strokes, have no text, and the first one says nothing of a key: on a
+  // touch screen (the style sheet shows the hint there only) the page says to tap. Called as the
+  // program comes to a key wait, before any key typed ahead answers it.
+  function titlePageWaits() {
+    return !screen.readsLine && screen.queue.length === 0 && screen.text.trim() === '';
+  }
+
+  function showTapHint(shown) {
+    element('tap-hint').hidden = !shown;
+  }
+
+  // A soft keyboard that only covers the page (the visual viewport smaller than the layout, not
+  // zoomed) leaves the page its visible height, so that the screen keeps most of what is seen.
+  // A browser that makes the layout smaller itself needs nothing more.
+  function fitAboveSoftKeyboard() {
+    const visible = window.visualViewport;
+    if (!visible) return;
+    const covered = Math.abs(visible.scale - 1) < 0.01 && visible.height < 0.85 * window.innerHeight;
+    const root = document.documentElement;
+    root.classList.toggle('soft-keyboard', covered);
+    root.style.setProperty('--visible-height', covered ? `${visible.height}px` : '');
+  }
+
+  window.visualViewport?.addEventListener('resize', fitAboveSoftKeyboard);
+  window.addEventListener('resize', fitAboveSoftKeyboard);
+  fitAboveSoftKeyboard();
 
   // --- the screen's place (pageViewport), in the device pixels at hand ----------------------
 
@@ -850,6 +932,7 @@
 
   screen.onKeyWait = () => {
     screenReading.keyWait();
+    showTapHint(titlePageWaits());
     keepSession(moduleFileText(sessionFile));
     tell('keywait', { rows: rowsOf(screen.text) });
   };
@@ -1007,6 +1090,7 @@
     firstFrameAt: () => screen.firstFrameAt,
     lastBusyMs: () => screen.lastBusyMs,
     waitingForKey: () => screen.waiter !== null,
+    waitsAtPause: () => waitsAtPause(),
     sessionRunning: () => sessionRunning,
     output: () => panel.text(),
     lastLink: () => lastLink,

@@ -110,6 +110,11 @@ Viewport pageViewport(int frameWidth, int frameHeight, int outputWidth, int outp
     return filled;
 }
 
+bool showsTextCursor(const Framebuffer& frame) {
+    return std::any_of(frame.cells.begin(), frame.cells.end(),
+                       [](const TextCell& cell) { return cell.marked; });
+}
+
 int keyCodeOf(const KeyInput& input) {
     switch (input.kind) {
         case InputKind::Key:
@@ -143,8 +148,11 @@ EM_JS(void, hydral_page_paint, (const std::uint8_t* rgba, int width, int height,
                                     UTF8ToString(text));
       });
 EM_JS(int, hydral_page_next_key, (), { return Module.hydralScreen.nextKey(); });
-EM_JS(int, hydral_page_wait_key, (),
-      { return Asyncify.handleSleep(function(wakeUp) { Module.hydralScreen.waitKey(wakeUp); }); });
+// readsLine: 1 when the wait is the line editor's, 0 at a pause (which any key ends).
+EM_JS(int, hydral_page_wait_key, (int readsLine), {
+    return Asyncify.handleSleep(
+        function(wakeUp) { Module.hydralScreen.waitKey(wakeUp, readsLine); });
+});
 EM_JS(void, hydral_page_yield, (),
       { Asyncify.handleSleep(function(wakeUp) { Module.hydralScreen.yieldToBrowser(wakeUp); }); });
 EM_JS(void, hydral_page_close, (), { Module.hydralScreen.close(); });
@@ -189,6 +197,7 @@ void CanvasDisplay::present(const Framebuffer& frame) {
     for (std::size_t i = 0; i < frame.pixels.size(); ++i) rgba_[i] = lookup[frame.pixels[i] & 15];
     hydral_page_paint(reinterpret_cast<const std::uint8_t*>(rgba_.data()), frame.width,
                       frame.height, screenText(frame).c_str());
+    textCursorShown_ = showsTextCursor(frame);
     if (std::chrono::steady_clock::now() - browserLastRan_ >= kBrowserSlice) {
         std::fflush(nullptr);
         hydral_page_yield();
@@ -201,7 +210,7 @@ KeyInput CanvasDisplay::readKey(bool wait) {
     if (!wait) return keyInputOf(hydral_page_next_key());
     // The Output panel shows what was written before the program stops to wait.
     std::fflush(nullptr);
-    const KeyInput input = keyInputOf(hydral_page_wait_key());
+    const KeyInput input = keyInputOf(hydral_page_wait_key(textCursorShown_ ? 1 : 0));
     browserHadControl();
     return interruptRequested() ? interruptInput() : input;
 }

@@ -48,6 +48,11 @@ KeyInput keyInputOf(int code);
 inline constexpr double kWholeMultipleShare = 0.8;
 Viewport pageViewport(int frameWidth, int frameHeight, int outputWidth, int outputHeight);
 
+// Whether the frame shows the text cursor's mark in one of its cells. The program shows it only
+// while the line editor waits for keys, so at a key wait without it the program is at a pause (a
+// title page, "press any key"), where any key only goes on: the page lets a tap go on there.
+bool showsTextCursor(const Framebuffer& frame);
+
 // A page is there to draw in: the program runs in a browser whose page script has attached its
 // screen. False under Node and in native builds.
 bool canvasDisplayAvailable();
@@ -72,6 +77,7 @@ class CanvasDisplay final : public Display {
     void browserHadControl();
 
     std::vector<std::uint32_t> rgba_;
+    bool textCursorShown_ = false;  // in the frame presented last, which every key wait shows
     std::chrono::steady_clock::time_point browserLastRan_{};
     bool closed_ = false;
 };

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "model/subject.h"
+#include "platform/canvas_display.h"
 #include "platform/screen_log.h"
 #include "program_fixture.h"
 #include "support/golden_picture.h"
@@ -177,6 +181,35 @@ TEST(MainProgram, ChartPictures) {
         expectGoldenPicture(f.framesAtWaits[f.framesAtWaits.size() - 2],
                             std::filesystem::path(HYDRAL_TEST_DIR) / "golden" / c.name);
     }
+}
+
+// A page tells a pause (where a tap may stand for any key) from a question by the cursor's mark in
+// the frame at the key wait: the mark must show exactly while the line editor waits, at every wait
+// of every scripted session (their reports, deaths, complaints, help pages, listings, replots).
+TEST(MainProgram, TheFrameAtAKeyWaitShowsTheCursorExactlyWhenALineIsEdited) {
+    namespace fs = std::filesystem;
+    const fs::path sessions = fs::path(HYDRAL_TEST_DIR) / ".." / "app" / "sessions";
+    int pauses = 0;
+    int edits = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(sessions)) {
+        if (entry.path().extension() != ".keys") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string script{std::istreambuf_iterator<char>(in), {}};
+        // The fixture starts after the two title pages, which the first two blanks turn.
+        ASSERT_EQ(script.substr(0, 2), "  ");
+        ProgramFixture f;
+        int wait = 0;
+        f.kit.setKeyWaitObserver([&](const Framebuffer& frame) {
+            ++wait;
+            const bool editing = f.session->screen.cursorEnabled;
+            EXPECT_EQ(showsTextCursor(frame), editing) << "wait " << wait;
+            ++(editing ? edits : pauses);
+        });
+        f.run(script.substr(2));
+    }
+    EXPECT_GT(pauses, 20);
+    EXPECT_GT(edits, 100);
 }
 
 TEST(MainProgram, AShortScriptEndsThroughTheInterruptPath) {

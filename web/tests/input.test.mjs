@@ -50,11 +50,12 @@ test('a composing soft keyboard types its text once, when it is committed', { ti
     const native = runNativeSession(['Space', 'Space', ...keys]);
     const page = await openPage('', phone);
     await waitForKeyWait(page, 1);
-    await page.tap('#screen-area');
     await press(page, 'Space');
     await waitForKeyWait(page, 2);
     await press(page, 'Space');
     await waitForKeyWait(page, 3);
+    // At a question (at a pause a tap goes on) a tap gives the soft keyboard.
+    await page.tap('#screen-area');
     const devtools = await page.context().newCDPSession(page);
     const compose = (text) => devtools.send('Input.imeSetComposition',
                                             { text, selectionStart: text.length, selectionEnd: text.length });

@@ -159,13 +159,15 @@ test('on a phone a tap raises the keyboard, and its text and the row of keys rea
   const page = await openPage('', phone);
   await waitForKeyWait(page, 1);
   assert.equal(await page.locator('#touch-keys').isVisible(), true);
-  await page.tap('#screen-area');
-  await page.waitForFunction(() => document.activeElement.id === 'keyboard');
   const rowKey = (name) => page.tap(`#touch-keys [data-key="${name}"]`);
   await rowKey('Enter');
   await waitForKeyWait(page, 2);
   await rowKey('Enter');
   await waitForKeyWait(page, 3);
+  // At the first question (at a pause a tap goes on).
+  await page.evaluate(() => document.activeElement.blur());
+  await page.tap('#screen-area');
+  await page.waitForFunction(() => document.activeElement.id === 'keyboard');
   // A soft keyboard's typing comes as text input, with no key events of its own.
   await page.keyboard.insertText('1');
   await waitForKeyWait(page, 4);

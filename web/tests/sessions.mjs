@@ -23,6 +23,9 @@ const scriptNames = {
   PageDown: '<PgDn>',
   'Control+F1': '<C-F1>',
   'Control+C': '<C-C>',
+  'Control+R': '<C-R>',
+  'Control+V': '<C-V>',
+  'Control+X': '<C-X>',
 };
 
 // The key script that types the session.

@@ -104,8 +104,9 @@ const focused = (page) => page.evaluate(() => {
 const toolbarOrder = ['picture', 'end-session', 'save-session', 'open-session', 'copy-link',
                       'results', 'keys-help-button', 'Handbook', 'Lessons', 'picture-scale',
                       'copy-text'];
-const touchKeys = ['Enter', '←', '↑', '↓', '→', 'PgUp', 'PgDn', 'Home', 'End', 'Del',
-                   'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10'];
+const touchKeys = ['Enter', '⌫', '←', '↑', '↓', '→', 'PgUp', 'PgDn', 'Home', 'End', 'Ins', 'Del',
+                   'Ctrl X', 'Ctrl V', 'Ctrl R', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9',
+                   'F10'];
 
 // Tab from the screen round to the screen again: what had the focus on the way, with whether a
 // ring showed it (an outline or the screen's own ring).
