@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { sharedBrowser } from './browser.mjs';
+import { desktop, sharedBrowser } from './browser.mjs';
 import { runNative, sourceDir } from './programs.mjs';
 import { keysOfText, runNativeSession, textRows, typeKeys, waitForKeyWait } from './sessions.mjs';
 
@@ -84,6 +84,21 @@ test('a page opened from a file replays in its worker all the same', { timeout: 
   assert.ok(answer.csv === nativeReplay(lessonKeys, 'haemorrhage.keys').csv, answer.error ?? 'the CSV differs');
   const normal = await replayed(page, 'normalRun', { hours: 48, intervalMinutes: 30 });
   assert.ok(normal.csv === nativeBatch(['--hours', '48', '--interval', '30']).stdout, normal.error ?? 'the CSV differs');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('after one visit the runs are made without a network as well', { timeout: 60000 }, async () => {
+  const page = await shared.browser.newPage({ ...desktop, serviceWorkers: 'allow' });
+  await page.goto(shared.browser.url);
+  await waitForKeyWait(page, 1);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await page.context().setOffline(true);
+  await page.reload();
+  await waitForKeyWait(page, 1);
+  const answer = await replayed(page, 'replaySession', lessonKeys, { name: 'haemorrhage.keys' });
+  assert.ok(answer.csv === nativeReplay(lessonKeys, 'haemorrhage.keys').csv, answer.error ?? 'the CSV differs');
   assert.deepEqual(page.errors, []);
   await page.close();
 });
