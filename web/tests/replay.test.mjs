@@ -56,24 +56,22 @@ function replayed(page, call, ...args) {
 }
 
 test('a replayed session gives the native results CSV: a lesson, a death, a backtrack', { timeout: 120000 }, async () => {
+  const deathRow = /\n\d+,\d+,\d+,2,/;
   const sessions = [
     ['a lesson, its keys running out mid-session', lessonKeys, 'haemorrhage.keys'],
-    ['a death, then Stop', sessionKeys('death_hour.keys'), 'death.keys'],
-    ['a death, a backtrack past it and on', sessionKeys('death_continue_backtrack.keys'), 'session.keys'],
+    ['a death, then Stop', sessionKeys('death_hour.keys'), 'death.keys', deathRow],
+    ['a death, a backtrack past it and on', sessionKeys('death_continue_backtrack.keys'), 'session.keys', deathRow],
     ['a backtrack to start an infusion', sessionKeys('backtrack_to_start_infusion.keys'), 'session.keys'],
     ['no keys at all: the first title page', '', 'session.keys'],
   ];
   const page = await openPage();
-  for (const [what, keys, name] of sessions) {
+  for (const [what, keys, name, shown = /^day,hour,minute,status,V1,/] of sessions) {
     const native = nativeReplay(keys, name);
-    assert.ok(native.csv.startsWith('day,hour,minute,status,V1,'), what);
+    assert.match(native.csv, shown, what);
     const answer = await replayed(page, 'replaySession', keys, { name });
     assert.equal(answer.error, undefined, what);
     assert.ok(answer.csv === native.csv, `${what}: the CSV differs from the native one`);
   }
-  // The death's row (status 2) and the rows after the backtrack are among those compared.
-  const backtracked = nativeReplay(sessionKeys('death_continue_backtrack.keys'), 'session.keys').csv;
-  assert.match(backtracked, /\n\d+,\d+,\d+,2,/);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
