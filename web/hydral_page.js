@@ -1073,7 +1073,9 @@
     tell('sessionend', { status });
   }
 
-  // What the page's other parts use, and what the tests (and the curious) can read back.
+  // What the page's other parts use (sessionFileName, loadScript and programBinary serve the
+  // second instance of the module, web/replay.js), and what the tests (and the curious) can read
+  // back.
   window.hydralPage = {
     on: (type, listener) => events.addEventListener(type, (event) => listener(event.detail)),
     showSide: (section, shown) => side.show(section, shown),
@@ -1082,6 +1084,9 @@
     download: (blob, name) => download(blob, name),
     downloadStem: () => downloadStem(),
     resultsText: () => resultsText(),
+    sessionFileName: (name) => sessionFileName(name),
+    loadScript: (source) => loadScript(source),
+    programBinary: () => programLoaded.then(() => programBinary),
     query: () => new URLSearchParams(query),
     textRows: () => screen.text,
     frames: () => screen.frames,
@@ -1134,14 +1139,17 @@
   }
 
   // A page opened from a file may run its neighbouring scripts but not read its neighbouring
-  // files: the module then comes as a script too.
+  // files: the module then comes as a script too, and its binary is kept for a second instance
+  // (programBinary; null when served, where each instance fetches it).
+  let programBinary = null;
+
   async function loadProgram() {
     if (window.location.protocol === 'file:') {
       await loadScript('hydral_wasm.js');
       const bytes = atob(window.hydralWasmBase64);
-      const binary = new Uint8Array(bytes.length);
-      for (let i = 0; i < bytes.length; i += 1) binary[i] = bytes.charCodeAt(i);
-      window.Module.wasmBinary = binary;
+      programBinary = new Uint8Array(bytes.length);
+      for (let i = 0; i < bytes.length; i += 1) programBinary[i] = bytes.charCodeAt(i);
+      window.Module.wasmBinary = programBinary;
       delete window.hydralWasmBase64;
     }
     await loadScript('hydral.js');
@@ -1215,5 +1223,6 @@
   takeInSingleSlot();
   setRunning(false);
   buttons.startAgain.disabled = true;
-  loadProgram().catch((error) => showMessage(`The program could not be loaded: ${error.message}.`));
+  const programLoaded = loadProgram();
+  programLoaded.catch((error) => showMessage(`The program could not be loaded: ${error.message}.`));
 })();

@@ -1,5 +1,6 @@
-// The web page's entry: one interactive session, run as main() runs it, each time the page
-// starts one in the same module (the page calls it, not main()). Built into the web program only.
+// The web page's entry: one interactive session (or a batch run), run as main() runs it, each
+// time the page starts one in the same module (the page calls it, not main()). Built into the
+// web program only.
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/batch.h"
 #include "app/command_line.h"
 #include "app/interactive.h"
 #include "platform/key_script.h"
@@ -28,21 +30,29 @@ std::vector<std::string> argumentLines(const char* arguments) {
     return args;
 }
 
+// The session, or with --batch the model alone (the page's run of the normal subject), as
+// main() chooses between them.
+int runAsMainDoes(const std::vector<std::string>& args) {
+    const hydral::ParseResult parsed = hydral::parseCommandLine(args);
+    if (parsed.options.batch) return hydral::runBatch(args, std::cout, std::cerr);
+    if (!parsed.error.empty()) {
+        std::cerr << parsed.error << '\n';
+        return 2;
+    }
+    return hydral::runInteractive(parsed.options, kPageProgramDirectory, std::cout, std::cerr,
+                                  &resultsRequests)
+        .status;
+}
+
 }  // namespace
 
 // arguments: the command line after the program's name, one argument a line. Returns the exit
 // status main() would. An interrupt at a title page, which ends a native process by its signal,
 // ends the session like any other interrupt here: the page starts the next one.
 extern "C" int hydral_page_session(const char* arguments) {
-    const hydral::ParseResult parsed = hydral::parseCommandLine(argumentLines(arguments));
-    if (!parsed.error.empty()) {
-        std::cerr << parsed.error << '\n';
-        return 2;
-    }
-    const hydral::InteractiveEnd end = hydral::runInteractive(
-        parsed.options, kPageProgramDirectory, std::cout, std::cerr, &resultsRequests);
+    const int status = runAsMainDoes(argumentLines(arguments));
     std::cout.flush();
-    return end.status;
+    return status;
 }
 
 // The running session's results file made whole: the rows it has kept so far are written there
