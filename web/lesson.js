@@ -174,11 +174,13 @@
     placeMenu();
   }
 
-  // Under its button, and inside the window however near its edge the button is.
+  // Under its button, ending where the button ends (clear of the controls at the window's right
+  // edge, such as the lesson's own Hide), and inside the window however near its edge the button is.
   function placeMenu() {
-    menu.style.left = '0px';
-    const beyond = menu.getBoundingClientRect().right - (document.documentElement.clientWidth - 8);
-    if (beyond > 0) menu.style.left = `${-beyond}px`;
+    const width = menu.getBoundingClientRect().width;
+    const button = menuButton.getBoundingClientRect();
+    const left = Math.max(8, Math.min(button.right - width, document.documentElement.clientWidth - 8 - width));
+    menu.style.left = `${left - menuPlace.getBoundingClientRect().left}px`;
   }
 
   // The promise of the menu's items, once filled.
