@@ -4,14 +4,13 @@
 // again, with the Output panel in its place, and the screen back at its size; a session that is
 // no lesson's shows none; and all of it from a file and without a network.
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
 import { desktop, sharedBrowser } from './browser.mjs';
-import { runNative, sourceDir } from './programs.mjs';
-import { keysOfText, screenLogBlocks, sessionEnded, textRows, typeKeys, waitForKeyWait } from './sessions.mjs';
+import { sourceDir } from './programs.mjs';
+import { keysOfText, nativeLessonScreen, sessionEnded, textRows, typeKeys, waitForKeyWait } from './sessions.mjs';
 
 const shared = sharedBrowser();
 const lessonsDocument = readFileSync(path.join(sourceDir, 'docs/lessons.md'), 'utf8');
@@ -47,18 +46,6 @@ function plainText(markdown) {
 }
 
 const folded = (text) => text.replace(/\s+/g, ' ').trim();
-
-// The screen where the native program stops typing a lesson's script.
-function nativeLessonScreen(name) {
-  const folder = mkdtempSync(path.join(os.tmpdir(), 'hydral-lesson-'));
-  try {
-    runNative(['--display', 'headless', '--keys', path.join(sourceDir, 'lessons', `${name}.keys`),
-               '--screen-log', 'screen.log'], { cwd: folder });
-    return screenLogBlocks(readFileSync(path.join(folder, 'screen.log'), 'utf8')).at(-1);
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
 
 async function openPage(query = '', device = desktop) {
   const page = await shared.browser.newPage(device);
