@@ -68,10 +68,12 @@
   }
 
   function lessons() {
-    lessonsAsked ??= lessonsDocument().then(lessonsOf);
-    lessonsAsked.catch(() => {
-      lessonsAsked = null;  // asked again next time
-    });
+    if (lessonsAsked === null) {
+      lessonsAsked = lessonsDocument().then(lessonsOf);
+      lessonsAsked.catch(() => {
+        lessonsAsked = null;  // asked again next time
+      });
+    }
     return lessonsAsked;
   }
 
@@ -202,7 +204,6 @@
   }
 
   menuButton.addEventListener('click', () => openMenu(menu.hidden));
-  shownButton.addEventListener('pointerdown', (event) => event.preventDefault());
   shownButton.addEventListener('click', () => {
     showLesson(section.hidden);
     openMenu(false);
