@@ -172,6 +172,17 @@ test('the lesson hides and shows again, the Output panel takes its place, and th
   const besideScreen = await page.locator('#screen').boundingBox();
   assert.ok(besideScreen.width < plainScreen.width, 'the lesson takes room from the screen');
 
+  // A click in the text gives it the keys that scroll it, none of them the program's; Escape gives
+  // them back to the screen.
+  await page.click('#lesson-text p >> nth=2');
+  const scrolled = () => page.evaluate(() => document.getElementById('lesson-text').scrollTop);
+  await page.keyboard.press('PageDown');
+  await page.waitForFunction(() => document.getElementById('lesson-text').scrollTop > 0);
+  assert.ok(await scrolled() > 0);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
+  assert.equal(await page.evaluate(() => window.hydralPage.keyWaits()), 1, 'no key reached the program');
+
   await page.click('#lesson-close');
   assert.deepEqual(await besideTheScreen(page).then(({ lesson, output, wide }) => ({ lesson, output, wide })),
                    { lesson: false, output: true, wide: false });
