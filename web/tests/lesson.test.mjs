@@ -2,7 +2,8 @@
 // section of the lessons' document with the page's wording for commands; the toolbar's Lessons
 // menu starts a lesson in the page and keeps the session before; the lesson hides and shows
 // again, with the Output panel in its place, and the screen back at its size; a session that is
-// no lesson's shows none; and all of it from a file and without a network.
+// no lesson's shows none; a document that cannot be fetched is said; and all of it from a file
+// and without a network.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -235,6 +236,22 @@ test('a session that is no lesson of the document shows no lesson, and one after
   await page.click('.lesson-menu > button');
   await page.waitForSelector('#lesson-list a');
   assert.equal(await page.locator('#lesson-shown').isVisible(), false, 'no lesson to show');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a lesson whose document cannot be fetched says so beside the screen, and the menu too', { timeout: 60000 }, async () => {
+  const page = await shared.browser.newPage();
+  await page.route('**/docs/lessons.md', (route) => route.fulfill({ status: 404, body: '' }));
+  await page.goto(`${shared.browser.url}?keys=lessons/salt_loading.keys`);
+  await waitForKeyWait(page, 1);
+  await page.waitForSelector('#lesson:not([hidden])');
+  assert.equal(folded(await page.locator('#lesson-text').innerText()),
+               'The text of the lesson \'salt_loading\' could not be fetched (HTTP 404).');
+  await page.click('.lesson-menu > button');
+  await page.waitForSelector('#lesson-list li');
+  assert.equal(await page.locator('#lesson-list').innerText(), 'The lessons could not be fetched (HTTP 404).');
+  assert.equal(await textRows(page), nativeLessonScreen('salt_loading'), 'the lesson plays all the same');
   assert.deepEqual(page.errors, []);
   await page.close();
 });
