@@ -35,9 +35,9 @@
   async function lessonsDocument() {
     if (FROM_A_FILE) {
       await page.loadScript(DOCUMENTS_SCRIPT);
-      const document = window.hydralDocuments?.['lessons.md'];
-      if (typeof document !== 'string') throw new Error(`${DOCUMENTS_SCRIPT} holds no lessons`);
-      return document;
+      const lessonsText = window.hydralDocuments?.['lessons.md'];
+      if (typeof lessonsText !== 'string') throw new Error(`${DOCUMENTS_SCRIPT} holds no lessons`);
+      return lessonsText;
     }
     const response = await fetch(DOCUMENT);
     if (!response.ok) throw new Error(`HTTP ${response.status}`);
@@ -46,10 +46,10 @@
 
   // The document's lessons in its order: each section under a heading of level 2 that links to a
   // script in lessons/, named after the first script it links to. [{ name, title, markdown }]
-  function lessonsOf(document) {
+  function lessonsOf(lessonsText) {
     const sections = [];
     let fenced = false;
-    for (const line of document.replace(/\r\n/g, '\n').split('\n')) {
+    for (const line of lessonsText.replace(/\r\n/g, '\n').split('\n')) {
       if (line.startsWith('```')) fenced = !fenced;
       if (!fenced && /^#{1,2}\s/.test(line)) {
         sections.push([line]);
@@ -94,9 +94,9 @@
   function link(href) {
     const lesson = LESSON_SCRIPT_LINK.exec(href);
     if (lesson) return { target: lessonAddress(lesson[1]), lesson: true, newTab: false };
-    const document = /^([A-Za-z0-9_-]+\.md)?(#[^\s]*)?$/.exec(href);
-    if (document && href !== '') {
-      return { target: `docs/index.html?${document[1] ?? 'lessons.md'}${document[2] ?? ''}`, newTab: true };
+    const inDocuments = /^([A-Za-z0-9_-]+\.md)?(#[^\s]*)?$/.exec(href);
+    if (inDocuments && href !== '') {
+      return { target: `docs/index.html?${inDocuments[1] ?? 'lessons.md'}${inDocuments[2] ?? ''}`, newTab: true };
     }
     if (href.startsWith('../') || !markdown.isWebAddress(href)) return { target: null };
     return { target: href, newTab: true };
