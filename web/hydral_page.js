@@ -126,7 +126,8 @@
   };
 
   // What the page's parts hear of the program: 'sessionstart' ({ lesson }: the lesson whose script
-  // began it, or null), 'keywait' ({ rows }: the screen's text rows) and 'sessionend' ({ status }).
+  // began it, or null; from a file, where a lesson's link carries its script, the lesson whose
+  // script that is), 'keywait' ({ rows }: the screen's text rows) and 'sessionend' ({ status }).
   const events = new EventTarget();
   function tell(type, detail) {
     events.dispatchEvent(new CustomEvent(type, { detail }));
@@ -355,7 +356,7 @@
       focusMovedByKeys = true;
       return;
     }
-    const control = event.target.closest('button, a, #panel');
+    const control = event.target.closest('button, a, #side');
     if (control === null) {
       if (pressKey(event.key, modifiersOf(event))) event.preventDefault();
     } else {
@@ -363,10 +364,11 @@
     }
   }
 
-  // A key pressed on one of the page's controls or in the Output panel. Escape goes back to the
-  // screen; on a toolbar control, a key the control has no use for (Enter and Space press it,
-  // Ctrl, Alt and Meta are the browser's) is typed on the screen, which then has the keys. The
-  // resume offer waits for its answer.
+  // A key pressed on one of the page's controls or in the column beside the screen (the Output
+  // panel, a lesson's text), whose keys scroll it. Escape goes back to the screen; on a toolbar
+  // control, a key the control has no use for (Enter and Space press it, Ctrl, Alt and Meta are
+  // the browser's) is typed on the screen, which then has the keys. The resume offer waits for
+  // its answer.
   function onControlKey(event, control) {
     if (control.closest('#resume-offer')) return;
     if (event.key === 'Escape') {
@@ -653,13 +655,14 @@
     return `${where}: the session starts without it.`;
   }
 
-  // { name, text } of the keys= script, or null for none; text null when the file could not be
-  // fetched, so the program reports the missing script itself. The script at an address of
-  // another site is never fetched: the session starts without it.
+  // { name, text, lesson } of the keys= script, or null for none; text null when the file could
+  // not be fetched, so the program reports the missing script itself; lesson the ready lesson
+  // whose script it is, or null. The script at an address of another site is never fetched: the
+  // session starts without it.
   async function fetchKeyScript() {
     const value = query.get('keys');
     if (value === null || value === '') return null;
-    if (!looksLikeAddress(value)) return { name: INLINE_SCRIPT_NAME, text: value };
+    if (!looksLikeAddress(value)) return { name: INLINE_SCRIPT_NAME, text: value, lesson: await lessonOfText(value) };
     const script = ownSiteScript(value);
     if (script === null) {
       panel.note(refusedScriptNote(value));
@@ -669,10 +672,10 @@
       // A redirect to another site fails as well.
       const response = await fetch(script.url, { mode: 'same-origin' });
       if (!response.ok) throw new Error(`HTTP ${response.status}`);
-      return { name: script.name, text: await response.text() };
+      return { name: script.name, text: await response.text(), lesson: lessonOfScript(script.name) };
     } catch (error) {
       panel.note(`The key script '${shownValue(value)}' could not be fetched (${error.message}).`);
-      return { name: script.name, text: null };
+      return { name: script.name, text: null, lesson: lessonOfScript(script.name) };
     }
   }
 
@@ -1025,7 +1028,7 @@
     sessionFile = session ? session.name : SESSION_FILE;
     Module.FS.writeFile(sessionFile, session ? session.text : '');
     startKeeping(session, args.includes('--keys'));
-    sessionNaming = { lesson: args.includes('--keys') ? lessonOfScript(keyScript.name) : null, began: new Date() };
+    sessionNaming = { lesson: args.includes('--keys') ? keyScript.lesson : null, began: new Date() };
     args.push('--session', sessionFile, '--results', RESULTS_FILE);
     sessionsStarted += 1;
     const keyWaitsBefore = screen.keyWaits;
@@ -1073,9 +1076,9 @@
     tell('sessionend', { status });
   }
 
-  // What the page's other parts use (sessionFileName, loadScript and programBinary serve the
-  // second instance of the module, web/replay.js), and what the tests (and the curious) can read
-  // back.
+  // What the page's other parts use (sessionFileName and programBinary serve the second instance
+  // of the module, web/replay.js; loadScript the lesson's documents too), and what the tests (and
+  // the curious) can read back.
   window.hydralPage = {
     on: (type, listener) => events.addEventListener(type, (event) => listener(event.detail)),
     showSide: (section, shown) => side.show(section, shown),
@@ -1128,14 +1131,19 @@
     },
   };
 
+  // A script beside the page, run once however often it is asked for.
+  const scriptsLoaded = new Map();
   function loadScript(source) {
-    return new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = source;
-      script.onload = resolve;
-      script.onerror = () => reject(new Error(`${source} could not be loaded`));
-      document.body.appendChild(script);
-    });
+    if (!scriptsLoaded.has(source)) {
+      scriptsLoaded.set(source, new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = source;
+        script.onload = resolve;
+        script.onerror = () => reject(new Error(`${source} could not be loaded`));
+        document.body.appendChild(script);
+      }));
+    }
+    return scriptsLoaded.get(source);
   }
 
   // A page opened from a file may run its neighbouring scripts but not read its neighbouring
@@ -1180,10 +1188,24 @@
   // What the session's downloads are called: hydral-LESSON-YYYY-MM-DD-HHMM, the lesson whose
   // script began the session (else "session") and the local time the session began.
   const pageOpenedAt = new Date();
+  const LESSON_SCRIPTS = 'docs/documents.js';  // and the documents, as window.hydralDocuments
   let sessionNaming = { lesson: null, began: pageOpenedAt };
 
   function lessonOfScript(name) {
     return /^lessons\/([A-Za-z0-9_-]+)\.keys$/.exec(name ?? '')?.[1] ?? null;
+  }
+
+  // A page opened from a file cannot fetch a lesson's script, so a lesson's link carries the
+  // script itself: the lesson is the one whose script it is, as the documents' script holds them.
+  async function lessonOfText(text) {
+    if (window.location.protocol !== 'file:') return null;
+    try {
+      await loadScript(LESSON_SCRIPTS);
+    } catch (error) {
+      return null;
+    }
+    const found = Object.entries(window.hydralLessonScripts ?? {}).find(([, script]) => script === text);
+    return found === undefined ? null : lessonOfScript(`lessons/${found[0]}`);
   }
 
   function downloadStem() {

@@ -281,6 +281,31 @@ TEST(Documents, LinkOnlyToFilesAndHeadingsThatExist) {
     }
 }
 
+// Where a document speaks of commands, the page shows a "page:" comment's wording in place of
+// the lines up to the comment that ends them: each such comment has its end before the next.
+TEST(Documents, EndEachPassageOfCommandWordingThatThePageRewords) {
+    static const std::regex kStart(R"(^\s*<!-- page:)");
+    static const std::regex kEnd(R"(^\s*<!-- /page -->\s*$)");
+    for (const fs::path& file : documents()) {
+        std::ifstream in(file);
+        int open = 0;  // the line of the page wording whose passage has not ended; 0 for none
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            const bool starts = std::regex_search(line, kStart);
+            const bool ends = std::regex_match(line, kEnd);
+            if ((starts && open != 0) || (ends && open == 0))
+                ADD_FAILURE() << file.filename().string() << ":" << number << ": "
+                              << (ends ? "an end with no page wording before it"
+                                       : "page wording before the end of the one at line " +
+                                             std::to_string(open));
+            if (starts) open = number;
+            if (ends) open = 0;
+        }
+        EXPECT_EQ(open, 0) << file.filename().string() << ":" << open
+                           << ": page wording whose passage never ends (<!-- /page -->)";
+    }
+}
+
 // The lines of the first fenced block after the heading line, or none.
 std::vector<std::string> blockUnder(const fs::path& file, const std::string& heading) {
     std::ifstream in(file);

@@ -222,7 +222,7 @@ async function assertAxeClean(page, state) {
 
 const tableScript = readFileSync(path.join(sourceDir, 'docs/pictures/preset_acute_renal_failure.keys'), 'utf8');
 
-test('axe-core finds no WCAG A or AA fault at each kind of screen, in the documents, the resume offer and on a phone', { timeout: 180000 }, async () => {
+test('axe-core finds no WCAG A or AA fault at each kind of screen, in the documents, the resume offer, a lesson, the Lessons menu and on a phone', { timeout: 180000 }, async () => {
   const page = await openPage();
   const states = [[1, 'the title'], [3, 'a question'], [9, 'a chart'], [10, 'a report']];
   for (const [index, key] of boundsSession.entries()) {
@@ -250,6 +250,16 @@ test('axe-core finds no WCAG A or AA fault at each kind of screen, in the docume
   await waitForKeyWait(onPhone, 1);
   await assertAxeClean(onPhone, 'a phone');
   await onPhone.close();
+
+  // A lesson beside the screen, and the Lessons menu open over it.
+  const lesson = await openPage('?keys=lessons/haemorrhage.keys');
+  await waitForKeyWait(lesson, 1);
+  await lesson.waitForSelector('#lesson:not([hidden]) h3');
+  await assertAxeClean(lesson, 'a lesson');
+  await lesson.click('.lesson-menu > button');
+  await lesson.waitForSelector('#lesson-list a');
+  await assertAxeClean(lesson, 'the Lessons menu');
+  await lesson.close();
 
   for (const document of ['handbook.md', 'lessons.md']) {
     const docs = await openPage(`docs/?${document}`);

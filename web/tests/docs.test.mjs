@@ -1,28 +1,13 @@
 // The documents beside the page, in Debian's Chromium: opened from a file as well as served, and
 // showing the program's quoted text with its blanks.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
 import { sharedBrowser } from './browser.mjs';
-import { runNative, sourceDir } from './programs.mjs';
-import { screenLogBlocks, textRows, waitForKeyWait } from './sessions.mjs';
+import { nativeLessonScreen, textRows, waitForKeyWait } from './sessions.mjs';
 
 const shared = sharedBrowser();
-
-// The screen where the native program stops typing a lesson's script.
-function nativeLessonScreen(name) {
-  const folder = mkdtempSync(path.join(os.tmpdir(), 'hydral-docs-'));
-  try {
-    runNative(['--display', 'headless', '--keys', path.join(sourceDir, 'lessons', name), '--screen-log', 'screen.log'],
-              { cwd: folder });
-    return screenLogBlocks(readFileSync(path.join(folder, 'screen.log'), 'utf8')).at(-1);
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
 
 async function opened(page) {
   page.errors = [];
@@ -47,7 +32,7 @@ test('opened from a file, the page opens the handbook and the lessons, and a les
   await handbook.click('nav >> text=Lessons');
   await handbook.waitForFunction(() => window.location.search === '?lessons.md' && document.querySelector('a.lesson'));
   await picturesShown(handbook);
-  const native = nativeLessonScreen('haemorrhage.keys');
+  const native = nativeLessonScreen('haemorrhage');
   await handbook.click('a.lesson:has-text("lessons/haemorrhage.keys")');
   await handbook.waitForURL((url) => url.pathname.endsWith('/index.html') && url.searchParams.has('keys'));
   await waitForKeyWait(handbook, 1);

@@ -237,7 +237,9 @@ test('Open session resumes a file; one that does not replay says where in one li
 
 test('the handbook and the lessons are read beside the page, and a lesson opens with one click', { timeout: 60000 }, async () => {
   const page = await openPage();
-  const [docs] = await Promise.all([page.waitForEvent('popup'), page.click('text=Lessons')]);
+  // The lessons' document is the Lessons menu's last item.
+  await page.click('.lesson-menu > button');
+  const [docs] = await Promise.all([page.waitForEvent('popup'), page.click('#lesson-menu > a')]);
   docs.errors = [];
   docs.on('pageerror', (error) => docs.errors.push(error.message));
   await docs.waitForSelector('h1');

@@ -88,6 +88,18 @@ export function runNativeSession(keys, environment = {}) {
   }
 }
 
+// The screen where the native program stops typing a ready lesson's script (lessons/NAME.keys).
+export function nativeLessonScreen(name) {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'hydral-lesson-'));
+  try {
+    runNative(['--display', 'headless', '--keys', path.join(sourceDir, 'lessons', `${name}.keys`),
+               '--screen-log', 'screen.log'], { cwd: folder });
+    return screenLogBlocks(readFileSync(path.join(folder, 'screen.log'), 'utf8')).at(-1);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 // Waits until the program waits for its n-th key. The page may still be on its way (a link just
 // clicked leaves the document before it, which has no program, a moment later).
 export async function waitForKeyWait(page, n, timeout = 20000) {
