@@ -350,7 +350,7 @@
       focusMovedByKeys = true;
       return;
     }
-    const control = event.target.closest('button, a, #panel');
+    const control = event.target.closest('button, a, #side');
     if (control === null) {
       if (pressKey(event.key, modifiersOf(event))) event.preventDefault();
     } else {
@@ -358,7 +358,8 @@
     }
   }
 
-  // A key pressed on one of the page's controls or in the Output panel. Escape goes back to the
+  // A key pressed on one of the page's controls or in the column beside the screen (the Output
+  // panel, the page's parts and their inputs). Escape goes back to the
   // screen; on a toolbar control, a key the control has no use for (Enter and Space press it,
   // Ctrl, Alt and Meta are the browser's) is typed on the screen, which then has the keys. The
   // resume offer waits for its answer.
