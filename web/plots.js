@@ -253,8 +253,8 @@
     return uPlot.join(tables);
   }
 
-  // The reference lines and markers, drawn over the plot.
-  function drawOverlay(u) {
+  // The reference lines of the variables a chart was made for, and the markers, drawn over it.
+  function drawOverlay(u, plotted) {
     const { ctx } = u;
     const { left, top, width, height } = u.bbox;
     ctx.save();
@@ -263,7 +263,7 @@
     ctx.clip();
     ctx.lineWidth = devicePixelRatio;
     ctx.setLineDash([6 * devicePixelRatio, 4 * devicePixelRatio]);
-    chosen.forEach((code, index) => {
+    plotted.forEach((code, index) => {
       const y = u.valToPos(normalValue(code), variable(code).unit, true);
       ctx.strokeStyle = COLOURS[index % COLOURS.length];
       ctx.beginPath();
@@ -280,8 +280,13 @@
       ctx.moveTo(x, top);
       ctx.lineTo(x, top + height);
       ctx.stroke();
-      ctx.fillText(marker.kind === 'death' ? 'died' : 'backtrack', x + 3 * devicePixelRatio,
-                   top + 12 * devicePixelRatio);
+      // The word beside its line, on the side with room for it.
+      const word = marker.kind === 'death' ? 'died' : 'backtrack';
+      const room = ctx.measureText(word).width + 6 * devicePixelRatio;
+      const right = x + room <= left + width;
+      ctx.textAlign = right ? 'left' : 'right';
+      ctx.fillText(word, x + (right ? 3 : -3) * devicePixelRatio,
+                   top + (marker.kind === 'death' ? 12 : 26) * devicePixelRatio);
     }
     ctx.restore();
   }
@@ -299,11 +304,11 @@
   }
 
   // A unit's scale takes in the normal values of its variables as well as the data.
-  function rangeWithNormals(unit) {
+  function rangeWithNormals(unit, plotted) {
     return (u, low, high) => {
       let min = low;
       let max = high;
-      for (const code of chosen) {
+      for (const code of plotted) {
         if (variable(code).unit !== unit) continue;
         const normal = normalValue(code);
         min = min === null || !Number.isFinite(min) ? normal : Math.min(min, normal);
@@ -319,8 +324,10 @@
     return `day ${run.day[row]} ${two(run.hour[row])}:${two(run.minute[row])}`;
   }
 
+  // A chart is made for the variables chosen then (its drawing may come after the next is chosen).
   function chartOptions() {
-    const units = unitsOf(chosen);
+    const plotted = [...chosen];
+    const units = unitsOf(plotted);
     const series = [{
       label: 'time',
       value: (u, x, s, index) => {
@@ -330,7 +337,7 @@
       },
     }];
     runs().forEach((run, runIndex) => {
-      chosen.forEach((code, index) => {
+      plotted.forEach((code, index) => {
         series.push({
           label: seriesLabel(code, run),
           scale: variable(code).unit,
@@ -345,7 +352,7 @@
     const scales = { x: { time: false } };
     const axes = [{ label: 'hours', stroke: '#333', grid: { stroke: '#e4e4e4' } }];
     units.forEach((unit, index) => {
-      scales[unit] = { range: rangeWithNormals(unit) };
+      scales[unit] = { range: rangeWithNormals(unit, plotted) };
       axes.push({ scale: unit, label: unit, side: index % 2 === 0 ? 3 : 1, stroke: '#333',
                   grid: { show: index === 0, stroke: '#e4e4e4' } });
     });
@@ -357,7 +364,7 @@
       axes,
       cursor: { drag: { x: true, y: false } },
       hooks: {
-        draw: [drawOverlay],
+        draw: [(u) => drawOverlay(u, plotted)],
         setSelect: [() => { zoomed = true; }],
       },
     };
@@ -381,18 +388,27 @@
     chart = new uPlot(chartOptions(), chartData(), chartBox);
   }
 
+  // A run in progress is drawn anew at most this often: drawing every row costs more than a
+  // frame of the run as the rows grow, while taking in the new rows costs next to nothing.
+  const RUN_REDRAW_MS = 100;
+  let drawnAt = 0;
+  let undrawn = false;  // rows taken in since the chart was last drawn
+
   function redraw() {
+    undrawn = false;
+    drawnAt = performance.now();
     if (chart === null) return;
     chart.setData(chartData(), !zoomed);
   }
 
   // At each animation frame while the panel is open: the rows the run made since the last.
   let framing = false;
-  function onFrame() {
+  function onFrame(now) {
     framing = false;
     if (section.hidden || !runtimeReady()) return;
-    if (current.takeNewRows()) redraw();
-    if (page.sessionRunning()) scheduleFrame();
+    if (current.takeNewRows()) undrawn = true;
+    if (undrawn && now - drawnAt >= RUN_REDRAW_MS) redraw();
+    if (page.sessionRunning() || undrawn) scheduleFrame();
   }
 
   function scheduleFrame() {
@@ -677,11 +693,11 @@
   });
   page.on('keywait', () => {
     if (section.hidden || !runtimeReady()) return;
-    if (current.takeNewRows()) redraw();
+    if (current.takeNewRows() || undrawn) redraw();
   });
   page.on('sessionend', () => {
     if (section.hidden || !runtimeReady()) return;
-    if (current.takeNewRows()) redraw();
+    if (current.takeNewRows() || undrawn) redraw();
   });
 
   new ResizeObserver(() => {

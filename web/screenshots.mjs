@@ -1,5 +1,6 @@
 // The README's pictures of the page, made from the built page (build/web) in headless Chromium:
-// a desktop-wide window and a phone, each two days into a session with the option menu up.
+// a desktop-wide window and a phone, each two days into a session with the option menu up; and
+// the Plots panel open on the same session at each size the page is made for.
 //
 //   node web/screenshots.mjs [OUTPUT_FOLDER]     (default web/pictures)
 import { mkdirSync, rmSync } from 'node:fs';
@@ -21,6 +22,23 @@ try {
     const page = await browser.newPage(device);
     await page.goto(`${browser.url}?keys=${encodeURIComponent(keyScript(session))}`);
     await waitForKeyWait(page, 1);
+    const file = path.join(output, `${name}.png`);
+    await page.screenshot({ path: file });
+    console.log(file);
+    await page.close();
+  }
+  const plotted = [48, 34, 56];
+  for (const [name, device] of [
+    ['plots_1280x800', desktop],
+    ['plots_1920x1080', { viewport: { width: 1920, height: 1080 } }],
+    ['plots_768x1024', { viewport: { width: 768, height: 1024 } }],
+    ['plots_390x844', phone],
+  ]) {
+    const page = await browser.newPage(device);
+    await page.goto(`${browser.url}?keys=${encodeURIComponent(keyScript(session))}`);
+    await waitForKeyWait(page, 1);
+    await page.click('#plots-button');
+    for (const code of plotted) await page.evaluate((chosen) => window.hydralPlots.choose(chosen), code);
     const file = path.join(output, `${name}.png`);
     await page.screenshot({ path: file });
     console.log(file);

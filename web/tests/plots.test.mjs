@@ -13,7 +13,7 @@ import { test } from 'node:test';
 
 import { sharedBrowser } from './browser.mjs';
 import { runNative, sourceDir } from './programs.mjs';
-import { keyScript, keysOfText, waitForKeyWait } from './sessions.mjs';
+import { keyScript, keysOfText, sessionEnded, waitForKeyWait } from './sessions.mjs';
 
 const shared = sharedBrowser();
 
@@ -67,7 +67,8 @@ async function openPlots(keys, codes) {
   await page.waitForFunction(() => window.hydralPage?.waitingForKey() ||
     document.getElementById('status').textContent.startsWith('The session has ended'));
   await page.click('#plots-button');
-  for (const code of codes) await page.evaluate((chosen) => window.hydralPlots.choose(chosen), code);
+  // All at once, before the first chart has drawn.
+  await page.evaluate((chosen) => chosen.forEach((code) => window.hydralPlots.choose(code)), codes);
   return page;
 }
 
@@ -138,6 +139,7 @@ test('a death and a backtrack are marked where the results CSV has their rows', 
     { run: 'this session', x: 8, kind: 'death' },
     { run: 'this session', x: 8, kind: 'backtrack' },
   ]);
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 
@@ -147,6 +149,16 @@ test('one axis for each unit, the normal value of the reference state the subjec
   const catalogue = csvColumns(runNative(['--variables']).stdout.toString());
   const normal = await page.evaluate(() => window.hydralPlots.normal(48));
   assert.equal(normal, Math.fround(Number(catalogue.diurnal_reference[47])), 'the diurnal reference (the rhythm is on)');
+  // Ended and started again (the link's script plays once more): the new session is plotted from
+  // its own first row, not after the last session's.
+  const first = await page.evaluate(() => window.hydralPlots.data(48));
+  assert.equal(first.length, 7);
+  await page.click('#end-session');
+  await sessionEnded(page);
+  await page.click('#start-again');
+  await waitForKeyWait(page, 2);
+  assert.deepEqual(await page.evaluate(() => window.hydralPlots.data(48)), first);
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 
