@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { sharedBrowser } from './browser.mjs';
+import { downloadOf as downloadSaved, sharedBrowser } from './browser.mjs';
 import { runNative, sourceDir } from './programs.mjs';
 import { keyScript, keysOfText, sessionEnded, waitForKeyWait } from './sessions.mjs';
 
@@ -72,12 +72,8 @@ async function openPlots(keys, codes) {
   return page;
 }
 
-// The file a button of the panel downloads, saved in the site: its suggested name.
-async function downloadOf(page, button, savedAs) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
-  await download.saveAs(path.join(shared.site, savedAs));
-  return download.suggestedFilename();
-}
+// The file a button downloads, saved in the site: its suggested name.
+const downloadOf = (page, button, savedAs) => downloadSaved(page, button, shared.site, savedAs);
 
 test('V48, V34 and V9 plotted after a scripted session are the results CSV\'s columns, and so is the plot\'s CSV', { timeout: 120000 }, async () => {
   const keys = runOf(24, 30);
