@@ -36,6 +36,20 @@ function nativeResults(keys) {
   }
 }
 
+// What window.hydralReplay.replaySession gives: the results CSV of the native program replaying the
+// keys as a session file of that name, or its message when it refuses them.
+function nativeSessionReplay(text, name) {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'hydral-plots-'));
+  try {
+    writeFileSync(path.join(folder, name), text);
+    const run = runNative(['--display', 'headless', '--session', name, '--results', 'results.csv'], { cwd: folder });
+    if (run.status !== 0) throw new Error(run.stderr.toString().trim());
+    return readFileSync(path.join(folder, 'results.csv'), 'utf8');
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 function nativeNormalRun(hours, minutes) {
   const run = runNative(['--batch', '--hours', String(hours), '--interval', String(minutes), '--csv', '-']);
   assert.equal(run.status, 0, run.stderr.toString());
@@ -56,11 +70,11 @@ const asFloats = (texts) => texts.map((text) => Math.fround(Number(text)));
 async function openPlots(keys, codes) {
   const page = await shared.browser.newPage();
   await page.exposeFunction('nativeNormalRun', nativeNormalRun);
-  await page.exposeFunction('nativeReplay', (text) => nativeResults(keysOfText(text)));
+  await page.exposeFunction('nativeSessionReplay', nativeSessionReplay);
   await page.addInitScript(() => {
     window.hydralReplay = {
       normalRun: ({ hours, intervalMinutes }) => window.nativeNormalRun(hours, intervalMinutes),
-      replaySession: (text) => window.nativeReplay(text),
+      replaySession: (text, { name }) => window.nativeSessionReplay(text, name),
     };
   });
   await page.goto(`${shared.browser.url}?keys=${encodeURIComponent(keyScript(keys))}`);
@@ -112,9 +126,14 @@ test('rows are plotted while a long run goes on, before it ends', { timeout: 180
     };
     requestAnimationFrame(look);
   }));
+  // The run, slowed ten times, lasts many of the program's yields to the browser (one every 16 ms
+  // of running), however fast the machine.
+  const devtools = await page.context().newCDPSession(page);
+  await devtools.send('Emulation.setCPUThrottlingRate', { rate: 10 });
   await page.focus('#keyboard');
   await page.keyboard.press('Enter');
   const rowsDuringTheRun = await seen;
+  await devtools.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   assert.ok(rowsDuringTheRun < 2881, `rows plotted during the run: ${rowsDuringTheRun}`);
   await waitForKeyWait(page, 2, 120000);
   assert.equal(await page.evaluate(() => window.hydralPlots.shownRows()), 2881);
@@ -217,5 +236,29 @@ test('the plot saves as a PNG of the panel\'s drawing', { timeout: 60000 }, asyn
   assert.equal(picture.width, picture.plotWidth);
   assert.ok(picture.taller, 'the legend under the plot');
   assert.ok(picture.coloured > 100, 'the line is drawn');
+  await page.close();
+});
+
+test('a .keys file chosen from disk is laid over the plot under its name; one that is no key script is said and changes nothing', { timeout: 120000 }, async () => {
+  const keys = runOf(6, 60);
+  const page = await openPlots(keys, [48]);
+  const classmate = keyScript(runOf(6, 30));
+  const cases = [
+    { name: 'classmate.keys', text: classmate, runs: ['this session', 'classmate.keys'] },
+    { name: 'broken.keys', text: 'abc<Nonsense>', runs: ['this session', 'classmate.keys'],
+      said: "The run could not be compared: key script 'broken.keys', line 1, column 4: unknown key name <Nonsense>" },
+  ];
+  for (const { name, text, runs, said } of cases) {
+    await page.selectOption('#plots-compare-with', 'file');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#plots-compare-add')]);
+    await chooser.setFiles({ name, mimeType: 'text/plain', buffer: Buffer.from(text) });
+    // Replayed: the run in the legend, or the refusal said.
+    await page.waitForFunction(([run, note]) => (note ? window.hydralPage.output().includes(note)
+                                                      : window.hydralPlots.runs().includes(run)), [name, said]);
+    assert.deepEqual(await page.evaluate(() => window.hydralPlots.runs()), runs, name);
+  }
+  const expected = asFloats(csvColumns(nativeResults(runOf(6, 30))).V48);
+  assert.deepEqual(await page.evaluate(() => window.hydralPlots.overlayData('classmate.keys', 48)), expected);
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
