@@ -236,7 +236,7 @@
   // --- the chart -------------------------------------------------------------------------------
 
   let chart = null;
-  let zoomed = false;  // the user chose a span: new rows leave it as it is
+  let zoomed = false;  // the span shown leaves out some rows: new rows leave it as it is
 
   const unitsOf = (codes) => [...new Set(codes.map((code) => variable(code).unit))];
   const runs = () => [current, ...overlays];
@@ -365,7 +365,9 @@
       cursor: { drag: { x: true, y: false } },
       hooks: {
         draw: [(u) => drawOverlay(u, plotted)],
-        setSelect: [() => { zoomed = true; }],
+        setScale: [(u, key) => {
+          if (key === 'x') zoomed = showsPart(u);
+        }],
       },
     };
   }
@@ -376,6 +378,14 @@
 
   function chartHeight() {
     return Math.max(180, Math.min(360, Math.floor(section.getBoundingClientRect().height) - 190));
+  }
+
+  // Whether the span shown leaves out some of the rows (a zoom by dragging, by the buttons, or
+  // undone by a double click); new rows then leave the span as it is.
+  function showsPart(u) {
+    const xs = u.data[0];
+    if (xs.length === 0) return false;
+    return u.scales.x.min > xs[0] || u.scales.x.max < xs[xs.length - 1];
   }
 
   // Made anew when the variables or the runs change; new rows only change its data.
@@ -494,14 +504,7 @@
   function showSpan(transform) {
     if (chart === null || current.rows === 0) return;
     const whole = { min: chart.data[0][0], max: chart.data[0][chart.data[0].length - 1] };
-    const span = transform(chart.scales.x.min, chart.scales.x.max);
-    if (span === null) {
-      zoomed = false;
-      chart.setScale('x', whole);
-      return;
-    }
-    zoomed = true;
-    chart.setScale('x', span);
+    chart.setScale('x', transform(chart.scales.x.min, chart.scales.x.max) ?? whole);
   }
 
   element('plots-zoom-in').addEventListener('click', () => showSpan((min, max) => {
@@ -720,5 +723,6 @@
     markers: () => markers(),
     normal: (code) => normalValue(code),
     csvText: () => csvText(),
+    span: () => (chart === null ? null : [chart.scales.x.min, chart.scales.x.max]),
   };
 })();

@@ -218,6 +218,31 @@ test('an overlaid normal run is the native batch CSV for the same hours, named i
   await page.close();
 });
 
+test('the buttons zoom and pan the plot, Whole run shows it all again, and new rows leave a zoom alone', { timeout: 60000 }, async () => {
+  const keys = runOf(24, 60);
+  const page = await openPlots(keys, [48]);
+  const span = () => page.evaluate(() => window.hydralPlots.span());
+  assert.deepEqual(await span(), [6, 30]);
+  await page.click('#plots-zoom-in');
+  assert.deepEqual(await span(), [12, 24]);
+  await page.click('#plots-later');
+  assert.deepEqual(await span(), [15, 27]);
+  await page.click('#plots-earlier');
+  await page.click('#plots-zoom-out');
+  assert.deepEqual(await span(), [6, 30]);
+  await page.click('#plots-zoom-in');
+  // Another day's run: its rows come in, the span stays.
+  await page.focus('#keyboard');
+  for (const key of ['Space', 'Space', 'Space', '2', 'Enter']) await page.keyboard.press(key);
+  await waitForKeyWait(page, 6);
+  assert.equal(await page.evaluate(() => window.hydralPlots.shownRows()), 49);
+  assert.deepEqual(await span(), [12, 24]);
+  await page.click('#plots-whole');
+  assert.deepEqual(await span(), [6, 54]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('the plot saves as a PNG of the panel\'s drawing', { timeout: 60000 }, async () => {
   const page = await openPlots(runOf(6, 60), [48]);
   const stem = await page.evaluate(() => window.hydralPage.downloadStem());
