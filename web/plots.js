@@ -415,7 +415,7 @@
   let framing = false;
   function onFrame(now) {
     framing = false;
-    if (section.hidden || !runtimeReady()) return;
+    if (section.hidden || !catalogueRead()) return;
     if (current.takeNewRows()) undrawn = true;
     if (undrawn && now - drawnAt >= RUN_REDRAW_MS) redraw();
     if (page.sessionRunning() || undrawn) scheduleFrame();
@@ -427,7 +427,7 @@
     requestAnimationFrame(onFrame);
   }
 
-  const runtimeReady = () => catalogue.length > 0;
+  const catalogueRead = () => catalogue.length > 0;
 
   // --- what the user does ------------------------------------------------------------------------
 
@@ -664,9 +664,13 @@
   // --- the panel -------------------------------------------------------------------------------
 
   function show(shown) {
-    if (shown && !runtimeReady()) {
-      if (!window.Module?._hydral_page_variables || !Module.HEAPU8) return;
-      readCatalogue();
+    if (shown && !catalogueRead()) {
+      try {
+        readCatalogue();
+      } catch (error) {  // the module is not there yet
+        page.note('The program is still loading: open the plots again once it runs.');
+        return;
+      }
     }
     page.showSide(section, shown);
     toggle.setAttribute('aria-expanded', String(shown));
@@ -689,17 +693,17 @@
   });
 
   page.on('sessionstart', () => {
-    if (!runtimeReady()) return;
+    if (!catalogueRead()) return;
     current.forget();
     redraw();
     scheduleFrame();
   });
   page.on('keywait', () => {
-    if (section.hidden || !runtimeReady()) return;
+    if (section.hidden || !catalogueRead()) return;
     if (current.takeNewRows() || undrawn) redraw();
   });
   page.on('sessionend', () => {
-    if (section.hidden || !runtimeReady()) return;
+    if (section.hidden || !catalogueRead()) return;
     if (current.takeNewRows() || undrawn) redraw();
   });
 
