@@ -365,7 +365,7 @@
   }
 
   // A key pressed on one of the page's controls or in the column beside the screen (the Output
-  // panel, a lesson's text), whose keys scroll it. Escape goes back to the screen; on a toolbar
+  // panel, a lesson's text, the page's parts and their inputs), whose keys they take. Escape goes back to the screen; on a toolbar
   // control, a key the control has no use for (Enter and Space press it, Ctrl, Alt and Meta are
   // the browser's) is typed on the screen, which then has the keys. The resume offer waits for
   // its answer.

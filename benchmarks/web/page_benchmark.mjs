@@ -7,7 +7,10 @@
 //     inside the page from the key that starts it to the key wait after it, against the native
 //     long_run_benchmark (Google Benchmark) of the same run.
 //
-//   node benchmarks/web/page_benchmark.mjs [--repeat N] [--json]
+//   node benchmarks/web/page_benchmark.mjs [--repeat N] [--json] [--plots V48,V34,V9]
+//
+// With --plots, the long run is timed with the Plots panel open on those variables, drawing the
+// rows as they come.
 //
 // HYDRAL_WEB_DIR (default build/web) and HYDRAL_NATIVE_BENCHMARKS (default build/ci/benchmarks)
 // choose the builds measured.
@@ -23,6 +26,9 @@ import { keyScript, keysOfText, waitForKeyWait } from '../../web/tests/sessions.
 const args = process.argv.slice(2);
 const repeat = args.includes('--repeat') ? Number(args[args.indexOf('--repeat') + 1]) : 5;
 const asJson = args.includes('--json');
+const plotted = args.includes('--plots')
+  ? args[args.indexOf('--plots') + 1].split(',').map((code) => Number(code.replace(/^V/i, '')))
+  : [];
 const nativeBenchmarks =
   process.env.HYDRAL_NATIVE_BENCHMARKS ?? path.join(sourceDir, 'build/ci/benchmarks');
 
@@ -75,6 +81,12 @@ async function longRunMs(browser) {
   await page.goto(`${browser.url}?keys=${encodeURIComponent(keyScript(toALongRun))}`);
   const times = [];
   let keyWaits = 1;
+  if (plotted.length > 0) {
+    await waitForKeyWait(page, keyWaits);
+    await page.click('#plots-button');
+    await page.evaluate((codes) => codes.forEach((code) => window.hydralPlots.choose(code)), plotted);
+    await page.focus('#keyboard');
+  }
   for (let i = 0; i < repeat; i += 1) {
     // At the option menu: 2, Enter, and the run; then the three report pages back to the menu.
     await waitForKeyWait(page, keyWaits);
@@ -117,6 +129,7 @@ try {
     longRunNativeMs: nativeLongRunMs(),
   };
   figures.longRunRatio = figures.longRunPageMs / figures.longRunNativeMs;
+  figures.plotted = plotted.map((code) => `V${code}`);
   if (asJson) {
     console.log(JSON.stringify(figures, null, 2));
   } else {
@@ -126,7 +139,8 @@ try {
       ['from a file: hydral_wasm.js + hydral.js', kb(figures.fileModuleBytes), ''],
       [`first visit, ${figures.firstVisit.files} files to the first frame`, kb(figures.firstVisit.bytes), ''],
       ['navigation to first frame', `${figures.firstFrameMs.toFixed(0)} ms`, '300 ms'],
-      ['240 h at 5 min with the chart, page', `${figures.longRunPageMs.toFixed(1)} ms`, ''],
+      [`240 h at 5 min with the chart, page${plotted.length > 0 ? ', Plots open' : ''}`,
+       `${figures.longRunPageMs.toFixed(1)} ms`, ''],
       ['240 h at 5 min with the chart, native', `${figures.longRunNativeMs.toFixed(1)} ms`, ''],
       ['page / native', figures.longRunRatio.toFixed(2), '2'],
     ];

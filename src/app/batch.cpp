@@ -322,21 +322,6 @@ std::string csvField(std::string_view text) {
     return quoted + "\"";
 }
 
-std::string catalogueCsv() {
-    std::string csv =
-        "code,key,name,unit,si_unit,si_factor,kind,lowest,highest,diurnal_reference,"
-        "steady_reference\n";
-    for (const VariableInfo& v : kVariableCatalogue) {
-        csv += std::to_string(v.code) + "," + std::string(variableKey(v.code)) + "," +
-               csvField(v.name) + "," + csvField(v.units.unit) + "," + csvField(v.units.siUnit) +
-               "," + shortestFloatText(v.units.siFactor) + "," + std::string(kindLetter(v.kind)) +
-               "," + std::to_string(v.limits.lowest) + "," + std::to_string(v.limits.highest) +
-               "," + shortestFloatText(v.diurnalReference) + "," +
-               shortestFloatText(v.steadyReference) + "\n";
-    }
-    return csv;
-}
-
 // Rows are gathered to about this many bytes before they are written.
 constexpr std::size_t kCsvBufferBytes = 1 << 16;
 
@@ -430,6 +415,21 @@ int failedOutput(const CsvOutput& output, std::ostream& err) {
 }
 
 }  // namespace
+
+std::string catalogueCsv() {
+    std::string csv =
+        "code,key,name,unit,si_unit,si_factor,kind,lowest,highest,diurnal_reference,"
+        "steady_reference\n";
+    for (const VariableInfo& v : kVariableCatalogue) {
+        csv += std::to_string(v.code) + "," + std::string(variableKey(v.code)) + "," +
+               csvField(v.name) + "," + csvField(v.units.unit) + "," + csvField(v.units.siUnit) +
+               "," + shortestFloatText(v.units.siFactor) + "," + std::string(kindLetter(v.kind)) +
+               "," + std::to_string(v.limits.lowest) + "," + std::to_string(v.limits.highest) +
+               "," + shortestFloatText(v.diurnalReference) + "," +
+               shortestFloatText(v.steadyReference) + "\n";
+    }
+    return csv;
+}
 
 int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const BatchParse parsed = parseBatchOptions(args);

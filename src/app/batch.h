@@ -24,6 +24,10 @@ struct BatchParse {
 // scenario that passes checkScenario, or one line that says what is wrong, naming the bounds.
 BatchParse parseBatchOptions(const std::vector<std::string>& args);
 
+// The variable catalogue as `--variables` writes it: a header, then one row per code with its key,
+// name, units, kind, bounds and the two reference states' values.
+std::string catalogueCsv();
+
 // args are the command-line arguments after the program name (including "--batch").
 // Returns the exit status: 0 on success (a death included), 1 when the CSV cannot be written,
 // 2 for bad options or values.

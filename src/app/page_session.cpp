@@ -13,6 +13,7 @@
 #include "app/batch.h"
 #include "app/command_line.h"
 #include "app/interactive.h"
+#include "app/shortest_float_text.h"
 #include "platform/key_script.h"
 
 namespace {
@@ -50,6 +51,7 @@ int runAsMainDoes(const std::vector<std::string>& args) {
 // status main() would. An interrupt at a title page, which ends a native process by its signal,
 // ends the session like any other interrupt here: the page starts the next one.
 extern "C" int hydral_page_session(const char* arguments) {
+    resultsRequests.numbers().clear();  // a session's plots start with its own first row
     const int status = runAsMainDoes(argumentLines(arguments));
     std::cout.flush();
     return status;
@@ -79,4 +81,30 @@ extern "C" int hydral_page_session_keys(const char* name, const char* text, std:
     std::size_t count = 0;
     while (reader.next(key, unused)) ++count;
     return static_cast<int>(std::min<std::size_t>(count, INT_MAX));
+}
+
+// The rows of the running (or last) session's results, as numbers: how many there are, and where
+// they start in the module's memory (ResultsNumbers::kColumns floats a row: day, hour, minute,
+// status, V1..V120). The page reads the rows added since it last looked, while the session runs
+// (at a yield or a key wait) and after it has ended; the place moves as rows are added, so it is
+// asked for each time. A new session starts them empty.
+extern "C" int hydral_page_result_rows() {
+    return static_cast<int>(std::min<std::size_t>(resultsRequests.numbers().rows(), INT_MAX));
+}
+
+extern "C" const float* hydral_page_result_numbers() {
+    return resultsRequests.numbers().data();
+}
+
+// A value's text as the results CSV writes it; the text stays until the next call.
+extern "C" const char* hydral_page_number_text(float value) {
+    static std::string text;
+    text = hydral::shortestFloatText(value);
+    return text.c_str();
+}
+
+// The variable catalogue, as the native program's --variables writes it.
+extern "C" const char* hydral_page_variables() {
+    static const std::string catalogue = hydral::catalogueCsv();
+    return catalogue.c_str();
 }

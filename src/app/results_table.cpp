@@ -4,6 +4,14 @@
 
 namespace hydral {
 
+void ResultsNumbers::append(const RunSettings& clock, int status, const ModelState& state) {
+    numbers_.push_back(static_cast<float>(clock.day));
+    numbers_.push_back(static_cast<float>(clock.hour));
+    numbers_.push_back(static_cast<float>(clock.minute));
+    numbers_.push_back(static_cast<float>(status));
+    numbers_.insert(numbers_.end(), state.values.begin(), state.values.end());
+}
+
 void ResultsTable::start() {
     std::string header;
     appendCsvHeader(header);
@@ -33,6 +41,7 @@ void ResultsTable::writeKept() {
 void ResultsTable::keep(const Patient& patient, int status) {
     if (failed_) return;  // nothing more is written, so nothing more is kept
     kept_.push_back(Row{patient.settings, status, patient.state});
+    if (numbers_ != nullptr) numbers_->append(patient.settings, status, patient.state);
     const std::size_t bound = writing_ == Writing::EachRow    ? 1
                               : writing_ == Writing::InBlocks ? kRowsInABlock
                                                               : 0;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "dialogue/run_listener.h"
 #include "model/model_state.h"
@@ -18,6 +19,25 @@
 #include "platform/text_store.h"
 
 namespace hydral {
+
+// Every row of a session as numbers, for a front that reads them while the session goes on (the
+// page's plots): one row after another, each the day, hour, minute, status and V1..V120 as
+// floats, the very floats whose text the table writes. It is a front's own, so it outlives the
+// session: the last rows can still be read once the session has ended.
+class ResultsNumbers {
+  public:
+    static constexpr std::size_t kColumns = 4 + kVariableCount;
+
+    void clear() { numbers_.clear(); }
+    void append(const RunSettings& clock, int status, const ModelState& state);
+
+    std::size_t rows() const { return numbers_.size() / kColumns; }
+    // Row r's columns start at data() + r * kColumns; the place moves as rows are added.
+    const float* data() const { return numbers_.data(); }
+
+  private:
+    std::vector<float> numbers_;
+};
 
 class ResultsTable final : public RunListener {
   public:
@@ -35,6 +55,8 @@ class ResultsTable final : public RunListener {
     explicit ResultsTable(TextStore& store) : store_(store) {}
 
     void setWriting(Writing writing) { writing_ = writing; }
+    // Each row kept from now on is added to numbers as well.
+    void keepNumbersIn(ResultsNumbers* numbers) { numbers_ = numbers; }
 
     // The header, at start-up.
     void start();
@@ -62,6 +84,7 @@ class ResultsTable final : public RunListener {
 
     TextStore& store_;
     Writing writing_ = Writing::InBlocks;
+    ResultsNumbers* numbers_ = nullptr;
     std::deque<Row> kept_;  // grows without moving what it holds: a long session keeps many
     std::string text_;      // a block's text, its room used again for the next
     bool failed_ = false;
@@ -77,8 +100,12 @@ class ResultsRequests {
     }
     void hold(ResultsTable* table) { table_ = table; }
 
+    // The rows of the running (or last) session as numbers, from its first row on.
+    ResultsNumbers& numbers() { return numbers_; }
+
   private:
     ResultsTable* table_ = nullptr;
+    ResultsNumbers numbers_;
 };
 
 }  // namespace hydral

@@ -89,6 +89,7 @@ void SessionKeeping::start() {
         results_.start();  // a write that fails is said once, as any later one
         if (requests_ != nullptr) {
             results_.setWriting(ResultsTable::Writing::WhenAsked);
+            results_.keepNumbersIn(&requests_->numbers());
             requests_->hold(&results_);
         } else if (options_.paceSecondsPerDay > 0.0) {
             results_.setWriting(ResultsTable::Writing::EachRow);

@@ -74,6 +74,37 @@ TEST(ResultsTable, WritesTheRowsAsTheyWereShown) {
                                    rowText("1,0,0,3", "0.33333334", "16777216"));
 }
 
+// The numbers a front reads are the rows' own, row for row and in order, with their statuses,
+// whether the rows have been written meanwhile or not; once a piece is refused, no more are kept.
+TEST(ResultsTable, KeepsTheNumbersOfEachRowWritten) {
+    PieceStore store;
+    store.refuseFrom = 2;  // the header and the first block, then a full disk
+    ResultsTable table(store);
+    ResultsNumbers numbers;
+    table.setWriting(ResultsTable::Writing::WhenAsked);
+    table.keepNumbersIn(&numbers);
+    table.start();
+    Patient patient = at(1, 6, 0, 0.1f, -2.5f);
+    table.iterationShown(patient, PatientStatus::Alive);
+    patient.state.V(1) = 7.0f;  // the patient goes on: the row kept does not
+    table.writeKept();
+    table.iterationShown(at(1, 7, 5, 93.04f, 1e-5f), PatientStatus::Died);
+    table.timelineRestored(at(1, 0, 0, 1.0f / 3.0f, 16777216.0f));
+    ASSERT_EQ(numbers.rows(), 3u);
+    const float expected[3][6] = {{1, 6, 0, 1, 0.1f, -2.5f},
+                                  {1, 7, 5, 2, 93.04f, 1e-5f},
+                                  {1, 0, 0, 3, 1.0f / 3.0f, 16777216.0f}};
+    for (std::size_t r = 0; r < 3; ++r) {
+        const float* row = numbers.data() + r * ResultsNumbers::kColumns;
+        for (std::size_t c = 0; c < 5; ++c) EXPECT_EQ(row[c], expected[r][c]) << r << "," << c;
+        EXPECT_EQ(row[ResultsNumbers::kColumns - 1], expected[r][5]) << r;
+    }
+    table.writeKept();  // refused
+    table.iterationShown(at(1, 8, 0, 1, 1), PatientStatus::Alive);
+    EXPECT_TRUE(table.failed());
+    EXPECT_EQ(numbers.rows(), 3u) << "a row the table will never write is not plotted either";
+}
+
 // Each way of writing: how many pieces reach the store after the rows are shown, after a key
 // wait, and after the front asks; every row reaches it once, in order.
 TEST(ResultsTable, EachWayOfWritingKeepsEveryRowOnce) {

@@ -235,6 +235,16 @@ test('axe-core finds no WCAG A or AA fault at each kind of screen, in the docume
   await assertAxeClean(page, 'the session ended');
   await page.click('#keys-help-button');
   await assertAxeClean(page, 'the Keys help');
+  // The Plots panel with a variable found, two plotted, and the comparison offered (as it is
+  // when the page can replay a run).
+  await page.evaluate(() => { window.hydralReplay = {}; });
+  await page.click('#plots-button');
+  await page.fill('#plots-search', 'pressure');
+  await page.click('#plots-found button');
+  await page.fill('#plots-search', 'potassium');
+  await page.waitForSelector('#plots-chart canvas');
+  await assertAxeClean(page, 'the Plots panel');
+  await page.click('#plots-close');
   // Reopened, the page offers the session kept.
   await page.reload();
   await page.waitForSelector('#resume-offer:not([hidden])');

@@ -38,6 +38,14 @@ export function makeSite() {
   return root;
 }
 
+// The file a button of the page downloads when clicked, saved in the site as savedAs: its
+// suggested name.
+export async function downloadOf(page, button, site, savedAs) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
+  await download.saveAs(path.join(site, savedAs));
+  return download.suggestedFilename();
+}
+
 // Starts the server and the browser; close() ends both. A page may have what the server serves
 // and the site's own files; refusedRequests lists what it tried to fetch from elsewhere.
 export async function openBrowser(siteRoot) {

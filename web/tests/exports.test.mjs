@@ -6,7 +6,7 @@ import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { desktop, sharedBrowser } from './browser.mjs';
+import { desktop, downloadOf as downloadSaved, sharedBrowser } from './browser.mjs';
 import { keysOfText, runNativeSession, textRows, typeKeys, waitForKeyWait } from './sessions.mjs';
 
 const shared = sharedBrowser();
@@ -19,12 +19,8 @@ async function openPage(query = '', device = desktop) {
   return page;
 }
 
-// The file a toolbar button downloads: its suggested name and where it was saved in the site.
-async function downloadOf(page, button, savedAs) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
-  await download.saveAs(path.join(shared.site, savedAs));
-  return download.suggestedFilename();
-}
+// The file a button downloads, saved in the site: its suggested name.
+const downloadOf = (page, button, savedAs) => downloadSaved(page, button, shared.site, savedAs);
 
 test('Picture at 2x and 3x is the native screenshot with each pixel doubled or tripled', { timeout: 120000 }, async () => {
   const native = runNativeSession(toTheUnits);
