@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "model/numeric.h"
 #include "platform/interrupt.h"
@@ -145,8 +146,11 @@ EM_JS(void, hydral_page_paint, (const std::uint8_t* rgba, int width, int height,
 EM_JS(int, hydral_page_next_key, (), { return Module.hydralScreen.nextKey(); });
 EM_JS(int, hydral_page_wait_key, (),
       { return Asyncify.handleSleep(function(wakeUp) { Module.hydralScreen.waitKey(wakeUp); }); });
-EM_JS(void, hydral_page_yield, (),
-      { Asyncify.handleSleep(function(wakeUp) { Module.hydralScreen.yieldToBrowser(wakeUp); }); });
+// milliseconds: 0 to come back as soon as the browser has had its turn, else after that long.
+EM_JS(void, hydral_page_yield, (int milliseconds), {
+    Asyncify.handleSleep(
+        function(wakeUp) { Module.hydralScreen.yieldToBrowser(wakeUp, milliseconds); });
+});
 EM_JS(void, hydral_page_close, (), { Module.hydralScreen.close(); });
 
 }  // namespace
@@ -191,9 +195,16 @@ void CanvasDisplay::present(const Framebuffer& frame) {
                       frame.height, screenText(frame).c_str());
     if (std::chrono::steady_clock::now() - browserLastRan_ >= kBrowserSlice) {
         std::fflush(nullptr);
-        hydral_page_yield();
+        hydral_page_yield(0);
         browserHadControl();
     }
+}
+
+void CanvasDisplay::rest(std::chrono::milliseconds duration) {
+    std::fflush(nullptr);
+    hydral_page_yield(static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+        duration.count(), 0, std::numeric_limits<int>::max())));
+    browserHadControl();
 }
 
 KeyInput CanvasDisplay::readKey(bool wait) {
@@ -226,6 +237,7 @@ std::unique_ptr<CanvasDisplay> CanvasDisplay::open(std::string& error) {
 CanvasDisplay::~CanvasDisplay() = default;
 void CanvasDisplay::browserHadControl() {}
 void CanvasDisplay::present(const Framebuffer&) {}
+void CanvasDisplay::rest(std::chrono::milliseconds) {}
 KeyInput CanvasDisplay::readKey(bool) {
     return interruptInput();
 }
