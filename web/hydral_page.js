@@ -1098,7 +1098,6 @@
   const INSTANT = paceControl.options[0];
   const INSTANT_TEXT = INSTANT.textContent;
   const PACE_TITLE = paceControl.closest('label').title;
-  const PAUSED_STATUS = 'Paused: the run holds at its next point.';
 
   const pacing = {
     chosen: INSTANT.value,  // the control's value chosen, the text --pace is given
@@ -1154,11 +1153,6 @@
       pauseButton.textContent = paused ? 'Resume' : 'Pause';
       pauseButton.title = paused ? 'Go on with the run at its pace' : 'Hold the run at its next point';
       if (runtimeReady) Module._hydral_page_hold(paused ? 1 : 0);
-      if (paused) {
-        statusLine.textContent = PAUSED_STATUS;
-      } else if (statusLine.textContent === PAUSED_STATUS) {
-        statusLine.textContent = '';
-      }
     },
     step() {
       if (this.paused) {
