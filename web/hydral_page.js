@@ -154,14 +154,14 @@
       wakeUp(code);
     },
     // A posted message comes back after the browser has had its turn (painting, events) without
-    // the clamping of timers; a timer after a rest of that many milliseconds (a paced run's wait).
-    yieldToBrowser(wakeUp, milliseconds = 0) {
-      if (milliseconds > 0) {
-        setTimeout(wakeUp, milliseconds);
-        return;
-      }
+    // the clamping of timers.
+    yieldToBrowser(wakeUp) {
       this.resumeAfterYield = wakeUp;
       yieldChannel.port2.postMessage(0);
+    },
+    // The program has nothing to do for that long (a paced run's point waits, a run is held).
+    rest(wakeUp, milliseconds) {
+      setTimeout(wakeUp, milliseconds);
     },
     close() {
       context.fillStyle = '#000';

@@ -135,8 +135,8 @@ KeyInput keyInputOf(int code) {
 namespace {
 
 // The browser's side of each operation is the page's screen object (Module.hydralScreen).
-// hydral_page_wait_key and hydral_page_yield return to the browser and resume later: they are
-// the build's Asyncify imports.
+// hydral_page_wait_key, hydral_page_yield and hydral_page_rest return to the browser and resume
+// later: they are the build's Asyncify imports.
 EM_JS(int, hydral_page_attached, (), { return Module.hydralScreen ? 1 : 0; });
 EM_JS(void, hydral_page_paint, (const std::uint8_t* rgba, int width, int height, const char* text),
       {
@@ -146,12 +146,12 @@ EM_JS(void, hydral_page_paint, (const std::uint8_t* rgba, int width, int height,
 EM_JS(int, hydral_page_next_key, (), { return Module.hydralScreen.nextKey(); });
 EM_JS(int, hydral_page_wait_key, (),
       { return Asyncify.handleSleep(function(wakeUp) { Module.hydralScreen.waitKey(wakeUp); }); });
-// milliseconds: 0 to come back as soon as the browser has had its turn, else after that long.
-EM_JS(void, hydral_page_yield, (int milliseconds), {
-    Asyncify.handleSleep(
-        function(wakeUp) { Module.hydralScreen.yieldToBrowser(wakeUp, milliseconds); });
-});
+EM_JS(void, hydral_page_yield, (),
+      { Asyncify.handleSleep(function(wakeUp) { Module.hydralScreen.yieldToBrowser(wakeUp); }); });
 EM_JS(void, hydral_page_close, (), { Module.hydralScreen.close(); });
+EM_JS(void, hydral_page_rest, (int milliseconds), {
+    Asyncify.handleSleep(function(wakeUp) { Module.hydralScreen.rest(wakeUp, milliseconds); });
+});
 
 }  // namespace
 
@@ -195,14 +195,14 @@ void CanvasDisplay::present(const Framebuffer& frame) {
                       frame.height, screenText(frame).c_str());
     if (std::chrono::steady_clock::now() - browserLastRan_ >= kBrowserSlice) {
         std::fflush(nullptr);
-        hydral_page_yield(0);
+        hydral_page_yield();
         browserHadControl();
     }
 }
 
 void CanvasDisplay::rest(std::chrono::milliseconds duration) {
     std::fflush(nullptr);
-    hydral_page_yield(static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+    hydral_page_rest(static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
         duration.count(), 0, std::numeric_limits<int>::max())));
     browserHadControl();
 }
