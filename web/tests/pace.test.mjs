@@ -152,6 +152,24 @@ test('Pause holds the screen still, Step goes exactly one point on, and Resume e
   await page.close();
 });
 
+test('paused at a question, an instant run holds at its first point, steps one by one, and resumes as unpaused', { timeout: 60000 }, async () => {
+  const page = await openPage('');
+  await typeKeys(page, toTheRun.slice(0, -1));
+  await waitForKeyWait(page, toTheRun.length);
+  const before = await shown(page);
+  await page.click('#pause');
+  await press(page, toTheRun.at(-1));
+  await page.waitForFunction(() => window.hydralPage.heldPoint() === 1);
+  assert.equal((await shown(page)).rows, before.rows + 1, 'held at the first point');
+  await page.click('#step');
+  await page.waitForFunction(() => window.hydralPage.heldPoint() === 2);
+  assert.equal((await shown(page)).rows, before.rows + 2);
+  await page.click('#pause');
+  await finishesAsNative(page, 'paused at a question');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('Step in a run that goes on holds it at its next point, and End session ends a held run', { timeout: 60000 }, async () => {
   const page = await runUnderWay('?pace=5', 2);
   await page.click('#step');
