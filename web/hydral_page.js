@@ -191,6 +191,10 @@
       this.resumeAfterYield = wakeUp;
       yieldChannel.port2.postMessage(0);
     },
+    // The program has nothing to do for that long (a paced run's point waits, a run is held).
+    rest(wakeUp, milliseconds) {
+      setTimeout(wakeUp, milliseconds);
+    },
     close() {
       context.fillStyle = '#000';
       context.fillRect(0, 0, canvas.width, canvas.height);
@@ -356,7 +360,7 @@
       focusMovedByKeys = true;
       return;
     }
-    const control = event.target.closest('button, a, #side');
+    const control = event.target.closest('button, a, select, #side');
     if (control === null) {
       if (pressKey(event.key, modifiersOf(event))) event.preventDefault();
     } else {
@@ -377,6 +381,7 @@
       event.preventDefault();
       return;
     }
+    if (control.matches('select')) return;  // a list's keys choose in it (arrows, letters, ...)
     const controlsOwn = event.key === 'Enter' || event.key === ' ' || event.ctrlKey ||
                         event.altKey || event.metaKey;
     if (!control.closest('.toolbar') || controlsOwn) return;
@@ -603,7 +608,7 @@
   function environmentFromQuery() {
     const environment = {};
     for (const [name, value] of query) {
-      if (name !== 'keys' && /^[A-Za-z_][A-Za-z0-9_]*$/.test(name)) environment[name] = value;
+      if (name !== 'keys' && name !== 'pace' && /^[A-Za-z_][A-Za-z0-9_]*$/.test(name)) environment[name] = value;
     }
     return environment;
   }
@@ -700,6 +705,7 @@
     const address = window.location.href.split('#')[0].split('?')[0];
     const environment = new URLSearchParams(window.location.search);
     environment.delete('keys');
+    pacing.intoLink(environment);
     const search = environment.toString();
     return `${address}${search ? `?${search}` : ''}${SESSION_FRAGMENT}${encodeURIComponent(text)}`;
   }
@@ -1007,6 +1013,7 @@
     buttons.results.disabled = sessionsStarted === 0;
     buttons.endSession.disabled = !running;
     buttons.startAgain.disabled = running;
+    pacing.sessionRunning(running);
     document.body.classList.toggle('ended', !running);
   }
 
@@ -1029,7 +1036,7 @@
     Module.FS.writeFile(sessionFile, session ? session.text : '');
     startKeeping(session, args.includes('--keys'));
     sessionNaming = { lesson: args.includes('--keys') ? keyScript.lesson : null, began: new Date() };
-    args.push('--session', sessionFile, '--results', RESULTS_FILE);
+    args.push('--session', sessionFile, '--results', RESULTS_FILE, ...pacing.arguments());
     sessionsStarted += 1;
     const keyWaitsBefore = screen.keyWaits;
     screen.queue = [];
@@ -1118,6 +1125,7 @@
       keyName = Module._malloc(KEY_NAME_BYTES);
       layout();
       keyScript = await fetchKeyScript();
+      pacing.fromLink();
       focusScreen();
       const linked = linkedSession();
       const sessions = keptSessions();
@@ -1223,6 +1231,126 @@
       panel.note('The screen\'s text could not be copied (the clipboard refused it).');
     }
   });
+
+  // --- pace, pause and step -----------------------------------------------------------------
+
+  // Pace: how fast a run draws its chart, in real seconds per simulated day, as --pace takes it
+  // (instant: as fast as it can). A choice holds from that moment, in the run going on too (a
+  // point waiting for its time is then due at the new pace), and each session starts at it. A
+  // link may carry one (?pace=20), read as --pace reads it. Where the system asks for reduced
+  // motion, runs draw at once whatever was chosen, and the control says so. The paces offered:
+  // 5 and 10 s a day show a day's run in seconds; 20 s a day, an hour's point every 0.8 s, lets a
+  // class follow it; 60 s a day, a point every 2.5 s, leaves time to talk over each.
+  //
+  // Pause holds the run at its next point (the screen still, the page free: the program waits on
+  // the browser's timers); Step goes on one point and holds there again (unpaused, it holds at the
+  // next point, as Pause does); Resume goes on at the pace. Keys typed meanwhile wait their turn.
+  const paceControl = element('pace');
+  const pauseButton = element('pause');
+  const stepButton = element('step');
+  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  const INSTANT = paceControl.options[0];
+  const INSTANT_TEXT = INSTANT.textContent;
+  const PACE_TITLE = paceControl.closest('label').title;
+
+  const pacing = {
+    chosen: INSTANT.value,  // the control's value chosen, the text --pace is given
+    paused: false,
+
+    secondsPerDay() {
+      return reducedMotion.matches ? 0 : Number(this.chosen);
+    },
+    // What the program is given at its start: no pace for instant.
+    arguments() {
+      return this.secondsPerDay() > 0 ? ['--pace', this.chosen] : [];
+    },
+    // The control as it stands, and the running session's pace made so.
+    show() {
+      const reduced = reducedMotion.matches;
+      INSTANT.textContent = reduced ? `${INSTANT_TEXT} (reduced motion)` : INSTANT_TEXT;
+      paceControl.value = reduced ? INSTANT.value : this.chosen;
+      paceControl.disabled = reduced;
+      paceControl.closest('label').title = reduced
+        ? 'Your system asks for reduced motion: runs draw at once' : PACE_TITLE;
+      if (runtimeReady) Module._hydral_page_set_pace(this.secondsPerDay());
+    },
+    choose(value) {
+      this.chosen = value;
+      this.show();
+    },
+    // ?pace=SECONDS, when --pace takes it: the program says in the Output panel why it does not,
+    // and the page notes that nothing changed.
+    fromLink() {
+      const value = query.get('pace');
+      if (value === null || value === '') return;
+      if (paceOfText(value) < 0) {
+        panel.note(`The link's pace '${shownValue(value)}' is refused: runs draw at the pace chosen in the toolbar.`);
+        return;
+      }
+      let option = [...paceControl.options].find((offered) => Number(offered.value) === Number(value));
+      if (!option) {
+        option = new Option(`${value} s a day`, value);
+        paceControl.add(option);
+      }
+      this.choose(option.value);
+    },
+    // A link to the session carries the pace chosen, if any.
+    intoLink(parameters) {
+      if (Number(this.chosen) > 0) {
+        parameters.set('pace', this.chosen);
+      } else {
+        parameters.delete('pace');
+      }
+    },
+    setPaused(paused) {
+      this.paused = paused;
+      pauseButton.textContent = paused ? 'Resume' : 'Pause';
+      pauseButton.title = paused ? 'Go on with the run at its pace' : 'Hold the run at its next point';
+      if (runtimeReady) Module._hydral_page_hold(paused ? 1 : 0);
+    },
+    step() {
+      if (this.paused) {
+        Module._hydral_page_step();
+      } else {
+        this.setPaused(true);
+      }
+    },
+    // A session's end lets go of its pause.
+    sessionRunning(running) {
+      pauseButton.disabled = stepButton.disabled = !running;
+      if (!running && this.paused) this.setPaused(false);
+    },
+  };
+
+  // text as --pace reads it: its seconds per simulated day, or -1 (the program then says why).
+  function paceOfText(text) {
+    const bytes = new TextEncoder().encode(text);
+    const memory = Module._malloc(bytes.length + 1);
+    try {
+      Module.HEAPU8.set(bytes, memory);
+      return Module._hydral_page_pace_of(memory, bytes.length);
+    } finally {
+      Module._free(memory);
+    }
+  }
+
+  paceControl.addEventListener('change', () => {
+    pacing.choose(paceControl.value);
+    if (!focusMovedByKeys) focusScreen();  // chosen with the pointer: the keys go back to the screen
+  });
+  reducedMotion.addEventListener('change', () => pacing.show());
+  pauseButton.addEventListener('click', () => {
+    if (sessionRunning) pacing.setPaused(!pacing.paused);
+  });
+  stepButton.addEventListener('click', () => {
+    if (sessionRunning) pacing.step();
+  });
+  Object.assign(window.hydralPage, {
+    heldPoint: () => (runtimeReady ? Module._hydral_page_held() : 0),
+    paused: () => pacing.paused,
+    results: () => resultsText(),
+  });
+  pacing.show();
 
   // --- offline: a service worker keeps the site for visits without a network ---------------
 

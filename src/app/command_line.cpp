@@ -22,19 +22,20 @@ const char* const kUsage =
 
 const char* const kVersionLine = "hydral " HYDRAL_VERSION "\n";
 
-namespace {
-
-// Seconds, a plain decimal number (no sign, exponent, infinity or hexadecimal).
-std::optional<double> parsePace(const std::string& text) {
-    if (text.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
+std::optional<double> paceOf(const std::string& text, std::string& error) {
+    const auto refused = [&] {
+        error = "hydral: --pace must be seconds per simulated day between 0 and 86400, not " +
+                quotedArgument(text);
+        return std::nullopt;
+    };
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
+        return refused();
     char* end = nullptr;
     const double seconds = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(seconds)) return std::nullopt;
-    if (seconds > kSlowestPace) return std::nullopt;
+    if (end != text.c_str() + text.size() || !std::isfinite(seconds)) return refused();
+    if (seconds > kSlowestPace) return refused();
     return seconds;
 }
-
-}  // namespace
 
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
     ParseResult result;
@@ -89,13 +90,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--results") {
             opt.resultsFile = value;
         } else if (arg == "--pace") {
-            const auto pace = parsePace(value);
-            if (!pace) {
-                result.error =
-                    "hydral: --pace must be seconds per simulated day between 0 and 86400, not " +
-                    quotedArgument(value);
-                return result;
-            }
+            const auto pace = paceOf(value, result.error);
+            if (!pace) return result;
             opt.paceSecondsPerDay = *pace;
         } else if (arg == "--colours") {
             opt.colours = colourPresetNamed(value);

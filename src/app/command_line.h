@@ -34,6 +34,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args);
 // The slowest pace: a simulated day in a real one.
 inline constexpr double kSlowestPace = 86400.0;
 
+// SECONDS_PER_DAY as --pace reads it: a plain decimal number (no sign, exponent, infinity or
+// hexadecimal) from 0 to kSlowestPace. Nullopt for anything else, error then the one line --pace
+// gives for it.
+std::optional<double> paceOf(const std::string& text, std::string& error);
+
 extern const char* const kUsage;
 
 // "hydral VERSION", one line with its line end.

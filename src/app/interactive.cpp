@@ -209,7 +209,7 @@ std::string executableDirectory(const char* argv0) {
 
 InteractiveEnd runInteractive(const AppOptions& options, const std::string& executableDir,
                               std::ostream& out, std::ostream& err,
-                              ResultsRequests* resultsRequests) {
+                              ResultsRequests* resultsRequests, PaceRequests* paceRequests) {
     std::deque<KeyInput> script;
     std::string error;
     if (options.keysFile && !readKeyScript(*options.keysFile, script, error)) {
@@ -236,7 +236,7 @@ InteractiveEnd runInteractive(const AppOptions& options, const std::string& exec
         return {kUsageError};
     }
     Notices notices(err);
-    SessionKeeping keeping(options, notices, resultsRequests);
+    SessionKeeping keeping(options, notices, resultsRequests, paceRequests);
     if (!keeping.open(error)) {
         err << error << '\n';
         return {kUsageError};

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/paced_run.h"
 #include "app/results_table.h"
 
 namespace hydral {
@@ -23,10 +24,12 @@ struct InteractiveEnd {
 // in the same process and the next run starts as the first did. out is the standard output (the
 // variable listing, the two lines of an interrupt), err the error output; executableDir is where
 // the title font is looked for after the current directory. With resultsRequests, the results
-// table keeps its rows until they are asked for there (or the session ends).
+// table keeps its rows until they are asked for there (or the session ends); with paceRequests,
+// every run is paced, and its pace changed and its points held there.
 InteractiveEnd runInteractive(const AppOptions& options, const std::string& executableDir,
                               std::ostream& out, std::ostream& err,
-                              ResultsRequests* resultsRequests = nullptr);
+                              ResultsRequests* resultsRequests = nullptr,
+                              PaceRequests* paceRequests = nullptr);
 
 // The directory of the running executable (from /proc/self/exe, else from argv[0]); empty when
 // neither tells.

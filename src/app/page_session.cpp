@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstddef>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "app/command_line.h"
 #include "app/interactive.h"
 #include "app/shortest_float_text.h"
+#include "app/paced_run.h"
 #include "platform/key_script.h"
 
 namespace {
@@ -23,6 +25,8 @@ constexpr char kPageProgramDirectory[] = "/";
 
 // The running session's results rows, kept as numbers until the page asks for their text.
 hydral::ResultsRequests resultsRequests;
+// The running session's pace, which the page's speed control changes and its Pause holds.
+hydral::PaceRequests paceRequests;
 
 std::vector<std::string> argumentLines(const char* arguments) {
     std::vector<std::string> args;
@@ -41,7 +45,7 @@ int runAsMainDoes(const std::vector<std::string>& args) {
         return 2;
     }
     return hydral::runInteractive(parsed.options, kPageProgramDirectory, std::cout, std::cerr,
-                                  &resultsRequests)
+                                  &resultsRequests, &paceRequests)
         .status;
 }
 
@@ -107,4 +111,40 @@ extern "C" const char* hydral_page_number_text(float value) {
 extern "C" const char* hydral_page_variables() {
     static const std::string catalogue = hydral::catalogueCsv();
     return catalogue.c_str();
+
+// The length bytes at text as --pace reads them: their seconds per simulated day, or -1 when --pace
+// would refuse them, which is then said on the error output in the program's words. It touches no
+// session.
+extern "C" double hydral_page_pace_of(const char* text, std::size_t length) {
+    std::string error;
+    const std::optional<double> pace = hydral::paceOf(std::string(text, length), error);
+    if (pace) return *pace;
+    std::cerr << error << '\n';
+    return -1.0;
+}
+
+// The running session's pace from now on, in seconds per simulated day as --pace takes it (0: as
+// fast as it can), a point waiting for its time included. Returns 0, changing nothing, for a
+// value --pace would refuse.
+extern "C" int hydral_page_set_pace(double secondsPerDay) {
+    if (!(secondsPerDay >= 0.0 && secondsPerDay <= hydral::kSlowestPace)) return 0;
+    paceRequests.setSecondsPerDay(secondsPerDay);
+    return 1;
+}
+
+// Pause (1): the running session's run holds at its next point, the screen as it is, the page
+// free meanwhile; Resume (0): it goes on.
+extern "C" void hydral_page_hold(int holding) {
+    paceRequests.setHolding(holding != 0);
+}
+
+// While the run holds: one point on, then it holds again.
+extern "C" void hydral_page_step() {
+    paceRequests.step();
+}
+
+// The number of the hold the running session's run is in (1 for its first), 0 while no run is
+// held.
+extern "C" int hydral_page_held() {
+    return paceRequests.heldPoint();
 }

@@ -61,6 +61,7 @@ std::string misfitMessage(const std::string& path, const ScriptKey& key, bool at
 
 SessionKeeping::~SessionKeeping() {
     if (requests_ != nullptr) requests_->hold(nullptr);
+    if (paceRequests_ != nullptr) paceRequests_->attach(nullptr);
 }
 
 bool SessionKeeping::open(std::string& error) {
@@ -107,9 +108,10 @@ void SessionKeeping::attachTo(KeyChain& keys) {
 
 void SessionKeeping::attachTo(Session& session, Kit& kit) {
     if (options_.resultsFile) session.runListeners.push_back(&results_);
-    if (options_.paceSecondsPerDay > 0.0) {
+    if (options_.paceSecondsPerDay > 0.0 || paceRequests_ != nullptr) {
         pace_.emplace(paceClock_.emplace(kit), options_.paceSecondsPerDay);
         session.runListeners.push_back(&*pace_);
+        if (paceRequests_ != nullptr) paceRequests_->attach(&*pace_);
     }
 }
 
@@ -121,6 +123,7 @@ void SessionKeeping::keyWait() {
 bool SessionKeeping::finish(bool stopped) {
     results_.writeKept();
     if (requests_ != nullptr) requests_->hold(nullptr);
+    if (paceRequests_ != nullptr) paceRequests_->attach(nullptr);
     if (recording_) {
         const bool misfitBefore = recording_->misfit() != nullptr;
         if (stopped) recording_->stopped();

@@ -1,10 +1,11 @@
 #pragma once
 // What a session keeps as it goes, besides its screen: its keys (--session) and its timeline
-// (--results), and how it goes: its pace (--pace). Both files are opened at start-up, before
-// anything runs, so one that cannot be written stops the program there; a write that fails later
-// (a full disk) is said once and the session goes on.
+// (--results), and how it goes: its pace (--pace, or as a front asks). Both files are opened at
+// start-up, before anything runs, so one that cannot be written stops the program there; a write
+// that fails later (a full disk) is said once and the session goes on.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -79,7 +80,10 @@ class KitPaceClock final : public PaceClock {
     std::chrono::steady_clock::time_point now() const override {
         return std::chrono::steady_clock::now();
     }
-    void wait(std::chrono::milliseconds duration) override { kit_.showFor(duration); }
+    void wait(std::chrono::milliseconds duration, const std::function<bool()>& cutShort) override {
+        kit_.showFor(duration, cutShort);
+    }
+    void hold(const std::function<bool()>& letGo) override { kit_.showUntil(letGo); }
     bool fullSpeed() const override { return kit_.keys().replaying(); }
 
   private:
@@ -89,14 +93,17 @@ class KitPaceClock final : public PaceClock {
 class SessionKeeping {
   public:
     // requests: the front's hold on the results table, which then keeps its rows until asked;
-    // nullptr for a front that has them written as the session goes.
-    SessionKeeping(const AppOptions& options, Notices& notices, ResultsRequests* requests)
+    // nullptr for a front that has them written as the session goes. paceRequests: the front's
+    // hold on the pace, which then paces every run (at --pace, until the front changes it).
+    SessionKeeping(const AppOptions& options, Notices& notices, ResultsRequests* requests,
+                   PaceRequests* paceRequests = nullptr)
         : options_(options),
           notices_(notices),
           sessionFile_(notices),
           resultsFile_(notices),
           results_(resultsFile_),
-          requests_(requests) {}
+          requests_(requests),
+          paceRequests_(paceRequests) {}
     ~SessionKeeping();
     SessionKeeping(const SessionKeeping&) = delete;
     SessionKeeping& operator=(const SessionKeeping&) = delete;
@@ -127,6 +134,7 @@ class SessionKeeping {
     KeptFile resultsFile_;
     ResultsTable results_;
     ResultsRequests* requests_;
+    PaceRequests* paceRequests_;
     std::string kept_;  // read at open(), replayed from start() on
     std::optional<SessionRecording> recording_;
     std::optional<KitPaceClock> paceClock_;

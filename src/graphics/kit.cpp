@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <thread>
 
 #include "graphics/kit_internal.h"
 #include "platform/interrupt.h"
@@ -392,8 +391,17 @@ void Kit::setKeyWaitObserver(KeyWaitObserver observer) {
     keyWaitObserver_ = std::move(observer);
 }
 
-void Kit::showFor(std::chrono::milliseconds duration) {
+void Kit::showFor(std::chrono::milliseconds duration, const std::function<bool()>& cutShort) {
     const auto until = std::chrono::steady_clock::now() + duration;
+    holdFrame(until, cutShort);
+}
+
+void Kit::showUntil(const std::function<bool()>& letGo) {
+    holdFrame(std::chrono::steady_clock::time_point::max(), letGo);
+}
+
+void Kit::holdFrame(std::chrono::steady_clock::time_point until,
+                    const std::function<bool()>& done) {
     present(true);
     for (;;) {
         answerPendingInterrupt();
@@ -401,9 +409,9 @@ void Kit::showFor(std::chrono::milliseconds duration) {
         if (typed == InputKind::Interrupt) interrupt();
         if (typed == InputKind::Key) continue;
         const auto now = std::chrono::steady_clock::now();
-        if (now >= until) return;
-        std::this_thread::sleep_for(
-            std::min<std::chrono::steady_clock::duration>(until - now, kPresentInterval));
+        if (now >= until || (done && done())) return;
+        display_.rest(std::chrono::ceil<std::chrono::milliseconds>(
+            std::min<std::chrono::steady_clock::duration>(until - now, kPresentInterval)));
     }
 }
 

@@ -151,8 +151,11 @@ class Kit {
     KeyChain& keys() { return keys_; }
     // Keeps the frame on the display for a while, as a paced run does between its points: keys
     // typed meanwhile are kept by the chain for the key waits to come and the interrupt is heard
-    // (Interrupted).
-    void showFor(std::chrono::milliseconds duration);
+    // (Interrupted). cutShort, when given, is asked about every 16 ms and ends the wait early.
+    void showFor(std::chrono::milliseconds duration, const std::function<bool()>& cutShort = {});
+    // Keeps the frame on the display, as showFor does, until letGo says so (a run the user holds
+    // at a point); it is asked about every 16 ms. The frame is presented once, at the start.
+    void showUntil(const std::function<bool()>& letGo);
 
     // The frame as it stands, said in words from text row firstRow on, for a display that shows
     // no pixels (Display::describe). Nothing during a replay, which is not seen.
@@ -188,6 +191,9 @@ class Kit {
     struct PixelBox {  // inclusive device pixels, already clipped or not
         std::int32_t left, top, right, bottom;
     };
+
+    // showFor and showUntil: the frame held until the time or until done says so.
+    void holdFrame(std::chrono::steady_clock::time_point until, const std::function<bool()>& done);
 
     // coordinate mapping (user -> device pixels and back)
     std::int32_t toDeviceX(int x) const;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "model/numeric.h"
 #include "platform/interrupt.h"
@@ -139,8 +140,8 @@ KeyInput keyInputOf(int code) {
 namespace {
 
 // The browser's side of each operation is the page's screen object (Module.hydralScreen).
-// hydral_page_wait_key and hydral_page_yield return to the browser and resume later: they are
-// the build's Asyncify imports.
+// hydral_page_wait_key, hydral_page_yield and hydral_page_rest return to the browser and resume
+// later: they are the build's Asyncify imports.
 EM_JS(int, hydral_page_attached, (), { return Module.hydralScreen ? 1 : 0; });
 EM_JS(void, hydral_page_paint, (const std::uint8_t* rgba, int width, int height, const char* text),
       {
@@ -156,6 +157,9 @@ EM_JS(int, hydral_page_wait_key, (int readsLine), {
 EM_JS(void, hydral_page_yield, (),
       { Asyncify.handleSleep(function(wakeUp) { Module.hydralScreen.yieldToBrowser(wakeUp); }); });
 EM_JS(void, hydral_page_close, (), { Module.hydralScreen.close(); });
+EM_JS(void, hydral_page_rest, (int milliseconds), {
+    Asyncify.handleSleep(function(wakeUp) { Module.hydralScreen.rest(wakeUp, milliseconds); });
+});
 
 }  // namespace
 
@@ -205,6 +209,13 @@ void CanvasDisplay::present(const Framebuffer& frame) {
     }
 }
 
+void CanvasDisplay::rest(std::chrono::milliseconds duration) {
+    std::fflush(nullptr);
+    hydral_page_rest(static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+        duration.count(), 0, std::numeric_limits<int>::max())));
+    browserHadControl();
+}
+
 KeyInput CanvasDisplay::readKey(bool wait) {
     if (closed_ || interruptRequested()) return interruptInput();
     if (!wait) return keyInputOf(hydral_page_next_key());
@@ -235,6 +246,7 @@ std::unique_ptr<CanvasDisplay> CanvasDisplay::open(std::string& error) {
 CanvasDisplay::~CanvasDisplay() = default;
 void CanvasDisplay::browserHadControl() {}
 void CanvasDisplay::present(const Framebuffer&) {}
+void CanvasDisplay::rest(std::chrono::milliseconds) {}
 KeyInput CanvasDisplay::readKey(bool) {
     return interruptInput();
 }

@@ -68,6 +68,9 @@ class CanvasDisplay final : public Display {
     // Paints the frame, then, when about 16 ms have passed since the browser last had control,
     // lets the browser show it and handle its events before the program goes on.
     void present(const Framebuffer& frame) override;
+    // The browser has its turn for that long (a timer brings the program back), so the page
+    // stays responsive while a paced run waits or a run is held.
+    void rest(std::chrono::milliseconds duration) override;
     // Keys typed while the program was busy are kept by the page (type-ahead).
     KeyInput readKey(bool wait) override;
     void close() noexcept override;

@@ -1,9 +1,11 @@
 #pragma once
 // What a display does, and nothing more: present the framebuffer, deliver keys, report an
 // interrupt, and give the user back a clean text state. Everything drawn is the kit's business.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/framebuffer.h"
@@ -57,6 +59,11 @@ class Display {
     // Returns the next key. With wait set, blocks until a key or an interrupt arrives; without it,
     // returns InputKind::None when no key is pending. Never echoes.
     virtual KeyInput readKey(bool wait) = 0;
+
+    // Lets the time pass with nothing to show (a paced run's point held until it is due, a run the
+    // user holds): the thread sleeps. A display that shares its thread with the user's events (the
+    // page's) hands it to them meanwhile. Keys that come are delivered by readKey afterwards.
+    virtual void rest(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
     // Back to a clean text state (window closed, terminal restored, screen blank). Called by the
     // orderly exit, by the interrupt road and by the display's destructor, so it is safe to call

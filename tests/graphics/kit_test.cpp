@@ -308,6 +308,7 @@ class TypingDisplay final : public Display {
         return key;
     }
     void close() noexcept override { closed = true; }
+    void rest(std::chrono::milliseconds duration) override { rests.push_back(duration.count()); }
     // Each kind told, with the number of frames presented before it.
     void showing(ScreenKind kind) override {
         told += std::string(screenKindName(kind)) + "@" + std::to_string(presents) + " ";
@@ -315,6 +316,7 @@ class TypingDisplay final : public Display {
     int presents = 0;
     bool closed = false;
     std::string told;
+    std::vector<long long> rests;
 
   private:
     std::deque<KeyInput> keys_;
@@ -469,6 +471,26 @@ TEST(KitKeyboard, ShowingAFrameForAWhileKeepsTheKeysTypedAndHearsTheInterrupt) {
     requestInterrupt();
     EXPECT_THROW(kit.showFor(std::chrono::milliseconds(1000)), Interrupted);
     EXPECT_FALSE(interruptRequested());
+}
+
+// A frame held until it is let go (a run the user holds) is presented once, the display rests
+// between the asks, and keys typed meanwhile are kept; a wait cut short ends at once.
+TEST(KitKeyboard, HoldingAFrameUntilLetGoRestsOnTheDisplayAndKeepsTheKeysTyped) {
+    takeInterruptRequest();
+    TypingDisplay display({testing::key('a')});
+    KeyChain keyChain(display);
+    Kit kit(display, keyChain);
+    kit.initDisplay(-0x232);
+    const int presentsBefore = display.presents;
+    int asked = 0;
+    kit.showUntil([&] { return ++asked == 3; });
+    EXPECT_EQ(display.presents - presentsBefore, 1);
+    EXPECT_EQ(display.rests, (std::vector<long long>{16, 16}));
+    kit.showFor(std::chrono::hours(1), [] { return true; });
+    EXPECT_EQ(display.rests.size(), 2u) << "cut short before any rest";
+    KeyEvent event;
+    ASSERT_TRUE(kit.keyEvent(true, event));
+    EXPECT_EQ(event.charCode, 'a');
 }
 
 // A destructor that draws while another exception unwinds must not throw a second one, which would

@@ -69,7 +69,7 @@ test('a window 320 CSS px wide never scrolls sideways: the screen scales to the 
 });
 
 // Every control that can be seen, with its size in CSS px.
-const targets = (page) => page.evaluate(() => [...document.querySelectorAll('button, a[href], input:not([hidden])')]
+const targets = (page) => page.evaluate(() => [...document.querySelectorAll('button, a[href], input:not([hidden]), select')]
   .filter((element) => element.getClientRects().length > 0 && element.id !== 'keyboard')
   .map((element) => {
     const { width, height } = element.getBoundingClientRect();
@@ -101,7 +101,7 @@ const focused = (page) => page.evaluate(() => {
 });
 
 // Start again is disabled while a session runs, so Tab passes it by.
-const toolbarOrder = ['picture', 'end-session', 'save-session', 'open-session', 'copy-link',
+const toolbarOrder = ['picture', 'end-session', 'pace', 'pause', 'step', 'save-session', 'open-session', 'copy-link',
                       'results', 'keys-help-button', 'plots-button', 'Handbook', 'Lessons',
                       'picture-scale', 'copy-text'];
 const touchKeys = ['Enter', '⌫', '←', '↑', '↓', '→', 'PgUp', 'PgDn', 'Home', 'End', 'Ins', 'Del',
@@ -140,8 +140,10 @@ test('Tab goes through the toolbar, the screen, the kept sessions and the row of
   await page.reload();
   await page.waitForSelector('#resume-offer:not([hidden])');
   await page.focus('#keyboard');
-  // No session runs while the page offers them: End session and Results are disabled then.
-  const offering = toolbarOrder.filter((control) => control !== 'end-session' && control !== 'results');
+  // No session runs while the page offers them: End session, Pause, Step and Results are
+  // disabled then.
+  const running = ['end-session', 'pause', 'step', 'results'];
+  const offering = toolbarOrder.filter((control) => !running.includes(control));
   assert.deepEqual(await tabRound(page), ['Resume', 'Discard', 'new-session', ...offering]);
   await page.close();
 
