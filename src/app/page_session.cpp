@@ -14,8 +14,8 @@
 #include "app/batch.h"
 #include "app/command_line.h"
 #include "app/interactive.h"
-#include "app/shortest_float_text.h"
 #include "app/paced_run.h"
+#include "app/shortest_float_text.h"
 #include "platform/key_script.h"
 
 namespace {
@@ -111,6 +111,7 @@ extern "C" const char* hydral_page_number_text(float value) {
 extern "C" const char* hydral_page_variables() {
     static const std::string catalogue = hydral::catalogueCsv();
     return catalogue.c_str();
+}
 
 // The length bytes at text as --pace reads them: their seconds per simulated day, or -1 when --pace
 // would refuse them, which is then said on the error output in the program's words. It touches no
