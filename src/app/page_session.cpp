@@ -11,6 +11,8 @@
 
 #include "app/command_line.h"
 #include "app/interactive.h"
+#include "model/blood_pressure.h"
+#include "model/variable_catalogue.h"
 #include "platform/key_script.h"
 
 namespace {
@@ -69,4 +71,32 @@ extern "C" int hydral_page_session_keys(const char* name, const char* text, std:
     std::size_t count = 0;
     while (reader.next(key, unused)) ++count;
     return static_cast<int>(std::min<std::size_t>(count, INT_MAX));
+}
+
+// The name and unit of variable code (1..kVariableCount) as the results CSV's numbers have it
+// (g/mg units), "Name (unit)"; empty for any other code. Good until the next call.
+extern "C" const char* hydral_page_variable_label(int code) {
+    static std::string label;
+    label.clear();
+    if (code < 1 || code > hydral::kVariableCount) return label.c_str();
+    const hydral::VariableInfo& info = hydral::variableInfo(code);
+    label.append(info.name).append(" (").append(info.units.unit).append(")");
+    return label.c_str();
+}
+
+// The running session's results rows so far, marker rows included (the CSV's rows after its
+// header, once they are written): the page takes the rows between two key waits for one run's.
+extern "C" std::size_t hydral_page_results_rows() {
+    return resultsRequests.rowsKept();
+}
+
+// Systolic and diastolic pressure (mm Hg) from mean pressure V48, cardiac output V54 and heart
+// rate V56, as the program shows them, into pressures[0..1]; 0 when there are none (no heart
+// rate, or a value not finite), else 1.
+extern "C" int hydral_page_blood_pressures(float v48, float v54, float v56, int* pressures) {
+    const auto estimated = hydral::bloodPressures(v48, v54, v56);
+    if (!estimated) return 0;
+    pressures[0] = estimated->systolic;
+    pressures[1] = estimated->diastolic;
+    return 1;
 }

@@ -33,6 +33,7 @@ void ResultsTable::writeKept() {
 void ResultsTable::keep(const Patient& patient, int status) {
     if (failed_) return;  // nothing more is written, so nothing more is kept
     kept_.push_back(Row{patient.settings, status, patient.state});
+    ++rowsKept_;
     const std::size_t bound = writing_ == Writing::EachRow    ? 1
                               : writing_ == Writing::InBlocks ? kRowsInABlock
                                                               : 0;

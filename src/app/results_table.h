@@ -49,6 +49,9 @@ class ResultsTable final : public RunListener {
 
     // Whether a row could not be written; no row is written after it, so the table has no gap.
     bool failed() const { return failed_; }
+    // The rows kept since the start, written or not (marker rows too): the rows a run made are
+    // those between the counts at the key waits before and after it.
+    std::size_t rowsKept() const { return rowsKept_; }
 
   private:
     struct Row {
@@ -65,6 +68,7 @@ class ResultsTable final : public RunListener {
     std::deque<Row> kept_;  // grows without moving what it holds: a long session keeps many
     std::string text_;      // a block's text, its room used again for the next
     bool failed_ = false;
+    std::size_t rowsKept_ = 0;
 };
 
 // A front's hold on the running session's results table, for a front that has its rows kept until
@@ -76,6 +80,8 @@ class ResultsRequests {
         if (table_ != nullptr) table_->writeKept();
     }
     void hold(ResultsTable* table) { table_ = table; }
+    // The running session's rows so far (ResultsTable::rowsKept); 0 when no session runs.
+    std::size_t rowsKept() const { return table_ != nullptr ? table_->rowsKept() : 0; }
 
   private:
     ResultsTable* table_ = nullptr;

@@ -75,7 +75,7 @@ TEST(ResultsTable, WritesTheRowsAsTheyWereShown) {
 }
 
 // Each way of writing: how many pieces reach the store after the rows are shown, after a key
-// wait, and after the front asks; every row reaches it once, in order.
+// wait, and after the front asks; every row reaches it once, in order, and is counted once.
 TEST(ResultsTable, EachWayOfWritingKeepsEveryRowOnce) {
     struct Case {
         const char* name;
@@ -112,6 +112,9 @@ TEST(ResultsTable, EachWayOfWritingKeepsEveryRowOnce) {
         EXPECT_EQ(store.pieces.size(), c.piecesAsked);
         EXPECT_EQ(store.text().substr(store.pieces[0].size()), expected);
         EXPECT_FALSE(table.failed());
+        // Counted since the start, not since the last write: the rows of a run are those between
+        // the counts before and after it.
+        EXPECT_EQ(table.rowsKept(), static_cast<std::size_t>(c.rows));
     }
 }
 
