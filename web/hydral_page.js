@@ -126,7 +126,10 @@
   };
 
   // What the page's parts hear of the program: 'sessionstart' ({ lesson }: the lesson whose script
-  // began it, or null), 'keywait' ({ rows }: the screen's text rows) and 'sessionend' ({ status }).
+  // began it, or null), 'keywait' ({ rows, resultsRows }: the screen's text rows, and the results
+  // rows the session has kept so far, a backtrack's marker rows among them), 'describe'
+  // ({ firstRow, lines }: what the screen shows in pixels said in words, the run chart after a
+  // run, before the key wait that shows it) and 'sessionend' ({ status }).
   const events = new EventTarget();
   function tell(type, detail) {
     events.dispatchEvent(new CustomEvent(type, { detail }));
@@ -187,6 +190,11 @@
     yieldToBrowser(wakeUp) {
       this.resumeAfterYield = wakeUp;
       yieldChannel.port2.postMessage(0);
+    },
+    // The program says in words what it drew (CanvasDisplay::describe): text lines, each ended
+    // by a newline, for the rows from firstRow (1..25) on.
+    describe(firstRow, text) {
+      tell('describe', { firstRow, lines: rowsOf(text) });
     },
     close() {
       context.fillStyle = '#000';
@@ -350,7 +358,7 @@
       focusMovedByKeys = true;
       return;
     }
-    const control = event.target.closest('button, a, #panel');
+    const control = event.target.closest('button, a, #side');
     if (control === null) {
       if (pressKey(event.key, modifiersOf(event))) event.preventDefault();
     } else {
@@ -358,7 +366,8 @@
     }
   }
 
-  // A key pressed on one of the page's controls or in the Output panel. Escape goes back to the
+  // A key pressed on one of the page's controls or in the column beside the screen (its parts'
+  // fields and the Output panel have their own uses for keys). Escape goes back to the
   // screen; on a toolbar control, a key the control has no use for (Enter and Space press it,
   // Ctrl, Alt and Meta are the browser's) is typed on the screen, which then has the keys. The
   // resume offer waits for its answer.
@@ -821,6 +830,24 @@
     return moduleFileText(RESULTS_FILE);
   }
 
+  // The name and unit of variable code (1..120) as the results CSV's numbers have them,
+  // "Name (unit)"; '' for any other code.
+  function variableLabel(code) {
+    if (!runtimeReady || !Number.isInteger(code)) return '';
+    return Module.UTF8ToString(Module._hydral_page_variable_label(code));
+  }
+
+  // { systolic, diastolic } (mm Hg) as the program shows them from the mean pressure V48, the
+  // cardiac output V54 and the heart rate V56 (the results CSV's numbers); null when it shows none.
+  let pressuresMemory = 0;  // two ints in the module's memory
+  function bloodPressures(v48, v54, v56) {
+    if (!runtimeReady) return null;
+    if (pressuresMemory === 0) pressuresMemory = Module._malloc(8);
+    if (Module._hydral_page_blood_pressures(v48, v54, v56, pressuresMemory) === 0) return null;
+    const [systolic, diastolic] = Module.HEAP32.subarray(pressuresMemory >> 2, (pressuresMemory >> 2) + 2);
+    return { systolic, diastolic };
+  }
+
   // The keys of the session: the running (or last) one's file, or before any, the one kept last.
   function currentSessionText() {
     return sessionsStarted > 0 ? moduleFileText(sessionFile) : (keptSessions()[0]?.text ?? '');
@@ -851,7 +878,7 @@
   screen.onKeyWait = () => {
     screenReading.keyWait();
     keepSession(moduleFileText(sessionFile));
-    tell('keywait', { rows: rowsOf(screen.text) });
+    tell('keywait', { rows: rowsOf(screen.text), resultsRows: Module._hydral_page_results_rows() });
   };
 
   // Reopened with sessions kept: resume one of them, discard any, or begin a new session.
@@ -999,6 +1026,12 @@
     download: (blob, name) => download(blob, name),
     downloadStem: () => downloadStem(),
     resultsText: () => resultsText(),
+    variableLabel: (code) => variableLabel(code),
+    bloodPressures: (v48, v54, v56) => bloodPressures(v48, v54, v56),
+    // A few words in the toolbar's status line, which a screen reader says politely.
+    status: (text) => {
+      statusLine.textContent = text;
+    },
     query: () => new URLSearchParams(query),
     textRows: () => screen.text,
     frames: () => screen.frames,

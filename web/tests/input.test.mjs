@@ -83,13 +83,13 @@ test('Tab and Shift+Tab move the focus as on any page, and Esc gives the keys ba
 
   // Backwards from the screen through every control of the toolbar.
   const visited = [];
-  for (let step = 0; step < 11; step += 1) {
+  for (let step = 0; step < 14; step += 1) {
     await press(page, 'Shift+Tab');
     visited.push(await activeName(page));
   }
   assert.deepEqual(visited, ['copy-text', 'picture-scale', 'Lessons', 'Handbook', 'keys-help-button',
-                             'results', 'copy-link', 'open-session', 'save-session', 'end-session',
-                             'picture']);
+                             'listen', 'data-button', 'chart-words-button', 'results', 'copy-link',
+                             'open-session', 'save-session', 'end-session', 'picture']);
   // Forwards again to Save session, pressed with Enter: the focus stays on it.
   await press(page, 'Tab');
   await press(page, 'Tab');
