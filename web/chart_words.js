@@ -8,10 +8,13 @@
 'use strict';
 
 (function () {
-  const page = window.hydralPage;
-  if (!page) return;  // a browser without WebAssembly: the page has no program to describe
-
   const element = (id) => document.getElementById(id);
+  const page = window.hydralPage;
+  if (!page) {
+    // A browser without WebAssembly: there is no program, so nothing to describe or hear.
+    for (const id of ['chart-words-button', 'data-button', 'listen']) element(id).disabled = true;
+    return;
+  }
 
   function lineElement(text) {
     const line = document.createElement('div');
