@@ -127,7 +127,10 @@
 
   // What the page's parts hear of the program: 'sessionstart' ({ lesson }: the lesson whose script
   // began it, or null; from a file, where a lesson's link carries its script, the lesson whose
-  // script that is), 'keywait' ({ rows }: the screen's text rows) and 'sessionend' ({ status }).
+  // script that is), 'keywait' ({ rows, resultsRows }: the screen's text rows, and the results
+  // rows the session has kept so far, a backtrack's marker rows among them), 'describe'
+  // ({ firstRow, lines }: what the screen shows in pixels said in words, the run chart after a
+  // run, before the key wait that shows it) and 'sessionend' ({ status }).
   const events = new EventTarget();
   function tell(type, detail) {
     events.dispatchEvent(new CustomEvent(type, { detail }));
@@ -194,6 +197,11 @@
     // The program has nothing to do for that long (a paced run's point waits, a run is held).
     rest(wakeUp, milliseconds) {
       setTimeout(wakeUp, milliseconds);
+    },
+    // The program says in words what it drew (CanvasDisplay::describe): text lines, each ended
+    // by a newline, for the rows from firstRow (1..25) on.
+    describe(firstRow, text) {
+      tell('describe', { firstRow, lines: rowsOf(text) });
     },
     close() {
       context.fillStyle = '#000';
@@ -912,6 +920,24 @@
     return moduleFileText(RESULTS_FILE);
   }
 
+  // The name and unit of variable code (1..120) as the results CSV's numbers have them,
+  // "Name (unit)"; '' for any other code.
+  function variableLabel(code) {
+    if (!runtimeReady || !Number.isInteger(code)) return '';
+    return Module.UTF8ToString(Module._hydral_page_variable_label(code));
+  }
+
+  // { systolic, diastolic } (mm Hg) as the program shows them from the mean pressure V48, the
+  // cardiac output V54 and the heart rate V56 (the results CSV's numbers); null when it shows none.
+  let pressuresMemory = 0;  // two ints in the module's memory
+  function bloodPressures(v48, v54, v56) {
+    if (!runtimeReady) return null;
+    if (pressuresMemory === 0) pressuresMemory = Module._malloc(8);
+    if (Module._hydral_page_blood_pressures(v48, v54, v56, pressuresMemory) === 0) return null;
+    const [systolic, diastolic] = Module.HEAP32.subarray(pressuresMemory >> 2, (pressuresMemory >> 2) + 2);
+    return { systolic, diastolic };
+  }
+
   // The keys of the session: the running (or last) one's file, or before any, the one kept last.
   function currentSessionText() {
     return sessionsStarted > 0 ? moduleFileText(sessionFile) : (keptSessions()[0]?.text ?? '');
@@ -943,7 +969,7 @@
     screenReading.keyWait();
     showTapHint(titlePageWaits());
     keepSession(moduleFileText(sessionFile));
-    tell('keywait', { rows: rowsOf(screen.text) });
+    tell('keywait', { rows: rowsOf(screen.text), resultsRows: Module._hydral_page_result_rows() });
   };
 
   // Reopened with sessions kept: resume one of them, discard any, or begin a new session.
@@ -1097,6 +1123,12 @@
     sessionFileName: (name) => sessionFileName(name),
     loadScript: (source) => loadScript(source),
     programBinary: () => programLoaded.then(() => programBinary),
+    variableLabel: (code) => variableLabel(code),
+    bloodPressures: (v48, v54, v56) => bloodPressures(v48, v54, v56),
+    // A few words in the toolbar's status line, which a screen reader says politely.
+    status: (text) => {
+      statusLine.textContent = text;
+    },
     query: () => new URLSearchParams(query),
     textRows: () => screen.text,
     frames: () => screen.frames,

@@ -16,6 +16,8 @@
 #include "app/interactive.h"
 #include "app/paced_run.h"
 #include "app/shortest_float_text.h"
+#include "model/blood_pressure.h"
+#include "model/variable_catalogue.h"
 #include "platform/key_script.h"
 
 namespace {
@@ -148,4 +150,26 @@ extern "C" void hydral_page_step() {
 // held.
 extern "C" int hydral_page_held() {
     return paceRequests.heldPoint();
+}
+
+// The name and unit of variable code (1..kVariableCount) as the results CSV's numbers have it
+// (g/mg units), "Name (unit)"; empty for any other code. Good until the next call.
+extern "C" const char* hydral_page_variable_label(int code) {
+    static std::string label;
+    label.clear();
+    if (code < 1 || code > hydral::kVariableCount) return label.c_str();
+    const hydral::VariableInfo& info = hydral::variableInfo(code);
+    label.append(info.name).append(" (").append(info.units.unit).append(")");
+    return label.c_str();
+}
+
+// Systolic and diastolic pressure (mm Hg) from mean pressure V48, cardiac output V54 and heart
+// rate V56, as the program shows them, into pressures[0..1]; 0 when there are none (no heart
+// rate, or a value not finite), else 1.
+extern "C" int hydral_page_blood_pressures(float v48, float v54, float v56, int* pressures) {
+    const auto estimated = hydral::bloodPressures(v48, v54, v56);
+    if (!estimated) return 0;
+    pressures[0] = estimated->systolic;
+    pressures[1] = estimated->diastolic;
+    return 1;
 }

@@ -160,6 +160,8 @@ EM_JS(void, hydral_page_close, (), { Module.hydralScreen.close(); });
 EM_JS(void, hydral_page_rest, (int milliseconds), {
     Asyncify.handleSleep(function(wakeUp) { Module.hydralScreen.rest(wakeUp, milliseconds); });
 });
+EM_JS(void, hydral_page_describe, (int firstRow, const char* lines),
+      { Module.hydralScreen.describe(firstRow, UTF8ToString(lines)); });
 
 }  // namespace
 
@@ -226,6 +228,15 @@ KeyInput CanvasDisplay::readKey(bool wait) {
     return interruptRequested() ? interruptInput() : input;
 }
 
+// The lines as one text, each ended by a newline.
+void CanvasDisplay::describe(const Framebuffer&, int firstRow,
+                             const std::vector<std::string>& lines) {
+    if (closed_) return;
+    std::string text;
+    for (const std::string& line : lines) text += line + '\n';
+    hydral_page_describe(firstRow, text.c_str());
+}
+
 void CanvasDisplay::close() noexcept {
     if (closed_) return;
     closed_ = true;
@@ -250,6 +261,7 @@ void CanvasDisplay::rest(std::chrono::milliseconds) {}
 KeyInput CanvasDisplay::readKey(bool) {
     return interruptInput();
 }
+void CanvasDisplay::describe(const Framebuffer&, int, const std::vector<std::string>&) {}
 void CanvasDisplay::close() noexcept {}
 
 #endif

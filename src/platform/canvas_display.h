@@ -74,6 +74,9 @@ class CanvasDisplay final : public Display {
     // Keys typed while the program was busy are kept by the page (type-ahead).
     KeyInput readKey(bool wait) override;
     void close() noexcept override;
+    // The chart in words goes to the page, which shows it beside the screen and says it once.
+    void describe(const Framebuffer& frame, int firstRow,
+                  const std::vector<std::string>& lines) override;
 
   private:
     CanvasDisplay() = default;

@@ -141,6 +141,7 @@ test('a virtual screen reader plays a lesson by keyboard alone, toolbar included
   listening();
 
   const heard = [];
+  let chartWordsBefore = '';
   for (const [index, key] of keys.entries()) {
     await waitForKeyWait(page, index + 1);
     const said = await heardSinceLastAsked(page);
@@ -155,7 +156,11 @@ test('a virtual screen reader plays a lesson by keyboard alone, toolbar included
         assert.ok(rows.some((row) => collapsed(row).includes(collapsed(line))), `wait ${index + 1}: ${line}`);
       }
       const changed = rows.some((row, at) => row.trim() !== '' && row !== before[at]);
-      assert.deepEqual(said, changed ? [`polite: ${lines.map(collapsed).join(', ')}`] : [], `wait ${index + 1}`);
+      // After a run, the chart in words as well, once.
+      const chartWords = (await page.$$eval('#chart-news > div', (lines) => lines.map((line) => line.textContent))).map(collapsed).join(', ');
+      const chartSaid = chartWords !== chartWordsBefore ? [`polite: ${chartWords}`] : [];
+      chartWordsBefore = chartWords;
+      assert.deepEqual(said, [...(changed ? [`polite: ${lines.map(collapsed).join(', ')}`] : []), ...chartSaid], `wait ${index + 1}`);
     }
     if (index === 8) {
       // On the chart: the toolbar's Keys, its help, and back to the screen, which Ctrl+/ reads.
@@ -229,6 +234,16 @@ test('axe-core finds no WCAG A or AA fault at each kind of screen, in the docume
     await waitForKeyWait(page, index + 1);
     const state = states.find(([wait]) => wait === index + 1);
     if (state) await assertAxeClean(page, state[1]);
+    if (state?.[1] === 'a chart') {
+      // The chart's parts beside it, each open on its own, then both.
+      for (const [buttons, shown] of [[['#chart-words-button'], 'the chart in words'], [['#data-button'], 'the Data table'],
+                                      [['#chart-words-button', '#data-button'], 'the chart in words and the Data table']]) {
+        for (const button of buttons) await page.click(button);
+        await assertAxeClean(page, shown);
+        for (const button of buttons) await page.click(button);
+      }
+      await page.focus('#keyboard');
+    }
     await press(page, key);
   }
   await sessionEnded(page);

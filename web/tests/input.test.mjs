@@ -84,13 +84,13 @@ test('Tab and Shift+Tab move the focus as on any page, and Esc gives the keys ba
 
   // Backwards from the screen through every control of the toolbar.
   const visited = [];
-  for (let step = 0; step < 15; step += 1) {
+  for (let step = 0; step < 18; step += 1) {
     await press(page, 'Shift+Tab');
     visited.push(await activeName(page));
   }
   assert.deepEqual(visited, ['copy-text', 'picture-scale', 'Lessons', 'Handbook', 'plots-button',
                              'keys-help-button',
-                             'results', 'copy-link', 'open-session', 'save-session', 'step', 'pause',
+                             'listen', 'data-button', 'chart-words-button', 'results', 'copy-link', 'open-session', 'save-session', 'step', 'pause',
                              'pace', 'end-session', 'picture']);
   // Forwards again to Save session, pressed with Enter: the focus stays on it.
   for (let step = 0; step < 5; step += 1) await press(page, 'Tab');

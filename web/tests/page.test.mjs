@@ -149,7 +149,10 @@ test('a browser without WebAssembly gets a plain message', { timeout: 30000 }, a
   await page.goto(shared.browser.url);
   await page.waitForSelector('#message:not([hidden])');
   assert.match(await page.locator('#message').textContent(), /cannot run WebAssembly/);
-  assert.equal(await page.locator('#end-session').isDisabled(), true);
+  for (const button of ['#end-session', '#chart-words-button', '#data-button', '#listen']) {
+    assert.equal(await page.locator(button).isDisabled(), true, button);
+  }
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 

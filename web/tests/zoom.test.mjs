@@ -102,8 +102,8 @@ const focused = (page) => page.evaluate(() => {
 
 // Start again is disabled while a session runs, so Tab passes it by.
 const toolbarOrder = ['picture', 'end-session', 'pace', 'pause', 'step', 'save-session', 'open-session', 'copy-link',
-                      'results', 'keys-help-button', 'plots-button', 'Handbook', 'Lessons',
-                      'picture-scale', 'copy-text'];
+                      'results', 'chart-words-button', 'data-button', 'listen', 'keys-help-button',
+                      'plots-button', 'Handbook', 'Lessons', 'picture-scale', 'copy-text'];
 const touchKeys = ['Enter', '⌫', '←', '↑', '↓', '→', 'PgUp', 'PgDn', 'Home', 'End', 'Ins', 'Del',
                    'Ctrl X', 'Ctrl V', 'Ctrl R', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9',
                    'F10'];
