@@ -10,6 +10,10 @@
 
 (function () {
   const page = window.hydralPage;
+  if (!page) {  // a browser without WebAssembly: no program, no lesson to start
+    document.querySelector('.lesson-menu > button').disabled = true;
+    return;
+  }
   const markdown = window.hydralMarkdown;
   const element = (id) => document.getElementById(id);
   const section = element('lesson');

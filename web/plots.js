@@ -15,6 +15,10 @@
 
 (function () {
   const page = window.hydralPage;
+  if (!page) {  // a browser without WebAssembly: no program, nothing to plot
+    document.getElementById('plots-button').disabled = true;
+    return;
+  }
   const element = (id) => document.getElementById(id);
 
   // Columns of a results row: day, hour, minute, status, then V1..V120.
