@@ -3,8 +3,8 @@
 // variables are found by name, key and code, and another run laid over the plot is named in the
 // legend with the numbers of its own CSV.
 //
-// window.hydralReplay (the replay of keys in a second module) is stood in for by the native
-// program here: the stand-in hands the page the CSV the native program writes for the same run.
+// Runs laid over the plot come from the page's own replay in a second module instance (a Web
+// Worker, web/replay.js), and are checked against the native program's CSV for the same run.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
@@ -36,20 +36,6 @@ function nativeResults(keys) {
   }
 }
 
-// What window.hydralReplay.replaySession gives: the results CSV of the native program replaying the
-// keys as a session file of that name, or its message when it refuses them.
-function nativeSessionReplay(text, name) {
-  const folder = mkdtempSync(path.join(os.tmpdir(), 'hydral-plots-'));
-  try {
-    writeFileSync(path.join(folder, name), text);
-    const run = runNative(['--display', 'headless', '--session', name, '--results', 'results.csv'], { cwd: folder });
-    if (run.status !== 0) throw new Error(run.stderr.toString().trim());
-    return readFileSync(path.join(folder, 'results.csv'), 'utf8');
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-
 function nativeNormalRun(hours, minutes) {
   const run = runNative(['--batch', '--hours', String(hours), '--interval', String(minutes), '--csv', '-']);
   assert.equal(run.status, 0, run.stderr.toString());
@@ -64,19 +50,11 @@ function csvColumns(text) {
 
 const asFloats = (texts) => texts.map((text) => Math.fround(Number(text)));
 
-// A page that plays keys as its link's script, the stand-in replay in place, Plots open with codes
+// A page that plays keys as its link's script, Plots open with codes
 // once the script is played (the program then waits for its first key from the page, or the
 // script has ended the session).
 async function openPlots(keys, codes) {
   const page = await shared.browser.newPage();
-  await page.exposeFunction('nativeNormalRun', nativeNormalRun);
-  await page.exposeFunction('nativeSessionReplay', nativeSessionReplay);
-  await page.addInitScript(() => {
-    window.hydralReplay = {
-      normalRun: ({ hours, intervalMinutes }) => window.nativeNormalRun(hours, intervalMinutes),
-      replaySession: (text, { name }) => window.nativeSessionReplay(text, name),
-    };
-  });
   await page.goto(`${shared.browser.url}?keys=${encodeURIComponent(keyScript(keys))}`);
   await page.waitForFunction(() => window.hydralPage?.waitingForKey() ||
     document.getElementById('status').textContent.startsWith('The session has ended'));
