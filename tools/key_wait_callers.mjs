@@ -18,7 +18,7 @@
 // that can, directly or through a pointer. A call through a pointer of the library's code can
 // reach every function of the table with exactly the pointer's signature (the machine traps on
 // any other). The JavaScript helpers for exceptions, invoke_SIGNATURE(pointer, ...), call through
-// a pointer too, and so does the signal handler's.
+// a pointer too (back in the module, through dynCall_SIGNATURE), and so does the signal handler's.
 //
 // That alone finds most of the program, since every wait is reached through virtual calls (the
 // display's, the kit's) of the commonest signatures. So the calls through pointers of the
@@ -206,6 +206,11 @@ function sourceReach(program, functions, names) {
   };
 }
 
+// The exception helpers' JavaScript calls back into the module through dynCall_SIGNATURE(pointer,
+// ...), which makes the call through the pointer the compiler gave the helper: any function of
+// the table of that signature, the callees of the program's own direct calls among them.
+const isDynCall = (name) => /^dynCall_[a-z]+$/.test(name);
+
 // The functions that can be on the stack at a wait, each with the callee through which it waits.
 function searchWaits(functions, waiting, table, program, standsFor) {
   const names = functions.map((f) => f.name);
@@ -238,7 +243,9 @@ function searchWaits(functions, waiting, table, program, standsFor) {
         const reachedFrom = (r) => sources[callee].some((name) => r.names.has(name)) ||
           (!byClass && (r.signatures.has(signature) || r.signatures.has('any') ||
                         (r.library && !own(callee))));
-        if (reaches ? reaches.some(reachedFrom) : !byClass) callers[callee].add(caller);
+        if (reaches ? reaches.some(reachedFrom) : !byClass || isDynCall(names[caller])) {
+          callers[callee].add(caller);
+        }
       }
     }
   });
