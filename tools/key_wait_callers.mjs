@@ -140,9 +140,13 @@ function readModule(text) {
   return { functions, table: table.map(resolve) };
 }
 
-function sourceReach(program, functions, names) {
-  const wasmIndex = new Map();
-  names.forEach((name, index) => { if (!wasmIndex.has(name)) wasmIndex.set(name, index); });
+// What each function of the program's own may reach through pointers, by what its source may
+// reach (see the head): names, signatures at which anything of the table may be reached, and
+// whether a class of the library's is called. The library functions its source names are read in
+// the module from before inlining (unmerged), where each still has its own body.
+function sourceReach(program, unmerged) {
+  const unmergedIndex = new Map();
+  unmerged.forEach((f, index) => { if (!unmergedIndex.has(f.name)) unmergedIndex.set(f.name, index); });
   // The signatures a library function's calls through pointers have, its callees' included.
   const libraryPointerCalls = new Map();
   const libraryCalls = (index) => {
@@ -151,12 +155,12 @@ function sourceReach(program, functions, names) {
     const seen = new Set([index]);
     const todo = [index];
     while (todo.length > 0) {
-      const f = functions[todo.pop()];
+      const f = unmerged[todo.pop()];
       for (const s of f.pointerCalls) signatures.add(s);
       for (const callee of f.calls) {
-        const through = functions[callee].imported ? pointerCallOf(names[callee]) : null;
+        const through = unmerged[callee].imported ? pointerCallOf(unmerged[callee].name) : null;
         if (through) signatures.add(through);
-        if (!seen.has(callee) && !program.functions.has(names[callee])) {
+        if (!seen.has(callee) && !program.functions.has(unmerged[callee].name)) {
           seen.add(callee);
           todo.push(callee);
         }
@@ -175,8 +179,8 @@ function sourceReach(program, functions, names) {
       if (libraryType(call.type)) reach.library.add(call.type);
     }
     for (const ref of f.refs) {
-      if (!program.functions.has(ref) && wasmIndex.has(ref)) {
-        for (const s of libraryCalls(wasmIndex.get(ref))) reach.signatures.add(s);
+      if (!program.functions.has(ref) && unmergedIndex.has(ref)) {
+        for (const s of libraryCalls(unmergedIndex.get(ref))) reach.signatures.add(s);
       }
     }
     ownReach.set(name, reach);
@@ -212,9 +216,9 @@ function sourceReach(program, functions, names) {
 const isDynCall = (name) => /^dynCall_[a-z]+$/.test(name);
 
 // The functions that can be on the stack at a wait, each with the callee through which it waits.
-function searchWaits(functions, waiting, table, program, standsFor) {
+function searchWaits(functions, waiting, table, program, standsFor, unmerged) {
   const names = functions.map((f) => f.name);
-  const reachOf = sourceReach(program, functions, names);
+  const reachOf = sourceReach(program, unmerged);
   const reachedByOwnAlone = ownOnly(program);
   // The functions of the source each function of the module stands for.
   const sources = functions.map((f) => [f.name, ...(standsFor.get(f.textName) ?? [])].map(readable));
@@ -307,7 +311,8 @@ async function main() {
       if (index < 0) fail(`the module does not import "${name}"`);
       return index;
     });
-    const { reached, why } = searchWaits(functions, waiting, table, program, seen.standsFor);
+    const { reached, why } = searchWaits(functions, waiting, table, program, seen.standsFor,
+                                         readModule(seen.unmerged).functions);
     const defined = [...reached].filter((index) => !functions[index].imported).sort((a, b) => a - b);
     const callers = [...new Set(defined.map((index) => functions[index].name))].sort();
     console.error(`key_wait_callers: ${callers.length} of the module's ` +

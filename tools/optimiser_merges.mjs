@@ -105,8 +105,9 @@ function mergesOf(beforeText, afterNames) {
 
 const namesOf = (text) => [...text.matchAll(/^ \(func \$(\S+)/gm)].map((m) => m[1]);
 
-// The module as Asyncify sees it (its path, its text) and, for each function of it, the
-// functions merged into it (names as the text writes them).
+// The module as Asyncify sees it (its path, its text), the text of the module before anything
+// was merged or inlined (every function linked still there), and, for each function of the
+// first, the functions merged into it (names as the text writes them).
 export function moduleBeforeAsyncify(linkedModule, directory) {
   const paths = ['0', '1', '2', '3', '4', 'single'].map((s) => join(directory, `stage-${s}.wasm`));
   optimise(linkedModule, paths[0], before);
@@ -120,7 +121,8 @@ export function moduleBeforeAsyncify(linkedModule, directory) {
     throw new Error('the passes run here no longer give the functions the link\'s -O3 gives: ' +
                     'see tools/optimiser_merges.mjs');
   }
-  const first = mergesOf(moduleText(paths[0]), namesOf(moduleText(paths[1])));
+  const unmerged = moduleText(paths[0]);
+  const first = mergesOf(unmerged, namesOf(moduleText(paths[1])));
   const second = mergesOf(moduleText(paths[2]), namesOf(moduleText(paths[3])));
   const standsFor = new Map();
   const add = (into, name) => {
@@ -132,5 +134,5 @@ export function moduleBeforeAsyncify(linkedModule, directory) {
     add(into, name);
     for (const earlier of standsFor.get(name) ?? []) add(into, earlier);
   }
-  return { path: paths[4], text, standsFor };
+  return { path: paths[4], text, unmerged, standsFor };
 }

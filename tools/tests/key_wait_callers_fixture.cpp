@@ -2,7 +2,8 @@
 // same signature, one of which waits, and two functions that the optimiser makes identical.
 #include <emscripten.h>
 
-EM_JS(void, fixture_wait, (), { Asyncify.handleSleep(function(wakeUp) { setTimeout(wakeUp, 0); }); });
+EM_JS(void, fixture_wait, (),
+      { Asyncify.handleSleep(function(wakeUp) { setTimeout(wakeUp, 0); }); });
 
 struct Screen {
     virtual ~Screen() = default;
@@ -31,8 +32,12 @@ struct OnCounter {
 // The same machine code: a call through the first slot after the destructors, with 1. Called
 // through pointers, so that neither is inlined and the optimiser keeps one for both.
 // (The optimiser keeps the first of identical functions, here the one that cannot wait.)
-void addOne(void* c) { static_cast<OnCounter*>(c)->counter->add(1); }
-void showOne(void* s) { static_cast<OnScreen*>(s)->screen->show(1); }
+void addOne(void* c) {
+    static_cast<OnCounter*>(c)->counter->add(1);
+}
+void showOne(void* s) {
+    static_cast<OnScreen*>(s)->screen->show(1);
+}
 // A call of the very signature of Screen::show that can only reach Tally::add.
 void addThree(void* c) {
     static_cast<OnCounter*>(c)->counter->add(1);
