@@ -64,7 +64,8 @@ function fail(message) {
 
 // A name as the text format writes it (\2c for a comma), made readable: the lists the link
 // reads are written so.
-const readable = (name) => name.replace(/\\([0-9a-f]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+const readable = (name) =>
+  name.replace(/\\([0-9a-f]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
 
 // A signature as the text format writes it: "i32 i32 -> i32", "-> none".
 function signatureOf(text) {
@@ -326,7 +327,8 @@ async function main() {
       return;
     }
     const listed = new Set(readFileSync(options['--check'], 'utf8').split('\n').filter(Boolean));
-    const instrumented = instrumentedIndices(moduleText(linkStage('wasm-opt')), functions.length - importCount);
+    const instrumented = instrumentedIndices(moduleText(linkStage('wasm-opt')),
+                                             functions.length - importCount);
     const definedIndex = (index) => index - importCount;
     const missing = defined.filter((index) => !listed.has(functions[index].name) ||
                                               !instrumented.has(definedIndex(index)));

@@ -106,7 +106,6 @@ function newProgram() {
   return {
     functions: new Map(),  // name: { refs: Set of names, virtualCalls: [{ type, offset }],
                            //         pointerCalls: Set of signatures }
-    declared: new Set(),   // functions named but defined in no module read (the libraries')
     vtables: [],           // { entries: [name or null, one per 4 bytes], types: [{ type, offset }] }
     addressTaken: new Set(),  // functions named other than as a call's callee, or in a constant
   };                          // other than a vtable
@@ -233,7 +232,10 @@ function readModule(text, moduleId, program) {
         continue;
       }
       const definition = line.match(new RegExp(`^\\s*(${register}) = (.*)$`));
-      if (definition) definitions.set(definition[1], definition[2].replace(/(?:, ![-\w.]+ ![0-9]+)+$/, ''));
+      // (less the metadata attached: ", !nosanitize !9")
+      if (definition) {
+        definitions.set(definition[1], definition[2].replace(/(?:, ![-\w.]+ ![0-9]+)+$/, ''));
+      }
       const callee = line.match(new RegExp(`\\b(?:call|invoke)\\b.*? (${symbol})\\(`));
       for (const ref of line.matchAll(new RegExp(symbol, 'g'))) {
         const name = unquote(ref[0]);
@@ -246,7 +248,8 @@ function readModule(text, moduleId, program) {
       const call = line.match(new RegExp(
         `\\b(?:call|invoke)\\b(?: [a-z_]+(?:\\([^)]*\\))?)* (.+?) (${register})\\((.*)\\)`));
       if (call && !/ asm /.test(line)) {
-        pendingCalls.push({ callee: call[2], resultType: call[1].replace(/^(?:noundef |zeroext |signext )+/, ''),
+        pendingCalls.push({ callee: call[2],
+                            resultType: call[1].replace(/^(?:noundef |zeroext |signext )+/, ''),
                             argumentText: call[3] });
       }
     } else if ((match = line.match(new RegExp(`^define [^@]*(${symbol})\\(`)))) {
@@ -284,7 +287,6 @@ function readModule(text, moduleId, program) {
       }
     }
   }
-  for (const name of namedHere) if (!definedHere.has(name)) program.declared.add(name);
 }
 
 // A call through a register loaded by llvm.type.checked.load: { type, offset } (offset null when
@@ -312,7 +314,7 @@ function virtualCallOf(callee, definitions, moduleId) {
 
 // The program with every name as the linker's name section writes it (demangled).
 function demangled(program) {
-  const mangled = new Set([...program.functions.keys(), ...program.declared]);
+  const mangled = new Set(program.functions.keys());
   for (const f of program.functions.values()) for (const ref of f.refs) mangled.add(ref);
   for (const v of program.vtables) for (const e of v.entries) if (e) mangled.add(e);
   for (const name of program.addressTaken) mangled.add(name);
@@ -330,10 +332,10 @@ function demangled(program) {
     for (const s of f.pointerCalls) into.pointerCalls.add(s);
     functions.set(key, into);
   }
-  const declared = new Set([...program.declared].map((n) => nameOf.get(n)).filter((n) => !functions.has(n)));
-  const vtables = program.vtables.map((v) => ({ ...v, entries: v.entries.map((e) => e && nameOf.get(e)) }));
+  const vtables = program.vtables.map((v) => ({ ...v,
+                                                 entries: v.entries.map((e) => e && nameOf.get(e)) }));
   const addressTaken = new Set([...program.addressTaken].map((n) => nameOf.get(n)));
-  return { functions, declared, vtables, addressTaken };
+  return { functions, vtables, addressTaken };
 }
 
 // The functions a virtual call can reach: the entry at the call's offset past the start of the
@@ -374,5 +376,6 @@ export function ownOnly(program) {
 // namespace (std::function<hydral::PageOutcome(...)>), which that code was compiled without.
 export const ownNamespace = 'hydral';
 export function libraryType(type) {
-  return /^_ZTS(?:NSt|St|N10__cxxabiv)/.test(type) && !type.includes(`${ownNamespace.length}${ownNamespace}`);
+  return /^_ZTS(?:NSt|St|N10__cxxabiv)/.test(type) &&
+         !type.includes(`${ownNamespace.length}${ownNamespace}`);
 }

@@ -29,7 +29,8 @@ const after = ['duplicate-import-elimination', 'simplify-globals-optimizing',
 const merging = ['--duplicate-function-elimination'];
 
 function optimise(input, output, passes) {
-  execFileSync('wasm-opt', [input, ...options, ...passes, '-o', output], { stdio: ['ignore', 'ignore', 'inherit'] });
+  execFileSync('wasm-opt', [input, ...options, ...passes, '-o', output],
+               { stdio: ['ignore', 'ignore', 'inherit'] });
 }
 
 export function moduleText(path) {

@@ -92,3 +92,11 @@ test('the check fails, naming it, when a function that can be on the stack at a 
   assert.equal(check.status, 1);
   assert.match(check.stderr, /^ {2}WaitingScreen::show\(int\)\n {4}which calls fixture_wait$/m);
 });
+
+test('a link that fails fails the build, what it said shown', () => {
+  const result = run('sh', [path.join(sourceDir, 'web/link_keeping_stages.sh'),
+                            path.join(work, 'stages-failing'),
+                            'sh', '-c', 'echo "wasm-ld: error: no such symbol" >&2; exit 3']);
+  assert.equal(result.status, 3);
+  assert.match(result.stderr, /wasm-ld: error: no such symbol/);
+});
