@@ -24,6 +24,7 @@ const chromiumFlags = [
 ];
 
 export const desktop = { viewport: { width: 1280, height: 800 } };
+const withWorker = { ...desktop, serviceWorkers: 'allow' };
 export const phone = {
   viewport: { width: 390, height: 844 },
   deviceScaleFactor: 3,
@@ -111,4 +112,15 @@ export function sharedBrowser() {
     assert.deepEqual(shared.browser?.refusedRequests ?? [], [], 'the page asked for something off this machine');
   });
   return shared;
+}
+
+// A page in a context of its own, once the site's worker has kept the site and serves the page
+// (at its first key wait): what a visit leaves for the next one without a network.
+export async function visitedPage(browser, query = '') {
+  const page = await browser.newPage(withWorker);
+  await page.goto(browser.url + query);
+  await page.waitForFunction(() => window.hydralPage?.keyWaits() >= 1);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  return page;
 }

@@ -9,7 +9,7 @@ import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { desktop, sharedBrowser } from './browser.mjs';
+import { desktop, sharedBrowser, visitedPage } from './browser.mjs';
 import { sourceDir } from './programs.mjs';
 import { keysOfText, nativeLessonScreen, sessionEnded, textRows, typeKeys, waitForKeyWait } from './sessions.mjs';
 
@@ -282,11 +282,7 @@ test('opened from a file, the menu and the documents\' links start a lesson with
 });
 
 test('after one visit, a lesson opens with its text beside the screen without a network', { timeout: 120000 }, async () => {
-  const page = await shared.browser.newPage({ ...desktop, serviceWorkers: 'allow' });
-  await page.goto(shared.browser.url);
-  await waitForKeyWait(page, 1);
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  const page = await visitedPage(shared.browser);
   await page.context().setOffline(true);
   await page.goto(`${shared.browser.url}?keys=lessons/acute_renal_failure.keys`);
   await waitForKeyWait(page, 1);

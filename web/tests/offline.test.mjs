@@ -6,21 +6,10 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { desktop, sharedBrowser } from './browser.mjs';
+import { sharedBrowser, visitedPage } from './browser.mjs';
 import { keysOfText, runNativeSession, textRows, typeKeys, waitForKeyWait } from './sessions.mjs';
 
 const shared = sharedBrowser();
-const withWorker = { ...desktop, serviceWorkers: 'allow' };
-
-// A page in a context of its own, once the site's worker has kept the site and serves the page.
-async function visitedPage(query = '') {
-  const page = await shared.browser.newPage(withWorker);
-  await page.goto(shared.browser.url + query);
-  await waitForKeyWait(page, 1);
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-  return page;
-}
 
 const cacheNames = (page) => page.evaluate(() => caches.keys());
 
@@ -34,7 +23,7 @@ const buildIdOf = (workerText) => /const BUILD_ID = "([0-9a-f]+)";/.exec(workerT
 
 test('after one visit the page starts without a network and has its documents and lessons', { timeout: 120000 }, async () => {
   const native = runNativeSession(keysOfText('  '));
-  const page = await visitedPage();
+  const page = await visitedPage(shared.browser);
   await page.context().setOffline(true);
   assert.equal(await page.evaluate(() => fetch('service_worker.js', { cache: 'no-store' }).then(() => 'fetched', () => 'refused')),
                'refused', 'the context is offline');
@@ -63,7 +52,7 @@ function pngSize(bytes) {
 }
 
 test('the manifest offers the page for installation with icons of 192 and 512 pixels', { timeout: 60000 }, async () => {
-  const page = await visitedPage();
+  const page = await visitedPage(shared.browser);
   const cdp = await page.context().newCDPSession(page);
   const manifest = await cdp.send('Page.getAppManifest');
   assert.deepEqual(manifest.errors, []);
@@ -96,7 +85,7 @@ test('a new build replaces the cache of the last one and the page says an update
   const built = readFileSync(workerFile, 'utf8');
   const builtId = buildIdOf(built);
   assert.ok(builtId, 'the worker carries its build id');
-  const page = await visitedPage();
+  const page = await visitedPage(shared.browser);
   assert.deepEqual(await cacheNames(page), [`hydral-${builtId}`]);
   try {
     const newId = builtId.replace(/^./, (digit) => (digit === '0' ? '1' : '0'));

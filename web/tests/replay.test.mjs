@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { desktop, sharedBrowser } from './browser.mjs';
+import { sharedBrowser, visitedPage } from './browser.mjs';
 import { runNative, sourceDir } from './programs.mjs';
 import { keysOfText, runNativeSession, textRows, typeKeys, waitForKeyWait } from './sessions.mjs';
 
@@ -87,11 +87,7 @@ test('a page opened from a file replays in its worker all the same', { timeout: 
 });
 
 test('after one visit the runs are made without a network as well', { timeout: 60000 }, async () => {
-  const page = await shared.browser.newPage({ ...desktop, serviceWorkers: 'allow' });
-  await page.goto(shared.browser.url);
-  await waitForKeyWait(page, 1);
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  const page = await visitedPage(shared.browser);
   await page.context().setOffline(true);
   await page.reload();
   await waitForKeyWait(page, 1);
