@@ -213,8 +213,10 @@ function sourceReach(program, unmerged) {
 
 // The exception helpers' JavaScript calls back into the module through dynCall_SIGNATURE(pointer,
 // ...), which makes the call through the pointer the compiler gave the helper: any function of
-// the table of that signature, the callees of the program's own direct calls among them.
-const isDynCall = (name) => /^dynCall_[a-z]+$/.test(name);
+// the table of that signature, the callees of the program's own direct calls among them. Where the
+// signature has a 64-bit integer, JavaScript calls legalstub$dynCall_SIGNATURE instead (its halves
+// as two 32-bit integers), into which the optimiser has inlined dynCall_SIGNATURE itself.
+const isDynCall = (name) => /^(?:legalstub\$)?dynCall_[a-z]+$/.test(name);
 
 // The functions that can be on the stack at a wait, each with the callee through which it waits.
 function searchWaits(functions, waiting, table, program, standsFor, unmerged) {
