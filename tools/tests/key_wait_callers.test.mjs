@@ -1,6 +1,7 @@
 // tools/key_wait_callers.mjs on a small program (key_wait_callers_fixture.cpp), linked as the web
 // build links: calls of one signature told apart by class, two functions the optimiser merges,
-// and the check failing when the list leaves out a function that can be on the stack at a wait.
+// the check failing when the list leaves out a function that can be on the stack at a wait, and a
+// wait reached through the exception helpers' trampolines (key_wait_callers_invoke_fixture.cpp).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -91,6 +92,34 @@ test('the check fails, naming it, when a function that can be on the stack at a 
   const check = keyWaitCallers(stages, '--check', listFile);
   assert.equal(check.status, 1);
   assert.match(check.stderr, /^ {2}WaitingScreen::show\(int\)\n {4}which calls fixture_wait$/m);
+});
+
+// A wait reached by a call that an exception may pass, with a 64-bit argument: the trampoline that
+// takes the argument in halves is listed, and the program, linked with the list found and with
+// Asyncify's run-time checks (which trap where an unwind or rewind passes a function left alone),
+// runs to its end.
+test('a wait reached through the exception helpers\' 64-bit trampoline lists the trampoline', () => {
+  const source = path.join(here, 'key_wait_callers_invoke_fixture.cpp');
+  const compile = ['em++', '-O3', '-std=c++20', '-fexceptions', '-c', source, '-o', 'invoke.o'];
+  const commands = path.join(work, 'invoke_commands.json');
+  writeFileSync(commands, JSON.stringify([{ directory: work, command: compile.join(' '), file: source }]));
+  mustRun(compile[0], compile.slice(1));
+  const linkWith = (name, list) => {
+    const listFile = path.join(work, `${name}.txt`);
+    writeFileSync(listFile, list.map((n) => `${n}\n`).join(''));
+    const stages = path.join(work, `stages-${name}`);
+    mustRun('sh', [path.join(sourceDir, 'web/link_keeping_stages.sh'), stages, 'em++', '-O3',
+                   '-fexceptions', '-sASSERTIONS', '-sASYNCIFY', '-sASYNCIFY_IMPORTS=[fixture_wait]',
+                   `-sASYNCIFY_ONLY=@${listFile}`, '-sSINGLE_FILE', 'invoke.o', '-o', `${name}.js`]);
+    return path.join(stages, 'emscripten_temp');
+  };
+  const listFile = path.join(work, 'invoke-found.txt');
+  mustRun(process.execPath, [path.join(sourceDir, 'tools/key_wait_callers.mjs'), linkWith('invoke-first', ['main']),
+                             '--classes', commands, '--write', listFile, 'fixture_wait']);
+  const listed = readFileSync(listFile, 'utf8').split('\n').filter(Boolean);
+  assert.ok(listed.includes('legalstub$dynCall_vij'), `the trampoline is not listed: ${listed.join(', ')}`);
+  linkWith('invoke-found', listed);
+  assert.equal(mustRun(process.execPath, ['invoke-found.js']).status, 0);
 });
 
 test('a link that fails fails the build, what it said shown', () => {
