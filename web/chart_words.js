@@ -22,16 +22,10 @@
     return line;
   }
 
-  // The rows of a CSV text, each ended by a newline.
-  function linesOf(text) {
-    return text === '' ? [] : text.replace(/\n$/, '').split('\n');
-  }
-
   // The results CSV as its header's names and its rows' fields, each field's text as written.
   function parsedResults(text) {
-    const lines = linesOf(text);
-    if (lines.length === 0) return { names: [], rows: [] };
-    return { names: lines[0].split(','), rows: lines.slice(1).map((line) => line.split(',')) };
+    const [names = [], ...rows] = page.parseCsv(text);
+    return { names, rows };
   }
 
   const RESTORED_ROW_STATUS = '3';  // a backtrack's marker: the timeline goes back, no point of its own

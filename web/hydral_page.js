@@ -920,11 +920,69 @@
     return moduleFileText(RESULTS_FILE);
   }
 
-  // The name and unit of variable code (1..120) as the results CSV's numbers have them,
-  // "Name (unit)"; '' for any other code.
+  // Fields of CSV text as the program writes it: quoted fields may hold commas, quotes (doubled)
+  // and line ends.
+  function parseCsv(text) {
+    const rows = [];
+    let row = [];
+    let field = '';
+    let quoted = false;
+    for (let i = 0; i < text.length; i += 1) {
+      const c = text[i];
+      if (quoted) {
+        if (c === '"' && text[i + 1] === '"') {
+          field += '"';
+          i += 1;
+        } else if (c === '"') {
+          quoted = false;
+        } else {
+          field += c;
+        }
+      } else if (c === '"') {
+        quoted = true;
+      } else if (c === ',') {
+        row.push(field);
+        field = '';
+      } else if (c === '\n') {
+        row.push(field);
+        rows.push(row);
+        row = [];
+        field = '';
+      } else if (c !== '\r') {
+        field += c;
+      }
+    }
+    if (field !== '' || row.length > 0) {
+      row.push(field);
+      rows.push(row);
+    }
+    return rows;
+  }
+
+  // The program's variable catalogue (what the native --variables writes), read once the module
+  // runs: [{ code, key, name, unit, diurnal, steady }], variable code at index code - 1, the units
+  // those of the results CSV's numbers (g and mg); [] before the module runs.
+  let catalogue = [];
+  function variables() {
+    if (catalogue.length === 0 && runtimeReady) {
+      const [header, ...rows] = parseCsv(Module.UTF8ToString(Module._hydral_page_variables()));
+      const at = (name) => header.indexOf(name);
+      catalogue = rows.map((fields) => ({
+        code: Number(fields[at('code')]),
+        key: fields[at('key')],
+        name: fields[at('name')],
+        unit: fields[at('unit')],
+        diurnal: Math.fround(Number(fields[at('diurnal_reference')])),
+        steady: Math.fround(Number(fields[at('steady_reference')])),
+      }));
+    }
+    return catalogue;
+  }
+
+  // "Name (unit)" of variable code (1..120); '' for any other code.
   function variableLabel(code) {
-    if (!runtimeReady || !Number.isInteger(code)) return '';
-    return Module.UTF8ToString(Module._hydral_page_variable_label(code));
+    const entry = Number.isInteger(code) ? variables()[code - 1] : undefined;
+    return entry ? `${entry.name} (${entry.unit})` : '';
   }
 
   // { systolic, diastolic } (mm Hg) as the program shows them from the mean pressure V48, the
@@ -1123,6 +1181,8 @@
     sessionFileName: (name) => sessionFileName(name),
     loadScript: (source) => loadScript(source),
     programBinary: () => programLoaded.then(() => programBinary),
+    parseCsv: (text) => parseCsv(text),
+    variables: () => variables(),
     variableLabel: (code) => variableLabel(code),
     bloodPressures: (v48, v54, v56) => bloodPressures(v48, v54, v56),
     // A few words in the toolbar's status line, which a screen reader says politely.

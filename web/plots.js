@@ -47,54 +47,9 @@
 
   // --- the module's texts ----------------------------------------------------------------------
 
-  function cString(pointer) {
-    const bytes = Module.HEAPU8;
-    let end = pointer;
-    while (bytes[end] !== 0) end += 1;
-    return new TextDecoder().decode(bytes.subarray(pointer, end));
-  }
-
   // A value's text as the results CSV writes it (the fewest digits that read back to the float).
   function numberText(value) {
-    return cString(Module._hydral_page_number_text(value));
-  }
-
-  // Fields of CSV text: quoted fields may hold commas, quotes (doubled) and line ends.
-  function parseCsv(text) {
-    const rows = [];
-    let row = [];
-    let field = '';
-    let quoted = false;
-    for (let i = 0; i < text.length; i += 1) {
-      const c = text[i];
-      if (quoted) {
-        if (c === '"' && text[i + 1] === '"') {
-          field += '"';
-          i += 1;
-        } else if (c === '"') {
-          quoted = false;
-        } else {
-          field += c;
-        }
-      } else if (c === '"') {
-        quoted = true;
-      } else if (c === ',') {
-        row.push(field);
-        field = '';
-      } else if (c === '\n') {
-        row.push(field);
-        rows.push(row);
-        row = [];
-        field = '';
-      } else if (c !== '\r') {
-        field += c;
-      }
-    }
-    if (field !== '' || row.length > 0) {
-      row.push(field);
-      rows.push(row);
-    }
-    return rows;
+    return Module.UTF8ToString(Module._hydral_page_number_text(value));
   }
 
   function csvField(text) {
@@ -103,22 +58,9 @@
 
   // --- the catalogue ---------------------------------------------------------------------------
 
-  // [{ code, key, name, unit, diurnal, steady }] from the program's own catalogue (what the native
-  // --variables writes), read once the module runs.
+  // [{ code, key, name, unit, diurnal, steady }]: the program's catalogue (page.variables()),
+  // taken once the module runs.
   let catalogue = [];
-
-  function readCatalogue() {
-    const [header, ...rows] = parseCsv(cString(Module._hydral_page_variables()));
-    const at = (name) => header.indexOf(name);
-    catalogue = rows.map((fields) => ({
-      code: Number(fields[at('code')]),
-      key: fields[at('key')],
-      name: fields[at('name')],
-      unit: fields[at('unit')],
-      diurnal: Math.fround(Number(fields[at('diurnal_reference')])),
-      steady: Math.fround(Number(fields[at('steady_reference')])),
-    }));
-  }
 
   const variable = (code) => catalogue[code - 1];
 
@@ -217,7 +159,7 @@
 
   // A run replayed elsewhere, from its results CSV text (the batch CSV has the same columns).
   function runOfCsv(name, text) {
-    const [header, ...rows] = parseCsv(text);
+    const [header, ...rows] = page.parseCsv(text);
     if (header === undefined || header[0] !== 'day' || header.length !== ROW_COLUMNS) {
       throw new Error('the replay gave no results table');
     }
@@ -669,9 +611,8 @@
 
   function show(shown) {
     if (shown && !catalogueRead()) {
-      try {
-        readCatalogue();
-      } catch (error) {  // the module is not there yet
+      catalogue = page.variables();
+      if (!catalogueRead()) {  // the module is not there yet
         page.note('The program is still loading: open the plots again once it runs.');
         return;
       }

@@ -17,7 +17,6 @@
 #include "app/paced_run.h"
 #include "app/shortest_float_text.h"
 #include "model/blood_pressure.h"
-#include "model/variable_catalogue.h"
 #include "platform/key_script.h"
 
 namespace {
@@ -150,17 +149,6 @@ extern "C" void hydral_page_step() {
 // held.
 extern "C" int hydral_page_held() {
     return paceRequests.heldPoint();
-}
-
-// The name and unit of variable code (1..kVariableCount) as the results CSV's numbers have it
-// (g/mg units), "Name (unit)"; empty for any other code. Good until the next call.
-extern "C" const char* hydral_page_variable_label(int code) {
-    static std::string label;
-    label.clear();
-    if (code < 1 || code > hydral::kVariableCount) return label.c_str();
-    const hydral::VariableInfo& info = hydral::variableInfo(code);
-    label.append(info.name).append(" (").append(info.units.unit).append(")");
-    return label.c_str();
 }
 
 // Systolic and diastolic pressure (mm Hg) from mean pressure V48, cardiac output V54 and heart
